@@ -1,0 +1,53 @@
+#include "displays/choice_bar.hpp"
+
+#include <cctype>
+
+namespace tagger {
+
+void ChoiceBar::Remember(int row, int plain_col, int hot_col) {
+  row_ = row;
+  plain_col_ = plain_col;
+  hot_col_ = hot_col;
+  plain_ = hot_ = {};
+}
+
+const Choice* ChoiceBar::Find(std::string_view state) const {
+  for (const Choice& c : choices_)
+    if (c.state == state) return &c;
+  return nullptr;
+}
+
+void ChoiceBar::Highlight(std::string_view state) {
+  const Choice* c = Find(state);
+  if (!c) return;
+  if (hook_) hook_(*c);
+  Write(s_, row_, plain_col_, colors_.plain, plain_);
+  Write(s_, row_, hot_col_, colors_.hot, hot_);
+  Write(s_, c->row, c->bar_col, colors_.bar, c->bar);
+  current_ = c;
+  plain_ = c->plain;
+  hot_ = c->hot;
+  row_ = c->row;
+  plain_col_ = c->plain_col;
+  hot_col_ = c->hot_col;
+}
+
+bool ChoiceBar::Move(Key k) {
+  const Key back = axis_ == Axis::kVertical ? key::kUp : key::kLeft;
+  const Key forth = axis_ == Axis::kVertical ? key::kDown : key::kRight;
+  if (k == back || k == forth) {
+    if (current_) Highlight(k == back ? current_->prev : current_->next);
+    return true;
+  }
+  if (k <= 0 || k > 127) return false;
+  for (const Choice& c : choices_) {
+    if (c.hot.size() == 1 &&
+        std::toupper(static_cast<unsigned char>(c.hot[0])) == std::toupper(k)) {
+      Highlight(c.state);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tagger

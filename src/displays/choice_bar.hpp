@@ -1,0 +1,75 @@
+// One engine for every cursor-bar menu and every question with answers to choose:
+// a table of choices and the bookkeeping of the highlighted one. Moving the bar
+// rewrites the remembered choice in its plain colours with its hot letter, then
+// writes the new choice's bar text and remembers it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "displays/boxes.hpp"
+#include "platform/keys.hpp"
+#include "platform/screen.hpp"
+
+namespace tagger {
+
+struct Choice {
+  std::string_view state;  // the state string naming the choice
+  int row;
+  std::string_view bar;    // written at bar_col in the bar colours
+  int bar_col;
+  std::string_view plain;  // written at plain_col when the bar leaves
+  int plain_col;
+  std::string_view hot;    // written at hot_col over the plain text; also the key
+  int hot_col;
+  std::string_view prev;   // reached by Up (vertical) or Left (horizontal)
+  std::string_view next;   // reached by Down or Right
+};
+
+struct ChoiceColors {
+  Attr plain, hot, bar;
+};
+
+// Menus in grey boxes, questions in red boxes and on the prompt line.
+inline constexpr ChoiceColors kMenuColors{{0, 7}, {4, 7}, {7, 0}};
+inline constexpr ChoiceColors kRedQuestionColors{{15, 4}, {14, 4}, {0, 7}};
+inline constexpr ChoiceColors kPromptColors{{0, 3}, {15, 3}, {0, 7}};
+
+enum class Axis { kVertical, kHorizontal };
+
+class ChoiceBar {
+ public:
+  ChoiceBar(Screen& s, std::span<const Choice> choices, ChoiceColors colors, Axis axis)
+      : s_(s), choices_(choices), colors_(colors), axis_(axis) {}
+
+  // Where the empty remembered texts are "written" before the first highlight.
+  void Remember(int row, int plain_col, int hot_col);
+  // Called before each highlight with the choice about to be highlighted.
+  void OnHighlight(std::function<void(const Choice&)> hook) { hook_ = std::move(hook); }
+
+  // Highlights the choice with this state string; unknown states are ignored.
+  void Highlight(std::string_view state);
+  const Choice* Current() const { return current_; }
+  std::string_view State() const { return current_ ? current_->state : std::string_view{}; }
+
+  // Handles the movement keys (Up/Down or Left/Right) and hot letters in either
+  // case. Returns true when the key was one of them.
+  bool Move(Key k);
+
+  const Choice* Find(std::string_view state) const;
+
+ private:
+  Screen& s_;
+  std::span<const Choice> choices_;
+  ChoiceColors colors_;
+  Axis axis_;
+  std::function<void(const Choice&)> hook_;
+  const Choice* current_ = nullptr;
+  // The remembered choice's plain text and hot letter with their places.
+  std::string_view plain_, hot_;
+  int row_ = 0, plain_col_ = 0, hot_col_ = 0;
+};
+
+}  // namespace tagger

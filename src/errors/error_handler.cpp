@@ -1,0 +1,209 @@
+#include "errors/error_handler.hpp"
+
+#include "displays/boxes.hpp"
+#include "platform/cp437.hpp"
+
+namespace tagger {
+
+namespace {
+// Clears the handler's "running" mark however it leaves.
+struct Running {
+  bool& flag;
+  explicit Running(bool& f) : flag(f) { flag = true; }
+  ~Running() { flag = false; }
+};
+}  // namespace
+
+void ErrorHandler::WaitForEsc() { app_->con.WaitFor(key::kEsc); }
+void ErrorHandler::KeyPause() { app_->con.KeyPause(pause::kKeyPause); }
+
+void ErrorHandler::PromptMessage(std::string_view text) {
+  Write(app_->scr, 12, 31, {0, 3}, text);
+  app_->con.Beep();
+}
+
+void ErrorHandler::ErasePrompt() { Blank(app_->scr, 12, 31, 44, {0, 3}); }
+
+void ErrorHandler::BatchMessage(std::string_view text) {
+  Write(app_->scr, 17, 31, {0, 7}, text);
+  app_->con.Beep();
+}
+
+void ErrorHandler::BlankStatusFields(bool prn_from_19) {
+  Screen& s = app_->scr;
+  Blank(s, status::kRowFile, status::kColFile, 13, {0, 3});
+  Blank(s, status::kRowCounts, 11, 2, {0, 3});
+  if (prn_from_19) Blank(s, status::kRowCounts, 19, 3, {0, 3});
+  else Blank(s, status::kRowCounts, 20, 2, {0, 3});
+}
+
+void ErrorHandler::DeviceOutBox() {
+  Screen& s = app_->scr;
+  app_->con.Beep();
+  Write(s, 13, 3, {15, 4}, TopBorder(74));
+  WriteBytes(s, 14, 3, {15, 4},
+             Cp437("│ Device Out: ") + app_->st.PortName +
+                 Cp437(" Not Available.  Press [Esc]  Make Another Selection. │"));
+  Blank(s, 14, 77, 2, {0, 0});
+  Write(s, 15, 3, {15, 4}, BottomBorder(74));
+  Blank(s, 15, 77, 2, {0, 0});
+  Blank(s, 16, 4, 75, {0, 0});
+  app_->st.PrintFlag = "T";
+  WaitForEsc();
+  for (int r = 13; r <= 16; ++r) Blank(s, r, 3, 76, {1, 1});
+}
+
+ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
+  State& st = app_->st;
+  Screen& s = app_->scr;
+  Channels& ch = app_->ch;
+  switch (c) {
+    case code::kDeviceTimeout:
+    case code::kDeviceUnavailable:
+      DeviceOutBox();
+      return Ending::kContinue;
+    case code::kDeviceFault:
+      if (st.PrintFlag == "T") {
+        ch.Close(1);
+        st.AbortFlag = "T";
+        BatchMessage(" Put Printer On-Line/Esc ");
+        WaitForEsc();
+        BlankStatusFields(true);
+        ClearLowerWorkArea(s);
+        st.PrintFlag = "T";
+      } else {
+        PromptMessage("Device Fault:Put Printer On-Line/Press [Esc]");
+        WaitForEsc();
+        ErasePrompt();
+      }
+      return Ending::kRetry;
+    case code::kOutOfPaper:
+      if (st.PrintFlag == "T") {
+        st.AbortFlag = "T";
+        ch.Close(1);
+        BatchMessage("   Out Of Labels / Esc   ");
+        WaitForEsc();
+        BlankStatusFields(true);
+        ClearLowerWorkArea(s);
+      } else {
+        PromptMessage("Out Of Labels: Insert New Labels/Press [Esc]");
+        WaitForEsc();
+        ErasePrompt();
+      }
+      return Ending::kRetry;
+    case code::kInternal:
+    case code::kDeviceIo:
+      PromptMessage(c == code::kInternal ? "Internal Error: Program Stop/Press [Esc]    "
+                                         : "Device I/O:Program Stop/Press [Esc]         ");
+      WaitForEsc();
+      s.Color(7, 0);
+      ch.CloseAll();
+      s.Cls();
+      return Ending::kEnd;
+    case code::kBadFileNumber:
+      app_->con.Beep();
+      StopPlayingBox(s);
+      ch.Close(1);
+      KeyPause();
+      ClearLowerWorkArea(s);
+      BlankStatusFields(false);
+      return Ending::kRetry;
+    case code::kFileNotFound:
+      app_->con.Beep();
+      if (st.ReviewFlag == "T") {
+        ReviewNotFoundBox(s);
+        KeyPause();
+        Blank(s, status::kRowFile, status::kColFile, 13, {0, 3});
+        ClearWorkArea(s);
+        st.ReviewFlag.clear();
+        st.ReviewFileName.clear();
+      } else if (st.AbortFlag == "T") {
+        NoTempFilesBox(s);
+        KeyPause();
+        ClearLowerWorkArea(s);
+        st.AbortFlag.clear();
+      } else {
+        FileNotFoundBox(s);
+        KeyPause();
+        BlankStatusFields(false);
+      }
+      return Ending::kContinue;
+    case code::kFileAlreadyOpen:
+      app_->con.Beep();
+      FileAlreadyOpenBox(s);
+      ch.CloseAll();
+      KeyPause();
+      ClearLowerWorkArea(s);
+      BlankStatusFields(false);
+      return Ending::kRetry;
+    case code::kDiskFull:
+      PromptMessage("Error: Disk Is Full/Press [Esc]             ");
+      break;
+    case code::kPermissionDenied:
+      PromptMessage("Error: Disk Is Write Protected/Press [Esc]  ");
+      break;
+    case code::kDiskNotReady:
+      PromptMessage("Error: Drive Door Open/No Disk/Press [Esc]  ");
+      break;
+    case code::kDiskMedia:
+      PromptMessage("Error: Cannot Write To Disk/Press [Esc]     ");
+      break;
+    default:
+      Unknown();
+  }
+  WaitForEsc();
+  ErasePrompt();
+  return Ending::kRetry;
+}
+
+Resolution ErrorHandler::Fail(int c) {
+  if (local_) return local_(c);
+  if (!trapping_ || handling_) {
+    // A failure while the handler runs, or after trapping stopped, ends the program.
+    EndProgram();
+  }
+  ErrorCode = c;
+  Ending ending;
+  {
+    Running running(handling_);
+    ending = Dispatch(c);
+  }
+  if (ending == Ending::kEnd) throw ProgramEnd{};
+  if (rule_ == Rule::kPrintFile) {
+    // Print File and Review are abandoned. PrintFlag is emptied so that later
+    // printer faults outside a batch run get the single-label messages.
+    app_->st.PrintFlag.clear();
+    throw AbandonPrintFile{ending == Ending::kRetry};
+  }
+  if (c == code::kBadFileNumber) {
+    // Nothing reopens a closed channel while the step is retried: leave for the
+    // main menu instead of trapping the user.
+    throw BackToMainMenu{};
+  }
+  return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
+}
+
+void ErrorHandler::Unknown() {
+  trapping_ = false;
+  Screen& s = app_->scr;
+  app_->ch.CloseAll();
+  s.Color(7, 0);
+  s.Border(0);
+  s.Cls();
+  app_->con.Beep();
+  s.Print(1, 1, "Error: Unknown Factor Terminated Program");
+  app_->con.Pause(pause::kUnknownError);
+  EndProgram();
+}
+
+void ErrorHandler::EndProgram() {
+  trapping_ = false;
+  Screen& s = app_->scr;
+  s.Color(7, 0);
+  s.Border(0);
+  app_->ch.CloseAll();
+  s.Cls();
+  throw ProgramEnd{};
+}
+
+}  // namespace tagger

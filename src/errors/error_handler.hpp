@@ -1,0 +1,93 @@
+// The one error handler of the program: every failed operation hands it a code;
+// it shows the code's message and answers retry or continue, or leaves by
+// throwing: to the main menu's call of the Print File menu, to the main menu, or
+// out of the program.
+#pragma once
+
+#include <functional>
+
+#include "platform/failure.hpp"
+#include "shell/app.hpp"
+
+namespace tagger {
+
+// Where retry and continue are measured.
+enum class Rule {
+  kInPlace,    // the failed operation itself is retried or skipped
+  kPrintFile,  // the main menu's call of the Print File menu is
+};
+
+// Thrown to the main menu's call of the Print File menu.
+struct AbandonPrintFile {
+  bool retry;
+};
+// Thrown to the main menu: the work in progress cannot go on.
+struct BackToMainMenu {};
+// Thrown to the program's entry: the program ends.
+struct ProgramEnd {
+  int status = 0;
+};
+
+class ErrorHandler final : public FailureSink {
+ public:
+  ErrorHandler() = default;
+  void Attach(App& app) { app_ = &app; }
+
+  Resolution Fail(int code) override;
+
+  // The handler's path for a failure it has no code for; does not return.
+  [[noreturn]] void Unknown();
+  // The program's end sequence; does not return.
+  [[noreturn]] void EndProgram();
+
+  // Says which rule is in force while it lives; scopes nest.
+  class Scope {
+   public:
+    Scope(ErrorHandler& h, Rule r) : h_(h), saved_(h.rule_) { h.rule_ = r; }
+    ~Scope() { h_.rule_ = saved_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    ErrorHandler& h_;
+    Rule saved_;
+  };
+  Rule rule() const { return rule_; }
+
+  // While it lives, failures go to `handle` instead (the port change dialog
+  // deals with its own failures).
+  class Local {
+   public:
+    Local(ErrorHandler& h, std::function<Resolution(int)> handle) : h_(h), saved_(std::move(h.local_)) {
+      h.local_ = std::move(handle);
+    }
+    ~Local() { h_.local_ = std::move(saved_); }
+    Local(const Local&) = delete;
+    Local& operator=(const Local&) = delete;
+
+   private:
+    ErrorHandler& h_;
+    std::function<Resolution(int)> saved_;
+  };
+
+  int ErrorCode = 0;
+
+ private:
+  enum class Ending { kRetry, kContinue, kEnd };
+  Ending Dispatch(int code);
+  void DeviceOutBox();
+  void PromptMessage(std::string_view text);
+  void ErasePrompt();
+  void BatchMessage(std::string_view text);
+  void BlankStatusFields(bool prn_from_19);
+  void WaitForEsc();
+  void KeyPause();
+
+  App* app_ = nullptr;
+  Rule rule_ = Rule::kInPlace;
+  std::function<Resolution(int)> local_;
+  bool handling_ = false;
+  bool trapping_ = true;
+};
+
+}  // namespace tagger

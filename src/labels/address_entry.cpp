@@ -1,0 +1,7 @@
+#include "labels/entries.hpp"
+
+namespace tagger {
+
+void AddressEntry(App&) {}
+
+}  // namespace tagger

@@ -1,0 +1,7 @@
+#include "labels/entries.hpp"
+
+namespace tagger {
+
+void FreestyleEntry(App&) {}
+
+}  // namespace tagger

@@ -1,0 +1,223 @@
+#include "platform/channels.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <vector>
+
+namespace tagger {
+
+struct Channels::File {
+  int fd = -1;
+  bool reading = false;
+  std::optional<FieldReader> reader;
+  ~File() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+int FileErrorCode(int err, bool writing) {
+  switch (err) {
+    case ENOENT:
+      return writing ? code::kDiskNotReady : code::kFileNotFound;
+    case ENOSPC: case EDQUOT: case EFBIG:
+      return code::kDiskFull;
+    case EROFS: case EACCES: case EPERM:
+      return code::kPermissionDenied;
+    case ENOMEDIUM:
+      return code::kDiskNotReady;
+    case EIO:
+      return code::kDiskMedia;
+    case EBADF:
+      return code::kBadFileNumber;
+    default:
+      return code::kDiskMedia;
+  }
+}
+
+Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir)
+    : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)) {
+  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Channels::~Channels() = default;
+
+template <typename Op>
+void Channels::Attempt(Op op) {
+  for (;;) {
+    int c = op();
+    if (c == 0) return;
+    if (sink_.Fail(c) == Resolution::kContinue) return;
+  }
+}
+
+Channels::File* Channels::FileOn(int ch) const {
+  if (ch == 1) return files_[0].get();
+  if (ch == 3) return files_[1].get();
+  return nullptr;
+}
+
+bool Channels::IsOpen(int ch) const {
+  if (ch == 2) return port_.requested;
+  return FileOn(ch) != nullptr;
+}
+
+static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
+
+void Channels::OpenAppend(int ch, std::string_view name) {
+  std::string path = (dir_ / std::string(name)).string();
+  Attempt([&] {
+    if (Slot(ch) < 0) return code::kBadFileNumber;
+    if (IsOpen(ch)) return code::kFileAlreadyOpen;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return FileErrorCode(errno, true);
+    auto f = std::make_unique<File>();
+    f->fd = fd;
+    files_[Slot(ch)] = std::move(f);
+    return 0;
+  });
+}
+
+void Channels::OpenRead(int ch, std::string_view name) {
+  std::string path = (dir_ / std::string(name)).string();
+  Attempt([&] {
+    if (Slot(ch) < 0) return code::kBadFileNumber;
+    if (IsOpen(ch)) return code::kFileAlreadyOpen;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileErrorCode(errno, false);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return static_cast<int>(code::kFileNotFound);
+    }
+    auto f = std::make_unique<File>();
+    f->fd = fd;
+    f->reading = true;
+    f->reader.emplace([fd](char* buf, std::size_t cap) -> ssize_t {
+      for (;;) {
+        ssize_t n = ::read(fd, buf, cap);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -errno;
+      }
+    });
+    files_[Slot(ch)] = std::move(f);
+    return 0;
+  });
+}
+
+void Channels::AppendLine(int ch, std::string_view line) {
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || f->reading) return code::kBadFileNumber;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) return FileErrorCode(errno, true);
+    off_t before = st.st_size;
+    ssize_t n;
+    do {
+      n = ::write(f->fd, line.data(), line.size());
+    } while (n < 0 && errno == EINTR);
+    int err = n < 0 ? errno : 0;
+    if (n >= 0 && static_cast<std::size_t>(n) != line.size()) err = ENOSPC;  // short write: disk full
+    if (err == 0 && ::fsync(f->fd) != 0 && errno != EINVAL) err = errno == EIO ? EIO : errno;
+    if (err != 0) {
+      // Never leave part of a record behind.
+      if (n > 0) ::ftruncate(f->fd, before);
+      if (err == ENOENT) return static_cast<int>(code::kDiskNotReady);
+      return FileErrorCode(err, true);
+    }
+    return 0;
+  });
+}
+
+std::string Channels::ReadField(int ch) {
+  std::string field;
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || !f->reading) return code::kBadFileNumber;
+    field = f->reader->ReadField();
+    if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
+    return 0;
+  });
+  return field;
+}
+
+bool Channels::Eof(int ch) {
+  bool at_end = true;
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || !f->reading) return code::kBadFileNumber;
+    at_end = f->reader->AtEnd();
+    if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
+    return 0;
+  });
+  return at_end;
+}
+
+void Channels::OpenPort(std::string_view port) {
+  Attempt([&] {
+    if (port_.requested) return code::kFileAlreadyOpen;
+    port_.requested = true;
+    port_.name = std::string(port);
+    return port_.device.Open(ports_.Resolve(port), ports_);
+  });
+}
+
+void Channels::PrintLine(std::string_view bytes) {
+  std::string line;
+  line.reserve(bytes.size() + 2);
+  line.append(bytes).append("\r\n");
+  std::size_t sent = 0;
+  Attempt([&] {
+    if (!port_.requested) return code::kBadFileNumber;
+    if (!port_.device.IsOpen()) {
+      // The device could not be opened before (or went away): try again, so a
+      // printer plugged in later just works.
+      if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
+    }
+    return port_.device.Write(line, &sent, ports_.stall_timeout);
+  });
+}
+
+void Channels::Close(int ch) {
+  if (ch == 2) {
+    port_.device.Close();
+    port_.requested = false;
+    port_.name.clear();
+    return;
+  }
+  int s = Slot(ch);
+  if (s >= 0) files_[s].reset();
+}
+
+void Channels::CloseAll() {
+  Close(1);
+  Close(2);
+  Close(3);
+}
+
+void Channels::DeleteTmpFiles() {
+  Attempt([&] {
+    DIR* d = ::opendir(dir_.c_str());
+    if (!d) return FileErrorCode(errno, true);
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
+      struct stat st;
+      if (::lstat((dir_ / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(d);
+    if (names.empty()) return static_cast<int>(code::kFileNotFound);
+    for (const auto& name : names)
+      if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT) return FileErrorCode(errno, true);
+    return 0;
+  });
+}
+
+}  // namespace tagger

@@ -1,0 +1,70 @@
+// The three numbered channels: 1 for the record file being read or appended to,
+// 2 for the printer port, 3 for the session file being appended to. Every failing
+// operation hands its code to the failure sink and retries or skips as told; none
+// reports a failure to its caller.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/failure.hpp"
+#include "platform/field_reader.hpp"
+#include "platform/ports.hpp"
+
+namespace tagger {
+
+class Channels {
+ public:
+  Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir);
+  ~Channels();
+
+  // Record files, channels 1 and 3.
+  void OpenAppend(int ch, std::string_view name);  // created when missing
+  void OpenRead(int ch, std::string_view name);
+  // Appends one whole line (CR LF included) with a single write and an fsync. A
+  // write that fails part way is cut back, so a file only ever holds whole lines.
+  void AppendLine(int ch, std::string_view line);
+  std::string ReadField(int ch);
+  bool Eof(int ch);
+
+  // The printer port, channel 2. `port` is "LPT1:", "LPT2:", "COM1:" or "COM2:"
+  // (the colon may be missing).
+  void OpenPort(std::string_view port);
+  // Sends the bytes and CR LF. A retry after a failure sends only the unsent rest.
+  void PrintLine(std::string_view bytes);
+
+  void Close(int ch);
+  void CloseAll();
+  bool IsOpen(int ch) const;
+
+  // Deletes every regular file of the directory whose name ends in ".TMP".
+  void DeleteTmpFiles();
+
+  const std::filesystem::path& dir() const { return dir_; }
+  PortTable& ports() { return ports_; }
+
+ private:
+  struct File;
+  struct Port {
+    std::string name;  // the port asked for; kept when its device failed to open
+    bool requested = false;
+    PortDevice device;
+  };
+  File* FileOn(int ch) const;
+  // Runs op until it succeeds (0) or the sink says continue.
+  template <typename Op>
+  void Attempt(Op op);
+
+  FailureSink& sink_;
+  PortTable ports_;
+  std::filesystem::path dir_;
+  std::unique_ptr<File> files_[2];  // channels 1 and 3
+  Port port_;
+};
+
+// errno of a record-file operation to a failure code.
+int FileErrorCode(int err, bool writing);
+
+}  // namespace tagger

@@ -1,0 +1,34 @@
+// How the platform reports a failed operation: it hands a numeric code to a sink
+// that main connects to the error handler. The sink answers retry or continue;
+// leaving altogether (ending the program, abandoning a batch) is the sink's own
+// business, done by throwing.
+#pragma once
+
+namespace tagger {
+
+enum class Resolution { kRetry, kContinue };
+
+class FailureSink {
+ public:
+  virtual ~FailureSink() = default;
+  virtual Resolution Fail(int code) = 0;
+};
+
+// Failure codes.
+namespace code {
+constexpr int kDeviceTimeout = 24;
+constexpr int kDeviceFault = 25;
+constexpr int kOutOfPaper = 27;
+constexpr int kInternal = 51;
+constexpr int kBadFileNumber = 52;
+constexpr int kFileNotFound = 53;
+constexpr int kFileAlreadyOpen = 55;
+constexpr int kDeviceIo = 57;
+constexpr int kDiskFull = 61;
+constexpr int kDeviceUnavailable = 68;
+constexpr int kPermissionDenied = 70;
+constexpr int kDiskNotReady = 71;
+constexpr int kDiskMedia = 72;
+}  // namespace code
+
+}  // namespace tagger

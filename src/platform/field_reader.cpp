@@ -1,0 +1,62 @@
+#include "platform/field_reader.hpp"
+
+namespace tagger {
+
+int FieldReader::Peek() {
+  if (pos_ < len_) return static_cast<unsigned char>(buf_[pos_]);
+  if (eof_) return -1;
+  ssize_t n = refill_(buf_, sizeof buf_);
+  if (n <= 0) {
+    if (n < 0) error_ = static_cast<int>(-n);
+    eof_ = true;
+    len_ = pos_ = 0;
+    return -1;
+  }
+  len_ = static_cast<std::size_t>(n);
+  pos_ = 0;
+  return static_cast<unsigned char>(buf_[0]);
+}
+
+int FieldReader::Get() {
+  int c = Peek();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+// Consumes the comma or line end that ends a field (and a LF after a CR).
+void FieldReader::EndOfField() {
+  int c = Get();
+  if (c == '\r' && Peek() == '\n') Get();
+}
+
+bool FieldReader::AtEnd() {
+  for (;;) {
+    int c = Peek();
+    if (c == ' ' || c == '\r' || c == '\n') {
+      Get();
+      continue;
+    }
+    return c < 0;
+  }
+}
+
+std::string FieldReader::ReadField() {
+  std::string field;
+  if (AtEnd()) return field;
+  if (Peek() == '"') {
+    Get();
+    for (int c = Peek(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Peek())
+      field += static_cast<char>(Get());
+    if (Peek() == '"') Get();
+    // Pass over anything between the closing quote and the comma or line end.
+    for (int c = Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = Peek()) Get();
+  } else {
+    for (int c = Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = Peek())
+      field += static_cast<char>(Get());
+    while (!field.empty() && field.back() == ' ') field.pop_back();
+  }
+  EndOfField();
+  return field;
+}
+
+}  // namespace tagger

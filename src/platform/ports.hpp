@@ -1,0 +1,67 @@
+// The printer ports: which Linux device each of LPT1, LPT2, COM1 and COM2 leads
+// to, and a device opened for writing raw bytes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.hpp"
+
+namespace tagger {
+
+struct PortTable {
+  // Candidate device paths for each port name ("LPT1:" ...): the first that
+  // exists is used, else the last.
+  std::map<std::string, std::vector<std::string>, std::less<>> devices;
+  // True for a device that is the system console; such a device is never opened.
+  std::function<bool(const std::string& path)> is_console;
+  // A write that makes no progress for this long is a time-out.
+  Millis stall_timeout{10000};
+
+  // The fixed table of the program (see README).
+  static PortTable Linux();
+  // One file or FIFO for every port (tests).
+  static PortTable AllTo(const std::string& path);
+
+  // The device path for a port name, with or without its colon; "" when unknown.
+  std::string Resolve(std::string_view port) const;
+};
+
+// True when the named tty device is listed as the active system console.
+bool IsSystemConsole(const std::string& path);
+
+// An open output device. Every call returns 0 or an error code for the error
+// handler.
+class PortDevice {
+ public:
+  PortDevice() = default;
+  PortDevice(const PortDevice&) = delete;
+  PortDevice& operator=(const PortDevice&) = delete;
+  ~PortDevice() { Close(); }
+
+  int Open(const std::string& path, const PortTable& table);
+  // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
+  // failure sends only the rest.
+  int Write(std::string_view bytes, std::size_t* sent, Millis stall_timeout);
+  // Drops unsent output (a close could otherwise wait on a stalled serial line).
+  void Discard();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
+  Kind kind() const { return kind_; }
+
+ private:
+  int StatusCode() const;
+
+  int fd_ = -1;
+  Kind kind_ = Kind::kFile;
+};
+
+// errno of a port operation to a failure code.
+int PortErrorCode(int err);
+
+}  // namespace tagger

@@ -1,0 +1,27 @@
+// What the program needs from a terminal: show the cells, hand over keys, beep.
+// The production backend drives ncursesw; tests use a scripted one.
+#pragma once
+
+#include <optional>
+
+#include "platform/clock.hpp"
+#include "platform/keys.hpp"
+
+namespace tagger {
+
+class Screen;
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Brings the terminal up to date with the cells. Called before each wait.
+  virtual void Present(const Screen& screen) = 0;
+  // Waits for the next key until the deadline (forever without one). Returns
+  // nullopt when the deadline passes first. A deadline in the past only checks.
+  virtual std::optional<Key> ReadKey(std::optional<TimePoint> deadline) = 0;
+  // Waits until the time without taking keys (they stay queued).
+  virtual void SleepUntil(TimePoint t) = 0;
+  virtual void Beep() = 0;
+};
+
+}  // namespace tagger

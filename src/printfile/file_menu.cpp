@@ -1,0 +1,8 @@
+#include "printfile/print_file.hpp"
+
+namespace tagger {
+
+void DrawFileBox(App&) {}
+void FileMenu(App&) {}
+
+}  // namespace tagger

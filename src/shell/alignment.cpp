@@ -1,0 +1,7 @@
+#include "shell/alignment.hpp"
+
+namespace tagger {
+
+void AlignLabel(App&) {}
+
+}  // namespace tagger

@@ -1,0 +1,10 @@
+// Printer alignment: a sample label shown and printed as often as asked.
+#pragma once
+
+#include "shell/app.hpp"
+
+namespace tagger {
+
+void AlignLabel(App& app);
+
+}  // namespace tagger

@@ -1,0 +1,33 @@
+// What every routine above the platform works with: the screen and keyboard, the
+// channels, the shared state and the error handler.
+#pragma once
+
+#include "platform/channels.hpp"
+#include "platform/console.hpp"
+#include "platform/screen.hpp"
+#include "shell/state.hpp"
+
+namespace tagger {
+
+class ErrorHandler;
+
+// Timed stand-ins for the counting pauses.
+namespace pause {
+constexpr Millis kStartUp{400};
+constexpr Millis kCannotOpen{1500};
+constexpr Millis kKeyPause{2000};
+constexpr Millis kUnknownError{1500};
+constexpr Millis kTestLabel{500};
+constexpr Millis kBetweenCopies{100};
+constexpr Millis kAfterFile{100};
+}  // namespace pause
+
+struct App {
+  Console& con;
+  Screen& scr;
+  Channels& ch;
+  State& st;
+  ErrorHandler& err;
+};
+
+}  // namespace tagger

@@ -1,0 +1,135 @@
+// The main menu: the home screen's box of seven items and its key loop.
+#include <array>
+
+#include "displays/boxes.hpp"
+#include "displays/choice_bar.hpp"
+#include "errors/error_handler.hpp"
+#include "labels/entries.hpp"
+#include "printfile/print_file.hpp"
+#include "shell/alignment.hpp"
+#include "shell/shell.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr std::array<Choice, 7> kItems{{
+    {"Address", 4, " Address          ► ", 4, "  ddress          ► ", 4, "A", 5, "EndProgram", "Freestyle"},
+    {"Freestyle", 5, " Freestyle          ", 4, "  reestyle          ", 4, "F", 5, "Address", "Software"},
+    {"Software", 6, " Software         ► ", 4, "  oftware         ► ", 4, "S", 5, "Freestyle", "VideoCassette"},
+    {"VideoCassette", 7, " VideoCassette      ", 4, "  ideoCassette      ", 4, "V", 5, "Software", "PrintFile"},
+    {"PrintFile", 9, " Print File       ► ", 4, "  rint File       ► ", 4, "P", 5, "VideoCassette", "Center"},
+    {"Center", 10, " Align Label      ► ", 4, " Align Label      ► ", 4, "L", 11, "PrintFile", "EndProgram"},
+    {"EndProgram", 12, " Exit Program     ► ", 4, "  xit Program     ► ", 4, "E", 5, "Center", "Address"},
+}};
+
+void WriteHotLetters(Screen& s, Attr a) {
+  for (const Choice& c : kItems)
+    if (c.state != "PrintFile") Write(s, c.row, c.hot_col, a, c.hot);
+}
+
+// The main menu redisplay: the status panel, then the bar on the current item.
+void Redisplay(App& app, ChoiceBar& bar) {
+  DrawStatusPanel(app.scr, app.st.PortName, app.st.LabelSize);
+  app.scr.Color(7, 0);
+  if (!bar.Find(app.st.MenuState)) app.st.MenuState = "Center";
+  bar.Highlight(app.st.MenuState);
+}
+
+void RunLabelEntry(App& app, std::string_view file_field, void (*entry)(App&)) {
+  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, file_field);
+  DrawLabelFormFrame(app.scr);
+  entry(app);
+}
+
+void RunPrintFile(App& app) {
+  ErrorHandler::Scope scope(app.err, Rule::kPrintFile);
+  DrawFileBox(app);
+  for (;;) {
+    try {
+      FileMenu(app);
+      return;
+    } catch (const AbandonPrintFile& abandon) {
+      if (!abandon.retry) return;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawMainMenuBox(Screen& s) {
+  DrawBox(s, {3, 3, {0, 7},
+              {"┌────────────────────┐", "│ Address          ► │", "│ Freestyle          │",
+               "│ Software         ► │", "│ VideoCassette      │", "│ ────────────────── │",
+               "│ Print File       ► │", "│ Align Label      ► │", "│ ────────────────── │",
+               "│ Exit Program     ► │", "└────────────────────┘"}});
+  Write(s, 9, 5, {4, 7}, "P");
+  WriteHotLetters(s, {4, 7});
+  s.Color(7, 0);
+}
+
+void DrawLabelFormFrame(Screen& s) {
+  std::string empty = EmptyRow(48);
+  DrawBox(s, {3, 29, {15, 3},
+              {TopBorder(48), empty, empty, empty, empty, empty, empty, empty, Separator(48), empty,
+               BottomBorder(48)}});
+}
+
+namespace {
+
+// Runs the action of an item, then tidies up and shows the bar again.
+void RunAction(App& app, ChoiceBar& bar, const std::string& action) {
+  try {
+    if (action == "Address") {
+      RunLabelEntry(app, "Address", AddressEntry);
+    } else if (action == "Freestyle") {
+      RunLabelEntry(app, "Freestyle", FreestyleEntry);
+    } else if (action == "Software") {
+      RunLabelEntry(app, "Software", SoftwareEntry);
+    } else if (action == "VideoCassette") {
+      RunLabelEntry(app, "Video", VideoEntry);
+    } else if (action == "PrintFile") {
+      RunPrintFile(app);
+      app.scr.HideCursor();
+      WriteHotLetters(app.scr, {4, 7});
+      app.st.MenuState = "PrintFile";
+      ClearWorkArea(app.scr);
+      bar.Highlight("PrintFile");
+      return;  // the status panel keeps what Print File left in it
+    } else if (action == "Center") {
+      Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, "Align Label");
+      AlignLabel(app);
+    } else if (action == "EndProgram") {
+      ExitFlow(app);
+    } else {
+      return;
+    }
+  } catch (const BackToMainMenu&) {
+    // The work could not go on; whatever it had switched off is on again.
+    app.con.TrapsOn();
+    app.st.DiskFlag.clear();
+  }
+  app.scr.HideCursor();
+  ClearWorkArea(app.scr);
+  Redisplay(app, bar);
+}
+
+}  // namespace
+
+void MainMenu(App& app) {
+  ChoiceBar bar(app.scr, kItems, kMenuColors, Axis::kVertical);
+  bar.Remember(10, 4, 11);
+  Redisplay(app, bar);
+  for (;;) {
+    app.scr.HideCursor();
+    Key k = app.con.WaitKey();
+    if (k == key::kEnter) {
+      RunAction(app, bar, app.st.MenuState);
+    } else if (k == key::kEsc) {
+      RunAction(app, bar, "EndProgram");
+    } else if (bar.Move(k)) {
+      app.st.MenuState = std::string(bar.State());
+    }
+  }
+}
+
+}  // namespace tagger

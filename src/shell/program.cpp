@@ -1,0 +1,31 @@
+// The program from entry to end, on whatever platform it is handed.
+#include <exception>
+
+#include "errors/error_handler.hpp"
+#include "shell/shell.hpp"
+
+namespace tagger {
+
+int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports,
+               const std::filesystem::path& dir) {
+  State state;
+  ErrorHandler handler;
+  Console console(screen, terminal, clock);
+  Channels channels(handler, std::move(ports), dir);
+  App app{console, screen, channels, state, handler};
+  handler.Attach(app);
+  try {
+    try {
+      StartUp(app);
+      MainMenu(app);
+    } catch (const std::exception&) {
+      // A failure the handler has no code for.
+      handler.Unknown();
+    }
+  } catch (const ProgramEnd& end) {
+    console.Present();
+    return end.status;
+  }
+}
+
+}  // namespace tagger

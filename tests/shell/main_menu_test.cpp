@@ -1,0 +1,158 @@
+// The start-up screen, the main menu and the exit flow, run as a user would.
+#include <gtest/gtest.h>
+
+#include "support/scenario.hpp"
+
+namespace tagger::testing {
+namespace {
+
+TEST(StartUp, MainScreenAfterAcceptingDefaults) {
+  Scenario s;
+  s.StartUp();
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(s.Row(1), "  Pinewood Tag Composer   ≡   Change ►  Printer Port = [F2]  Label Size = [F3]  ");
+  EXPECT_TRUE(s.AllColored(1, 1, 80, 15, 4));
+  EXPECT_EQ(s.Text(3, 3, 22), "┌────────────────────┐");
+  EXPECT_EQ(s.Text(13, 3, 22), "└────────────────────┘");
+  EXPECT_EQ(s.Text(10, 4, 20), " Align Label      ► ");
+  EXPECT_EQ(s.ColorAt(10, 4), "7/0");  // the bar on Align Label
+  EXPECT_EQ(s.ColorAt(4, 5), "4/7");   // hot letter A
+  EXPECT_EQ(s.Text(19, 3, 22), "│ Port: LPT1         │");
+  EXPECT_EQ(s.Text(20, 3, 22), "│ Size: 1 Inch       │");
+  EXPECT_EQ(s.ColorAt(19, 11), "0/3");
+  EXPECT_EQ(s.ColorAt(14, 4), "0/0");  // menu box shadow
+  for (int row : {2, 24, 25}) EXPECT_TRUE(s.AllColored(row, 1, 80, 1, 1)) << row;
+  EXPECT_TRUE(s.AllColored(5, 27, 80, 1, 1));
+  EXPECT_FALSE(s.screen().CursorVisible());
+}
+
+TEST(StartUp, StartScreenShowsReleaseTitleAndPanels) {
+  Scenario s;
+  EXPECT_EQ(s.Run(), -1);  // waits in the port dialog
+  EXPECT_EQ(s.Text(1, 1, 48), "  Pinewood Tag Composer   ≡   Release 3.0   ≡   ");
+  EXPECT_EQ(s.Text(4, 42, 35), "│  Printing Port Default =  LPT1  │");
+  EXPECT_EQ(s.Text(9, 42, 35), "│ 1-LPT1  2-LPT2   3-COM1  4-COM2 │");
+  EXPECT_EQ(s.ColorAt(9, 44), "0/7");
+  EXPECT_EQ(s.ColorAt(9, 52), "15/3");
+  EXPECT_EQ(s.Text(9, 3, 35), "│  «  Contact: A. N. Example  »   │");
+}
+
+TEST(StartUp, PrinterReadyBoxIgnoresEverythingButEnter) {
+  Scenario s;
+  s.Keys({key::kEsc, 'x', key::kEsc, key::kF3, key::kUp});
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(s.Text(14, 3, 74),
+            "│  Please Take This Moment To Put Your Printer On-Line:  [Enter] Cont..  │");
+  s.Keys({key::kEnter});
+  Scenario t;
+  t.Keys({key::kEsc, 'x', key::kEsc, key::kF3, key::kEnter});
+  EXPECT_EQ(t.Run(), -1);
+  EXPECT_EQ(t.Text(21, 6, 23), "  [A] 1 Inch Standard  ");
+  EXPECT_EQ(t.ColorAt(21, 6), "7/0");
+}
+
+struct MoveCase {
+  std::vector<Key> keys;
+  int bar_row;
+  const char* bar_text;
+};
+
+class MainMenuMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MainMenuMoves, BarLandsOnItem) {
+  Scenario s;
+  s.StartUp();
+  for (Key k : GetParam().keys) s.Keys({k});
+  s.Run();
+  EXPECT_EQ(s.Text(GetParam().bar_row, 4, 20), GetParam().bar_text);
+  EXPECT_EQ(s.ColorAt(GetParam().bar_row, 4), "7/0");
+  // Exactly one item carries the bar.
+  int bars = 0;
+  for (int r = 4; r <= 12; ++r) bars += s.ColorAt(r, 4) == "7/0";
+  EXPECT_EQ(bars, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainMenuMoves,
+    ::testing::Values(
+        MoveCase{{}, 10, " Align Label      ► "},
+        MoveCase{{key::kUp}, 9, " Print File       ► "},
+        MoveCase{{key::kDown}, 12, " Exit Program     ► "},
+        MoveCase{{key::kDown, key::kDown}, 4, " Address          ► "},  // wraps
+        MoveCase{{'a', key::kUp}, 12, " Exit Program     ► "},
+        MoveCase{{'f'}, 5, " Freestyle          "}, MoveCase{{'S'}, 6, " Software         ► "},
+        MoveCase{{'v'}, 7, " VideoCassette      "}, MoveCase{{'p'}, 9, " Print File       ► "},
+        MoveCase{{'e', 'l'}, 10, " Align Label      ► "}, MoveCase{{'E'}, 12, " Exit Program     ► "},
+        // Ignored keys.
+        MoveCase{{key::kHome, key::kEnd, key::kLeft, key::kRight, key::kPgUp, key::kPgDn, key::kF1,
+                  key::kF10, 'x', '1', key::kTab},
+                 10, " Align Label      ► "}));
+
+TEST(MainMenu, LeavingAnItemRestoresItsHotLetter) {
+  Scenario s;
+  s.StartUp().Keys({'a', 'f'});
+  s.Run();
+  EXPECT_EQ(s.Text(4, 4, 20), " Address          ► ");
+  EXPECT_EQ(s.ColorAt(4, 5), "4/7");
+  EXPECT_EQ(s.ColorAt(4, 6), "0/7");
+  EXPECT_EQ(s.ColorAt(10, 11), "4/7");  // Align Label's L
+}
+
+TEST(Exit, EscEscReturnsWithBarWhereItWas) {
+  Scenario s;
+  s.WriteFile("PERSONAL.TMP", "x");
+  s.StartUp().Keys({'f', key::kEsc});
+  s.Run();
+  EXPECT_EQ(s.Text(8, 35, 35), "│  Kill Temp File?   Yes    No    │");
+  EXPECT_EQ(s.ColorAt(8, 61), "0/7");
+  EXPECT_EQ(s.ColorAt(8, 56), "14/4");
+  EXPECT_EQ(s.ColorAt(11, 36), "0/0");
+
+  Scenario t;
+  t.WriteFile("PERSONAL.TMP", "x");
+  t.StartUp().Keys({'f', key::kEsc, key::kEsc, key::kEsc});
+  t.Run();
+  EXPECT_TRUE(t.Exists("PERSONAL.TMP"));
+  EXPECT_EQ(t.ColorAt(5, 4), "7/0");
+  EXPECT_TRUE(t.AllColored(8, 27, 80, 1, 1));
+}
+
+TEST(Exit, YesYesDeletesOnlyTmpFilesAndEnds) {
+  Scenario s;
+  for (const char* f : {"PERSONAL.TMP", "OTHER.TMP", "BUSINESS.DB", "lower.tmp"}) s.WriteFile(f, "x");
+  std::filesystem::create_directory(s.dir() / "DIR.TMP");
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter, key::kLeft, key::kEnter});
+  EXPECT_EQ(s.Run(), 0);
+  EXPECT_FALSE(s.Exists("PERSONAL.TMP"));
+  EXPECT_FALSE(s.Exists("OTHER.TMP"));
+  EXPECT_TRUE(s.Exists("BUSINESS.DB"));
+  EXPECT_TRUE(s.Exists("lower.tmp"));
+  EXPECT_TRUE(s.Exists("DIR.TMP"));
+  for (int r = 1; r <= 25; ++r) EXPECT_TRUE(s.AllColored(r, 1, 80, 7, 0)) << r;
+  EXPECT_EQ(s.Row(1), std::string(80, ' '));
+  EXPECT_EQ(s.screen().BorderColor(), 0);
+}
+
+TEST(Exit, NoTempFilesMessageThenExitQuestion) {
+  Scenario s;
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter});
+  s.Then([&] { EXPECT_EQ(s.Text(17, 35, 35), "│   No Temp Files In Directory    │"); });
+  s.Keys({'x'});  // ends the pause
+  s.Run();
+  EXPECT_EQ(s.Text(8, 35, 35), "│  Exit Program?     Yes    No    │");
+  EXPECT_TRUE(s.AllColored(17, 27, 80, 1, 1));
+}
+
+TEST(Exit, StayingAfterKillReopensThePrinter) {
+  Scenario s;
+  s.WriteFile("VIDEO.TMP", "x");
+  // Kill Yes, Exit No: back in the menu with the printer usable and no abort pending.
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter, key::kEnter});
+  s.Run();
+  EXPECT_FALSE(s.Exists("VIDEO.TMP"));
+  EXPECT_EQ(s.ColorAt(10, 4), "7/0");
+  EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
+}
+
+}  // namespace
+}  // namespace tagger::testing

@@ -1,0 +1,93 @@
+#include "support/scenario.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp437.hpp"
+#include "shell/shell.hpp"
+
+namespace tagger::testing {
+
+std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) {
+  while (!script_.empty()) {
+    auto item = std::move(script_.front());
+    script_.pop_front();
+    if (auto* k = std::get_if<Key>(&item)) return *k;
+    std::get<std::function<void()>>(item)();
+  }
+  if (!deadline) throw ScriptEnd{};
+  clock_.AdvanceTo(*deadline);
+  return std::nullopt;
+}
+
+Scenario::Scenario() {
+  char tmpl[] = "/tmp/tagger-test-XXXXXX";
+  dir_ = ::mkdtemp(tmpl);
+  std::ofstream(PrinterPath()).flush();
+  ports_ = PortTable::AllTo(PrinterPath().string());
+}
+
+Scenario::~Scenario() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+Scenario& Scenario::Keys(std::initializer_list<Key> keys) {
+  for (Key k : keys) terminal_.Push(k);
+  return *this;
+}
+
+Scenario& Scenario::Type(std::string_view bytes) {
+  for (unsigned char c : bytes) terminal_.Push(c);
+  return *this;
+}
+
+Scenario& Scenario::Then(std::function<void()> action) {
+  terminal_.Then(std::move(action));
+  return *this;
+}
+
+Scenario& Scenario::StartUp() { return Keys({key::kEsc, key::kEnter, key::kEsc}); }
+
+int Scenario::Run() {
+  try {
+    return RunProgram(screen_, terminal_, clock_, ports_, dir_);
+  } catch (const ScriptEnd&) {
+    return -1;
+  }
+}
+
+std::string Scenario::Text(int row, int col, int len) const {
+  return screen_.RowText(row, col, col + len - 1);
+}
+
+std::string Scenario::ColorAt(int row, int col) const {
+  const Cell& c = screen_.At(row, col);
+  return std::to_string(c.fg) + "/" + std::to_string(c.bg);
+}
+
+bool Scenario::AllColored(int row, int from, int to, int fg, int bg) const {
+  for (int c = from; c <= to; ++c) {
+    const Cell& cell = screen_.At(row, c);
+    if (cell.fg != fg || cell.bg != bg) return false;
+  }
+  return true;
+}
+
+std::string Scenario::File(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string Scenario::Printed() const { return File("printer.out"); }
+
+void Scenario::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
+}
+
+bool Scenario::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+}  // namespace tagger::testing
