@@ -179,8 +179,10 @@ TEST(AddressEntry, TrapsAreOffInFieldsAndCopiesOnAtQuestions) {
   s.StartUp().Keys({'a', Enter, 'b', Enter});
   s.Type("AC").Keys({key::kF2, key::kF3}).Type("ME").Keys({Enter});
   Fill(s, {"", "", "", "Mesa", "AZ", "85201"});
-  s.Keys({Enter, Enter, key::kF3}).Type("1").Keys({Enter});
+  // F3 in the count field and F2, F3 while the copies print do nothing.
+  s.Keys({Enter, Enter, key::kF3}).Type("2").Keys({Enter, key::kF2, key::kF3});
   s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?");
     EXPECT_EQ(s.Text(19, 11, 5), "LPT1 ");
     EXPECT_EQ(s.Text(20, 11, 10), "1 Inch    ");
   });
@@ -198,7 +200,7 @@ TEST(AddressEntry, TrapsAreOffInFieldsAndCopiesOnAtQuestions) {
   const std::string record = "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n";
   EXPECT_EQ(s.File("BUSINESS.DB"), record + record);
   const std::string body = Lines({"ACME", "Mesa, AZ 85201"}, 4);
-  EXPECT_EQ(s.Printed(), body + body + Lines({}, 3));
+  EXPECT_EQ(s.Printed(), body + body + body + Lines({}, 3));
 }
 
 TEST(AddressEntry, NoAtReviseStartsAFreshEntry) {
