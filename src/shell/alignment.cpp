@@ -7,6 +7,7 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "labels/layouts.hpp"
 
 namespace tagger {
 namespace {
@@ -51,21 +52,18 @@ void DrawSampleLabel(Screen& s) {
   DrawStyleColumn(s);
 }
 
-// Blank lines after the text so that the test label takes exactly the height of
-// one label of the current size: 6, 9 or 18 lines.
-int FeedLines(std::string_view label_size) {
-  if (label_size == kOneAndHalfInch) return 3;
-  if (label_size == kTwoAndThreeQuarterInch) return 12;
-  return 0;
-}
-
 void PrintTestLabel(App& app) {
   constexpr std::string_view kPrinting = " Printing. . .                               ";
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Present();
   for (std::string_view line : kSampleLabel) app.ch.PrintLine(line);
   app.ch.PrintLine(" ");
-  for (int i = FeedLines(app.st.LabelSize); i > 0; --i) app.ch.PrintLine(" ");
+  // The feed of every printed label, so the test label takes exactly the height
+  // of one label of the current size: 6, 9 or 18 lines.
+  if (app.st.LabelSize == kOneAndHalfInch)
+    FeedThreeLines(app);
+  else if (app.st.LabelSize == kTwoAndThreeQuarterInch)
+    FeedTwelveLines(app);
   // An error message may have covered the prompt line meanwhile.
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Pause(pause::kTestLabel);
