@@ -1,7 +1,101 @@
+// Printer alignment: a fixed sample label on the screen, printed on request as
+// often as the user likes while the label stock is lined up in the printer.
 #include "shell/alignment.hpp"
 
-namespace tagger {
+#include <array>
+#include <string_view>
 
-void AlignLabel(App&) {}
+#include "displays/boxes.hpp"
+#include "displays/choice_bar.hpp"
+#include "labels/layouts.hpp"
+
+namespace tagger {
+namespace {
+
+// The sample label, the same on the screen and on paper.
+constexpr std::array<std::string_view, 5> kSampleLabel{
+    "Cedar Hollow Supply Co.   Branch", "--------------------------------",
+    "Jane Q. Sample    Department (A)", "742 Willow Street  --  1st Floor",
+    "Springdale, Anystate       12345"};
+
+constexpr int kQuestionRow = 12;
+
+constexpr std::array<Choice, 2> kPrintQuestion{{
+    {"Yes", kQuestionRow, "  Yes  ", 50, "   es  ", 50, "Y", 52, "No", "No"},
+    {"No", kQuestionRow, "  No  ", 57, "   o  ", 57, "N", 59, "Yes", "Yes"},
+}};
+
+constexpr Attr kRed{15, 4};
+constexpr Attr kYellowOnRed{14, 4};
+
+void DrawInstructionsBox(Screen& s) {
+  std::string top = TopBorder(48), empty = EmptyRow(48), sep = Separator(48),
+              bottom = BottomBorder(48);
+  DrawBox(s, {3,
+              29,
+              kRed,
+              {top, empty, "│  Displayed In The Window Below Is A Sample   │",
+               "│  Label. Use This Label To Check The Align-   │",
+               "│  ment Of Your Printer.  Continue To Use      │",
+               "│  This Routine Until Alignments Meet Your     │",
+               "│  Satisfaction.                               │", empty, sep,
+               "│  Print Test Label?   Yes    No               │", bottom}});
+  Write(s, kQuestionRow, 50, {0, 7}, "  Yes  ");
+  Write(s, kQuestionRow, 59, kYellowOnRed, "N");
+  s.Color(7, 0);
+}
+
+void DrawSampleLabel(Screen& s) {
+  s.HideCursor();
+  int row = 17;
+  for (std::string_view line : kSampleLabel) Write(s, row++, 31, {0, 7}, line);
+  DrawStyleColumn(s);
+}
+
+void PrintTestLabel(App& app) {
+  constexpr std::string_view kPrinting = " Printing. . .                               ";
+  Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+  app.con.Present();
+  for (std::string_view line : kSampleLabel) app.ch.PrintLine(line);
+  app.ch.PrintLine(" ");
+  // The feed of every printed label, so the test label takes exactly the height
+  // of one label of the current size: 6, 9 or 18 lines.
+  if (app.st.LabelSize == kOneAndHalfInch)
+    FeedThreeLines(app);
+  else if (app.st.LabelSize == kTwoAndThreeQuarterInch)
+    FeedTwelveLines(app);
+  // An error message may have covered the prompt line meanwhile.
+  Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+  app.con.Pause(pause::kTestLabel);
+  Write(app.scr, kQuestionRow, 32, kRed, "Print Test Label?   Yes    No");
+  Write(app.scr, kQuestionRow, 59, kYellowOnRed, "N");
+}
+
+void PrintQuestion(App& app) {
+  app.scr.HideCursor();
+  ChoiceBar bar(app.scr, kPrintQuestion, kRedQuestionColors, Axis::kHorizontal);
+  bar.Remember(kQuestionRow, 50, 52);
+  bar.Highlight("Yes");
+  for (;;) {
+    Key k = app.con.WaitKey();
+    if (k == key::kEsc) return;
+    if (k == key::kEnter) {
+      if (bar.State() != "Yes") return;
+      PrintTestLabel(app);
+      bar.Highlight("Yes");
+    } else {
+      bar.Move(k);
+    }
+  }
+}
+
+}  // namespace
+
+void AlignLabel(App& app) {
+  DrawInstructionsBox(app.scr);
+  DrawLabelWindow(app.scr);
+  DrawSampleLabel(app.scr);
+  PrintQuestion(app);
+}
 
 }  // namespace tagger
