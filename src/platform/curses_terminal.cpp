@@ -280,7 +280,6 @@ void CursesTerminal::Present(const Screen& s) {
 
 std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
   Impl& m = *impl_;
-  bool said_ready = false;  // poll(2) reported input on the last round
   for (;;) {
     if (m.guard.TakeResize()) m.Resize();
     // Keys ncurses holds already (the rest of a burst) come first: poll(2) does
@@ -288,7 +287,6 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
     wint_t wch = 0;
     int r = wget_wch(stdscr, &wch);
     if (r != ERR) {
-      said_ready = false;
       bool function_key = r == KEY_CODE_YES;
       if (function_key && wch == KEY_RESIZE) {
         m.Resize();
@@ -296,10 +294,6 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
       }
       if (auto k = DecodeKey(function_key, static_cast<int>(wch))) return k;
       continue;  // input the program has no key for
-    }
-    if (said_ready) {
-      int pending = 0;
-      if (ioctl(m.in_fd, FIONREAD, &pending) != 0 || pending == 0) m.HangUp();  // end of input
     }
     int ms = -1;
     if (deadline) {
@@ -311,10 +305,10 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
     int n = poll(fds, 2, ms);
     if (n < 0 && errno != EINTR) m.HangUp();
     if (n <= 0) continue;
-    if (fds[0].revents & POLLIN) {
-      said_ready = true;
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      m.HangUp();
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // Gone, once what was typed before has been read.
+      int pending = 0;
+      if (ioctl(m.in_fd, FIONREAD, &pending) != 0 || pending == 0) m.HangUp();
     }
   }
 }
