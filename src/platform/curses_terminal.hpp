@@ -1,5 +1,5 @@
-// The production terminal: the cells shown through ncursesw. The only place that
-// knows about curses.
+// The production terminal: the cells shown through ncursesw, keys read from it.
+// The only place that knows about curses.
 #pragma once
 
 #include <memory>
@@ -10,12 +10,21 @@ namespace tagger {
 
 class CursesTerminal final : public Terminal {
  public:
+  // The program's own terminal: standard input and output, type from TERM.
   CursesTerminal();
+  // A terminal on other descriptors and of a given type (nullptr: TERM), for
+  // tests on a pseudo-terminal. Throws std::runtime_error when `in_fd` is not a
+  // terminal or the type is unknown.
+  CursesTerminal(int in_fd, int out_fd, const char* type);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
+  // Sends what changed since the last call; nothing at all when the screen did
+  // not change.
   void Present(const Screen& screen) override;
+  // Blocks in poll(2) until a key, the deadline or a resize (which redraws and
+  // goes on waiting).
   std::optional<Key> ReadKey(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint t) override;
   void Beep() override;

@@ -1,9 +1,9 @@
 // The record reader: one table of well-formed and malformed inputs.
+#include "platform/field_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/field_reader.hpp"
 
 namespace tagger {
 namespace {
@@ -39,17 +39,30 @@ TEST(FieldReader, Table) {
       {"empty file", "", 2, {}},
       {"two records", "\"a\",\"b\"\r\n\"c\",\"d\"\r\n", 2, {{"a", "b"}, {"c", "d"}}},
       {"empty fields", "\"\",\"\",\"\"\r\n", 3, {{"", "", ""}}},
-      {"comma and blanks inside quotes", "\" Springs, CO \",\"x\"\r\n", 2, {{" Springs, CO ", "x"}}},
+      {"comma and blanks inside quotes",
+       "\" Springs, CO \",\"x\"\r\n",
+       2,
+       {{" Springs, CO ", "x"}}},
       {"LF alone ends a line", "\"a\",\"b\"\n\"c\",\"d\"\n", 2, {{"a", "b"}, {"c", "d"}}},
       {"no line end at the end", "\"a\",\"b\"", 2, {{"a", "b"}}},
       {"short last record reads empty", "\"a\",\"b\"\r\n\"c\"\r\n", 2, {{"a", "b"}, {"c", ""}}},
       {"unquoted field trims trailing blanks", "  abc  ,\"d\"\r\n", 2, {{"abc", "d"}}},
-      {"records told apart only by counting", "\"a\"\r\n\"b\",\"c\"\r\n\"d\"\r\n", 2,
+      {"records told apart only by counting",
+       "\"a\"\r\n\"b\",\"c\"\r\n\"d\"\r\n",
+       2,
        {{"a", "b"}, {"c", "d"}}},
       {"text after the closing quote is passed over", "\"a\"xyz,\"b\"\r\n", 2, {{"a", "b"}}},
-      {"missing closing quote ends at the line end", "\"abc\r\n\"d\",\"e\"\r\n", 3, {{"abc", "d", "e"}}},
-      {"blank lines between records", "\"a\",\"b\"\r\n\r\n\r\n\"c\",\"d\"\r\n", 2, {{"a", "b"}, {"c", "d"}}},
-      {"bytes above 127 and control bytes kept", "\"\x1b[2J\xff\",\"\x01\"\r\n", 2,
+      {"missing closing quote ends at the line end",
+       "\"abc\r\n\"d\",\"e\"\r\n",
+       3,
+       {{"abc", "d", "e"}}},
+      {"blank lines between records",
+       "\"a\",\"b\"\r\n\r\n\r\n\"c\",\"d\"\r\n",
+       2,
+       {{"a", "b"}, {"c", "d"}}},
+      {"bytes above 127 and control bytes kept",
+       "\"\x1b[2J\xff\",\"\x01\"\r\n",
+       2,
        {{"\x1b[2J\xff", "\x01"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.data, c.fields), c.want) << c.why;
