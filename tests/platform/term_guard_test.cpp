@@ -114,6 +114,8 @@ TEST(TerminalGuard, NormalEndRestoresModesOnly) {
 TEST(TerminalGuard, ResizeWakesThePipeAndSigpipeIsIgnored) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct sigaction before;
+  sigaction(SIGPIPE, nullptr, &before);
   {
     TerminalGuard guard(slave, slave);
     EXPECT_FALSE(guard.TakeResize());
@@ -127,7 +129,7 @@ TEST(TerminalGuard, ResizeWakesThePipeAndSigpipeIsIgnored) {
   }
   struct sigaction sa;
   sigaction(SIGPIPE, nullptr, &sa);
-  EXPECT_EQ(sa.sa_handler, SIG_DFL);  // handlers are given back
+  EXPECT_EQ(sa.sa_handler, before.sa_handler);  // handlers are given back
   close(master);
   close(slave);
 }
