@@ -142,5 +142,33 @@ TEST_F(DiskFaults, DiskThatStaysFullLeavesForTheMainMenu) {
   EXPECT_EQ(Db(), kOld + kOld);
 }
 
+TEST_F(DiskFaults, SessionFilesThatCannotBeDeletedGiveUpTheExit) {
+  Scenario s;
+  std::ofstream(dir_ / "printer").flush();
+  s.ports() = PortTable::AllTo((dir_ / "printer").string());
+  ASSERT_EQ(::mount("tmpfs", s.dir().c_str(), "tmpfs", 0, "size=64k"), 0);
+  s.WriteFile("PERSONAL.TMP", "x");
+  ASSERT_EQ(::mount(nullptr, s.dir().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter});  // "Kill Temp File?" Yes
+  int messages = 0;
+  for (int i = 0; i <= ErrorHandler::kRetryLimit; ++i) {
+    s.Then(
+        [&] { messages += s.Text(12, 31, 44) == "Error: Disk Is Write Protected/Press [Esc]  "; });
+    s.Keys({key::kEsc});
+  }
+  s.Then([&] {
+    // The main menu again, tidied, with the printer open on its port.
+    EXPECT_EQ(s.ColorAt(10, 4), "7/0");
+    for (int row = 3; row <= 23; ++row) EXPECT_TRUE(s.AllColored(row, 27, 80, 1, 1)) << row;
+    EXPECT_EQ(s.Text(19, 3, 22), "│ Port: LPT1         │");
+  });
+  // Leaving works as before: no deletion this time, then Yes to "Exit Program?".
+  s.Keys({key::kEsc, key::kEnter, 'y', key::kEnter});
+  EXPECT_EQ(s.Run(), 0);
+  EXPECT_EQ(messages, ErrorHandler::kRetryLimit + 1);
+  EXPECT_TRUE(s.Exists("PERSONAL.TMP"));
+  ::umount2(s.dir().c_str(), MNT_DETACH);
+}
+
 }  // namespace
 }  // namespace tagger::testing
