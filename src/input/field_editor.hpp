@@ -3,6 +3,8 @@
 // and NumberKind.
 #pragma once
 
+#include <string_view>
+
 #include "shell/app.hpp"
 
 namespace tagger {
@@ -13,5 +15,9 @@ void EditField(App& app, int row, int col, int width);
 
 // Examines FieldText; sets NumberText and NumberKind and replaces FieldText.
 void CheckNumber(State& st);
+
+// The value of a text's leading numeric part (digits, one point, an exponent of
+// "E", a sign and digits), in single precision; 0 when it has none.
+float NumberValue(std::string_view text);
 
 }  // namespace tagger

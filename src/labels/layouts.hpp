@@ -14,6 +14,9 @@ namespace tagger {
 // A label line without its CR LF.
 using Lines = std::vector<std::string>;
 
+// The lines of an address label before its blank filler: two to five lines,
+// the same that the form previews.
+Lines AddressLines(std::string_view kind, const Fields& f);
 // The six-line body of a kind (the six-line software body for software).
 Lines LabelBody(std::string_view kind, const Fields& f);
 // The 18-line wide software layout.

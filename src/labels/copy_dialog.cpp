@@ -1,0 +1,66 @@
+// The copy dialog after "Print Label Now?": asks how many copies, prints them and
+// counts them in the Qty and Prn fields of the status panel.
+#include <cmath>
+#include <cstdio>
+
+#include "displays/boxes.hpp"
+#include "errors/error_handler.hpp"
+#include "input/field_editor.hpp"
+#include "labels/layouts.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr Attr kPrompt{0, 3};
+constexpr std::string_view kCountPrompt = "How Many Copies? [    ]                      ";
+constexpr std::string_view kPrinting = "Printing. . .                                ";
+
+// A count as the program writes numbers: the sign place, then the digits; a
+// fraction without its leading zero (" .5").
+std::string CountText(float v) {
+  if (v == std::floor(v)) return NumberText(static_cast<long>(v));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", v);
+  std::string s = buf;
+  if (s.starts_with("0.")) s.erase(0, 1);
+  return " " + s;
+}
+
+}  // namespace
+
+void PrintLabel(App& app, const Fields& f, std::string_view kind) {
+  ErrorHandler::Scope scope(app.err, Rule::kInPlace);
+  State& st = app.st;
+  Screen& s = app.scr;
+  app.con.TrapsOff();
+  int printed = 0;
+  st.PrintFlag.clear();
+
+  float requested = 0;
+  for (;;) {
+    Write(s, 12, 31, kPrompt, kCountPrompt);
+    EditField(app, 12, 50, 2);
+    CheckNumber(st);
+    if (st.NumberText == "0") break;
+    if (st.NumberText.empty() || st.NumberKind == 0) continue;
+    requested = NumberValue(st.NumberText);
+    Write(s, status::kRowCounts, status::kColQty, kPrompt, CountText(requested));
+    // A count worth 0 (00, a lone point) prints nothing; .5 prints one copy.
+    while (static_cast<float>(printed) < requested) {
+      Write(s, 12, 31, kPrompt, kPrinting);
+      PrintLabelCopy(app, kind, f);
+      st.PrintFlag.clear();
+      ++printed;
+      Write(s, status::kRowCounts, status::kColPrn, kPrompt, NumberText(printed));
+      app.con.Pause(pause::kBetweenCopies);
+    }
+    break;
+  }
+
+  Blank(s, status::kRowCounts, status::kColQty, 3, kPrompt);
+  Blank(s, status::kRowCounts, status::kColPrn, 3, kPrompt);
+  st.NumberText.clear();
+  app.con.TrapsOff();
+}
+
+}  // namespace tagger

@@ -1,0 +1,136 @@
+// The Save / Print / Revise questions on the prompt line, and the save step that
+// appends a record to the kind's master file, then to its session file.
+#include "labels/prompts.hpp"
+
+#include <array>
+#include <span>
+
+#include "displays/boxes.hpp"
+#include "displays/choice_bar.hpp"
+#include "labels/layouts.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr int kRow = 12, kCol = 31, kWidth = 45;
+
+constexpr std::array<Choice, 2> kPrintAnswers{{
+    {"YesPrint", kRow, "  Yes  ", 51, "   es  ", 51, "Y", 53, "NoPrint", "NoPrint"},
+    {"NoPrint", kRow, "  No  ", 58, "   o  ", 58, "N", 60, "YesPrint", "YesPrint"},
+}};
+constexpr std::array<Choice, 3> kSaveAnswers{{
+    {"YesSave", kRow, "  Yes  ", 51, "   es  ", 51, "Y", 53, "ExitSave", "NoSave"},
+    {"NoSave", kRow, "  No  ", 58, "   o  ", 58, "N", 60, "YesSave", "ExitSave"},
+    {"ExitSave", kRow, "  Exit  ", 64, "   xit  ", 64, "E", 66, "NoSave", "YesSave"},
+}};
+constexpr std::array<Choice, 3> kReviseAnswers{{
+    {"YesRevise", kRow, "  Yes  ", 51, "   es  ", 51, "Y", 53, "ExitRevise", "NoRevise"},
+    {"NoRevise", kRow, "  No  ", 58, "   o  ", 58, "N", 60, "YesRevise", "ExitRevise"},
+    {"ExitRevise", kRow, "  Exit  ", 64, "   xit  ", 64, "E", 66, "NoRevise", "YesRevise"},
+}};
+
+enum class Answer { kYes, kNo, kExit, kEsc };
+
+// Asks one question on the prompt line and waits for Enter or Esc. Hot letters
+// and Left/Right only move the bar.
+Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
+  Screen& s = app.scr;
+  s.HideCursor();
+  Write(s, kRow, kCol, kPromptColors.plain, line);
+  Write(s, kRow, 51, kPromptColors.bar, "  Yes  ");
+  Write(s, kRow, 60, kPromptColors.hot, "N");
+  if (answers.size() > 2) Write(s, kRow, 66, kPromptColors.hot, "E");
+  ChoiceBar bar(s, answers, kPromptColors, Axis::kHorizontal);
+  bar.Remember(kRow, 51, 53);
+  bar.Highlight(answers[0].state);
+  for (;;) {
+    Key k = app.con.WaitKey();
+    if (k == key::kEsc) return Answer::kEsc;
+    if (k == key::kEnter) {
+      std::string_view state = bar.State();
+      if (state.starts_with("Yes")) return Answer::kYes;
+      if (state.starts_with("No")) return Answer::kNo;
+      return Answer::kExit;
+    }
+    bar.Move(k);
+  }
+}
+
+void ClearPromptLine(Screen& s) {
+  Blank(s, kRow, kCol, kWidth, kPromptColors.plain);
+}
+
+// The master file first, then the session file, each opened and closed around
+// its one line.
+void SaveRecord(App& app, const Fields& f, std::string_view kind) {
+  const std::string line = RecordLine(f, FieldCount(kind));
+  app.ch.OpenAppend(1, kind);
+  app.ch.AppendLine(1, line);
+  app.ch.Close(1);
+  app.ch.OpenAppend(3, SessionFileOf(kind));
+  app.ch.AppendLine(3, line);
+  app.ch.Close(3);
+}
+
+}  // namespace
+
+void FillFormPanel(Screen& s) {
+  s.HideCursor();
+  for (int row = 4; row <= 10; ++row) Blank(s, row, 30, 46, {3, 3});
+  s.Color(7, 0);
+}
+
+void ClearEntryFields(Fields& f, std::string_view, std::string&) {
+  for (auto& field : f) field.clear();
+}
+
+void PrintNowPrompt(App& app, std::string& answer) {
+  Answer a = Ask(app, "Print Label Now?      Yes    No              ", kPrintAnswers);
+  answer = a == Answer::kYes ? "Y" : "N";
+}
+
+void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& answer) {
+  app.con.TrapsOn();
+  switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
+    case Answer::kYes: {
+      answer = "Y";
+      SaveRecord(app, f, kind);
+      std::string print;
+      PrintNowPrompt(app, print);
+      if (print == "Y") PrintLabel(app, f, kind);
+      break;
+    }
+    case Answer::kNo:
+      answer = "Y";
+      ClearPromptLine(app.scr);
+      ClearEntryFields(f, kind, answer);
+      break;
+    default:
+      answer = "E";
+      ClearWorkArea(app.scr);
+      app.con.TrapsOff();
+      return;
+  }
+
+  app.con.TrapsOn();
+  switch (Ask(app, "Revise This Entry?    Yes    No    Exit      ", kReviseAnswers)) {
+    case Answer::kYes:
+      answer = "Y";
+      ClearPromptLine(app.scr);
+      DrawLabelWindow(app.scr);
+      break;
+    case Answer::kNo:
+      answer = "N";
+      ClearPromptLine(app.scr);
+      DrawLabelWindow(app.scr);
+      ClearEntryFields(f, kind, answer);
+      break;
+    default:
+      answer = "E";
+      ClearWorkArea(app.scr);
+      break;
+  }
+  app.con.TrapsOff();
+}
+
+}  // namespace tagger
