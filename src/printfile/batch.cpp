@@ -1,7 +1,6 @@
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
 #include "displays/boxes.hpp"
-#include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
 #include "printfile/print_file.hpp"
@@ -16,18 +15,13 @@ Fields ReadRecord(App& app, int count) {
   return f;
 }
 
-// One label: the body lines sent here, the feed or the wide layout by the
-// routines shared with single-label printing. A failure inside those routines
-// is retried or skipped at the line that failed, so the label is finished.
+// One label: the body lines sent here, then the feed or the wide layout by the
+// routines shared with single-label printing, which retry or skip a failing
+// line themselves so the label is finished.
 void PrintOneLabel(App& app, std::string_view kind, const Fields& f) {
   const std::string& size = app.st.LabelSize;
-  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) {
-    ErrorHandler::Scope in_place(app.err, Rule::kInPlace);
-    PrintWideSoftwareLabel(app, f);
-    return;
-  }
+  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) return PrintWideSoftwareLabel(app, f);
   for (const std::string& line : LabelBody(kind, f)) app.ch.PrintLine(line);
-  ErrorHandler::Scope in_place(app.err, Rule::kInPlace);
   if (size == kOneAndHalfInch)
     FeedThreeLines(app);
   else if (size == kTwoAndThreeQuarterInch)

@@ -1,5 +1,6 @@
 // The record viewer: one record of a session file a screen, in the label window.
 #include "displays/boxes.hpp"
+#include "labels/layouts.hpp"
 #include "review/review.hpp"
 
 namespace tagger {
@@ -8,18 +9,8 @@ namespace {
 constexpr int kCol = 31;
 const std::string kDashes(32, '-');
 
-std::string CityLine(const std::string& city, const std::string& state, const std::string& zip) {
-  return city + ", " + state + " " + zip;
-}
-
-// The lines that are not empty, with a prefix.
-void AddIfGiven(std::vector<std::string>& lines, const std::string& prefix,
-                const std::string& field) {
-  if (!field.empty()) lines.push_back(prefix + field);
-}
-
 // The lines one a row from row 17.
-std::vector<ViewText> Rows(std::vector<std::string> lines) {
+std::vector<ViewText> Rows(Lines lines) {
   std::vector<ViewText> out;
   int row = 17;
   for (std::string& l : lines) out.push_back({row++, kCol, std::move(l)});
@@ -28,42 +19,20 @@ std::vector<ViewText> Rows(std::vector<std::string> lines) {
 
 }  // namespace
 
-int ViewFieldCount(std::string_view file) {
-  if (file == "BUSINESS.TMP" || file == "SOFTWARE.TMP") return 7;
-  if (file == "PERSONAL.TMP") return 6;
-  if (file == "FREESTYL.TMP" || file == "VIDEO.TMP") return 5;
-  return 0;
-}
-
 std::vector<ViewText> RecordView(std::string_view file, const Fields& f) {
-  if (file == "BUSINESS.TMP") {
-    std::vector<std::string> lines{f[0]};
-    AddIfGiven(lines, "Attn: ", f[1]);
-    AddIfGiven(lines, "", f[2]);
-    AddIfGiven(lines, "", f[3]);
-    lines.push_back(CityLine(f[4], f[5], f[6]));
-    return Rows(std::move(lines));
-  }
-  if (file == "PERSONAL.TMP") {
-    std::vector<std::string> lines{f[0]};
-    AddIfGiven(lines, "", f[1]);
-    AddIfGiven(lines, "", f[2]);
-    lines.push_back(CityLine(f[3], f[4], f[5]));
-    return Rows(std::move(lines));
-  }
+  // The address blocks are those the label prints, without the blank filler.
+  if (file == "BUSINESS.TMP") return Rows(AddressLines(kBusinessDb, f));
+  if (file == "PERSONAL.TMP") return Rows(AddressLines(kPersonalDb, f));
   if (file == "FREESTYL.TMP") return Rows({f[0], f[1], f[2], f[3], f[4]});
   if (file == "SOFTWARE.TMP") {
+    // Version and serial number have places of their own on the row.
+    const std::string &version = f[1], &serial = f[2];
     std::vector<ViewText> out{{17, kCol, f[0]}};
-    const std::string &version = f[1], &serial = f[2], &number = f[4], &total = f[5];
     if (!version.empty()) out.push_back({18, kCol, "Ver " + version});
     if (!serial.empty()) out.push_back({18, version.empty() ? kCol : 43, "SN# " + serial});
     if (version.empty() && serial.empty()) out.push_back({18, kCol, kDashes});
     out.push_back({19, kCol, f[3]});
-    std::string disk = !number.empty() && !total.empty() ? "Disk " + number + " of " + total
-                       : !number.empty()                 ? "Disk " + number
-                       : !total.empty()                  ? "Total Disk Set = " + total
-                                                         : kDashes;
-    out.push_back({20, kCol, disk});
+    out.push_back({20, kCol, DiskLine(f)});
     out.push_back({21, kCol, f[6]});
     return out;
   }
@@ -81,7 +50,7 @@ void ViewSessionFile(App& app, std::string& review_file_name, std::string& revie
   Write(s, 22, 38, {15, 7}, " Spacebar To View ");
   app.ch.Close(1);
   app.ch.OpenRead(1, review_file_name);
-  const int count = ViewFieldCount(review_file_name);
+  const int count = FieldCount(review_file_name);
   while (count > 0 && !app.ch.Eof(1)) {
     ClearLabelWindow(s);
     Fields f;

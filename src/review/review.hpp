@@ -30,7 +30,5 @@ struct ViewText {
 // How a record of the named session file is shown. Fields are as read, in
 // record order.
 std::vector<ViewText> RecordView(std::string_view session_file, const Fields& f);
-// Fields per record of a session file; 0 for a name that is none of the five.
-int ViewFieldCount(std::string_view session_file);
 
 }  // namespace tagger
