@@ -14,15 +14,21 @@ struct Running {
 };
 }  // namespace
 
-void ErrorHandler::WaitForEsc() { app_->con.WaitFor(key::kEsc); }
-void ErrorHandler::KeyPause() { app_->con.KeyPause(pause::kKeyPause); }
+void ErrorHandler::WaitForEsc() {
+  app_->con.WaitFor(key::kEsc);
+}
+void ErrorHandler::KeyPause() {
+  app_->con.KeyPause(pause::kKeyPause);
+}
 
 void ErrorHandler::PromptMessage(std::string_view text) {
   Write(app_->scr, 12, 31, {0, 3}, text);
   app_->con.Beep();
 }
 
-void ErrorHandler::ErasePrompt() { Blank(app_->scr, 12, 31, 44, {0, 3}); }
+void ErrorHandler::ErasePrompt() {
+  Blank(app_->scr, 12, 31, 44, {0, 3});
+}
 
 void ErrorHandler::BatchMessage(std::string_view text) {
   Write(app_->scr, 17, 31, {0, 7}, text);
@@ -33,8 +39,10 @@ void ErrorHandler::BlankStatusFields(bool prn_from_19) {
   Screen& s = app_->scr;
   Blank(s, status::kRowFile, status::kColFile, 13, {0, 3});
   Blank(s, status::kRowCounts, 11, 2, {0, 3});
-  if (prn_from_19) Blank(s, status::kRowCounts, 19, 3, {0, 3});
-  else Blank(s, status::kRowCounts, 20, 2, {0, 3});
+  if (prn_from_19)
+    Blank(s, status::kRowCounts, 19, 3, {0, 3});
+  else
+    Blank(s, status::kRowCounts, 20, 2, {0, 3});
 }
 
 void ErrorHandler::DeviceOutBox() {
@@ -163,6 +171,7 @@ Resolution ErrorHandler::Fail(int c) {
     EndProgram();
   }
   ErrorCode = c;
+  const int retries = app_->ch.Retries();
   Ending ending;
   {
     Running running(handling_);
@@ -170,17 +179,38 @@ Resolution ErrorHandler::Fail(int c) {
   }
   if (ending == Ending::kEnd) throw ProgramEnd{};
   if (rule_ == Rule::kPrintFile) {
-    // Print File and Review are abandoned. PrintFlag is emptied so that later
-    // printer faults outside a batch run get the single-label messages.
-    app_->st.PrintFlag.clear();
+    // Print File and Review are abandoned. Their flags go with them, so later
+    // printer faults outside a batch run get the single-label messages, and a
+    // missing file later is not taken for a reviewed one.
+    State& st = app_->st;
+    st.PrintFlag.clear();
+    st.ReviewFlag.clear();
+    st.ReviewFileName.clear();
     throw AbandonPrintFile{ending == Ending::kRetry};
   }
-  if (c == code::kBadFileNumber) {
-    // Nothing reopens a closed channel while the step is retried: leave for the
-    // main menu instead of trapping the user.
-    throw BackToMainMenu{};
+  if (ending == Ending::kRetry && (c == code::kBadFileNumber || retries >= kRetryLimit)) {
+    // Nothing reopens a closed channel while the step is retried, and a printer
+    // or disk that stays at fault would ask for Esc for ever: give up the work.
+    LeaveForMainMenu();
   }
   return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
+}
+
+void ErrorHandler::LeaveForMainMenu() {
+  // What the abandoned work had open or set must not trouble the main menu: a
+  // record file left open would be "already open" at the next save, a closed
+  // printer would stop every later label.
+  State& st = app_->st;
+  Channels& ch = app_->ch;
+  ch.Close(1);
+  ch.Close(3);
+  st.PrintFlag.clear();
+  st.AbortFlag.clear();
+  st.ReviewFlag.clear();
+  st.ReviewFileName.clear();
+  ch.ReopenPort(st.PortName);
+  if (print_file_depth_ > 0) throw AbandonPrintFile{false};
+  throw BackToMainMenu{};
 }
 
 void ErrorHandler::Unknown() {
@@ -194,6 +224,11 @@ void ErrorHandler::Unknown() {
   s.Print(1, 1, "Error: Unknown Factor Terminated Program");
   app_->con.Pause(pause::kUnknownError);
   EndProgram();
+}
+
+void ErrorHandler::Halt() {
+  trapping_ = false;
+  throw ProgramEnd{};
 }
 
 void ErrorHandler::EndProgram() {

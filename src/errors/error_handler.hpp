@@ -39,17 +39,30 @@ class ErrorHandler final : public FailureSink {
   [[noreturn]] void Unknown();
   // The program's end sequence; does not return.
   [[noreturn]] void EndProgram();
+  // Ends the program as the screen stands, trapping nothing more.
+  [[noreturn]] void Halt();
+
+  // A retried operation that has failed this many retries in a row is given up:
+  // after its message once more, the work in progress is left for the main menu.
+  static constexpr int kRetryLimit = 3;
 
   // Says which rule is in force while it lives; scopes nest.
   class Scope {
    public:
-    Scope(ErrorHandler& h, Rule r) : h_(h), saved_(h.rule_) { h.rule_ = r; }
-    ~Scope() { h_.rule_ = saved_; }
+    Scope(ErrorHandler& h, Rule r) : h_(h), rule_(r), saved_(h.rule_) {
+      h.rule_ = r;
+      if (r == Rule::kPrintFile) ++h.print_file_depth_;
+    }
+    ~Scope() {
+      if (rule_ == Rule::kPrintFile) --h_.print_file_depth_;
+      h_.rule_ = saved_;
+    }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
     ErrorHandler& h_;
+    Rule rule_;
     Rule saved_;
   };
   Rule rule() const { return rule_; }
@@ -58,7 +71,8 @@ class ErrorHandler final : public FailureSink {
   // deals with its own failures).
   class Local {
    public:
-    Local(ErrorHandler& h, std::function<Resolution(int)> handle) : h_(h), saved_(std::move(h.local_)) {
+    Local(ErrorHandler& h, std::function<Resolution(int)> handle)
+        : h_(h), saved_(std::move(h.local_)) {
       h.local_ = std::move(handle);
     }
     ~Local() { h_.local_ = std::move(saved_); }
@@ -82,9 +96,11 @@ class ErrorHandler final : public FailureSink {
   void BlankStatusFields(bool prn_from_19);
   void WaitForEsc();
   void KeyPause();
+  [[noreturn]] void LeaveForMainMenu();
 
   App* app_ = nullptr;
   Rule rule_ = Rule::kInPlace;
+  int print_file_depth_ = 0;  // Print File scopes alive, the rule now in force or not
   std::function<Resolution(int)> local_;
   bool handling_ = false;
   bool trapping_ = true;

@@ -25,9 +25,13 @@ int FileErrorCode(int err, bool writing) {
   switch (err) {
     case ENOENT:
       return writing ? code::kDiskNotReady : code::kFileNotFound;
-    case ENOSPC: case EDQUOT: case EFBIG:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
       return code::kDiskFull;
-    case EROFS: case EACCES: case EPERM:
+    case EROFS:
+    case EACCES:
+    case EPERM:
       return code::kPermissionDenied;
     case ENOMEDIUM:
       return code::kDiskNotReady;
@@ -50,11 +54,20 @@ Channels::~Channels() = default;
 
 template <typename Op>
 void Channels::Attempt(Op op) {
-  for (;;) {
+  for (int retries = 0;; ++retries) {
     int c = op();
-    if (c == 0) return;
-    if (sink_.Fail(c) == Resolution::kContinue) return;
+    if (c == 0) break;
+    retries_ = retries;
+    Resolution r;
+    try {
+      r = sink_.Fail(c);
+    } catch (...) {
+      retries_ = 0;
+      throw;
+    }
+    if (r == Resolution::kContinue) break;
   }
+  retries_ = 0;
 }
 
 Channels::File* Channels::FileOn(int ch) const {
@@ -68,7 +81,9 @@ bool Channels::IsOpen(int ch) const {
   return FileOn(ch) != nullptr;
 }
 
-static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
+static int Slot(int ch) {
+  return ch == 1 ? 0 : ch == 3 ? 1 : -1;
+}
 
 void Channels::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
@@ -123,12 +138,13 @@ void Channels::AppendLine(int ch, std::string_view line) {
       n = ::write(f->fd, line.data(), line.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
-    if (n >= 0 && static_cast<std::size_t>(n) != line.size()) err = ENOSPC;  // short write: disk full
-    if (err == 0 && ::fsync(f->fd) != 0 && errno != EINVAL) err = errno == EIO ? EIO : errno;
-    if (err != 0) {
-      // Never leave part of a record behind.
-      if (n > 0) ::ftruncate(f->fd, before);
-      if (err == ENOENT) return static_cast<int>(code::kDiskNotReady);
+    if (n >= 0 && static_cast<std::size_t>(n) != line.size())
+      err = ENOSPC;  // short write: disk full
+    bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
+    if (err != 0 || !synced) {
+      // Never leave part of a record behind: a retry writes the whole line again.
+      if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
+      if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
     return 0;
@@ -160,12 +176,23 @@ bool Channels::Eof(int ch) {
 }
 
 void Channels::OpenPort(std::string_view port) {
+  bool checked = false;
   Attempt([&] {
-    if (port_.requested) return code::kFileAlreadyOpen;
+    if (!checked) {
+      if (port_.requested) return static_cast<int>(code::kFileAlreadyOpen);
+      checked = true;
+    }
     port_.requested = true;
     port_.name = std::string(port);
     return port_.device.Open(ports_.Resolve(port), ports_);
   });
+}
+
+void Channels::ReopenPort(std::string_view port) {
+  if (port_.requested) return;
+  port_.requested = true;
+  port_.name = std::string(port);
+  port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
 void Channels::PrintLine(std::string_view bytes) {
@@ -174,13 +201,13 @@ void Channels::PrintLine(std::string_view bytes) {
   line.append(bytes).append("\r\n");
   std::size_t sent = 0;
   Attempt([&] {
-    if (!port_.requested) return code::kBadFileNumber;
+    if (!port_.requested) return static_cast<int>(code::kBadFileNumber);
     if (!port_.device.IsOpen()) {
       // The device could not be opened before (or went away): try again, so a
-      // printer plugged in later just works.
+      // printer plugged in later just works. Failing, it is unavailable.
       if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
     }
-    return port_.device.Write(line, &sent, ports_.stall_timeout);
+    return port_.device.Write(line, &sent, ports_);
   });
 }
 
@@ -215,7 +242,8 @@ void Channels::DeleteTmpFiles() {
     ::closedir(d);
     if (names.empty()) return static_cast<int>(code::kFileNotFound);
     for (const auto& name : names)
-      if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT) return FileErrorCode(errno, true);
+      if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT)
+        return FileErrorCode(errno, true);
     return 0;
   });
 }

@@ -32,8 +32,13 @@ class Channels {
   // The printer port, channel 2. `port` is "LPT1:", "LPT2:", "COM1:" or "COM2:"
   // (the colon may be missing).
   void OpenPort(std::string_view port);
+  // Opens channel 2 on the port unless it is open, reporting nothing: a device
+  // that does not open now is opened by the next write, which reports it.
+  void ReopenPort(std::string_view port);
   // Sends the bytes and CR LF. A retry after a failure sends only the unsent rest.
   void PrintLine(std::string_view bytes);
+  // The port channel 2 was opened on; "" when it is closed.
+  const std::string& PortOpenOn() const { return port_.name; }
 
   void Close(int ch);
   void CloseAll();
@@ -41,6 +46,10 @@ class Channels {
 
   // Deletes every regular file of the directory whose name ends in ".TMP".
   void DeleteTmpFiles();
+
+  // While the sink is asked about a failure: how often the failing operation
+  // has been retried already (0 on its first failure).
+  int Retries() const { return retries_; }
 
   const std::filesystem::path& dir() const { return dir_; }
   PortTable& ports() { return ports_; }
@@ -62,6 +71,7 @@ class Channels {
   std::filesystem::path dir_;
   std::unique_ptr<File> files_[2];  // channels 1 and 3
   Port port_;
+  int retries_ = 0;
 };
 
 // errno of a record-file operation to a failure code.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -50,8 +51,11 @@ std::string PortTable::Resolve(std::string_view port) const {
 }
 
 bool IsSystemConsole(const std::string& path) {
+  // Compare the device itself, so a link to the console is caught too.
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  std::string base = (ec ? std::filesystem::path(path) : real).filename().string();
   std::ifstream active("/sys/class/tty/console/active");
-  std::string base = path.substr(path.rfind('/') + 1);
   std::string name;
   while (active >> name)
     if (name == base) return true;
@@ -61,9 +65,6 @@ bool IsSystemConsole(const std::string& path) {
 
 int PortErrorCode(int err) {
   switch (err) {
-    case ENOENT: case ENXIO: case ENODEV: case EACCES: case EPERM: case EBUSY: case EPIPE:
-    case ENOTTY: case EISDIR:
-      return code::kDeviceUnavailable;
     case EAGAIN:
       return code::kDeviceTimeout;
     case ENOSPC:
@@ -71,8 +72,17 @@ int PortErrorCode(int err) {
     case EIO:
       return code::kDeviceFault;
     default:
+      // ENOENT, ENXIO, ENODEV, EACCES, EPERM, EBUSY, EPIPE and whatever else
+      // keeps the bytes from the printer: the device is not there.
       return code::kDeviceUnavailable;
   }
+}
+
+int PrinterStatusCode(int status) {
+  if (status & LP_POUTPA) return code::kOutOfPaper;
+  if (!(status & LP_PSELECD)) return code::kDeviceFault;  // off-line
+  if (!(status & LP_PERRORP)) return code::kDeviceFault;  // error line active
+  return 0;
 }
 
 int PortDevice::Open(const std::string& path, const PortTable& table) {
@@ -83,24 +93,28 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return PortErrorCode(errno);
+  if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return PortErrorCode(err);
+    return code::kDeviceUnavailable;
   }
   fd_ = fd;
+  failed_ = false;
   kind_ = Kind::kFile;
   if (S_ISFIFO(st.st_mode)) {
     kind_ = Kind::kFifo;
   } else if (S_ISCHR(st.st_mode)) {
     unsigned maj = major(st.st_rdev);
-    if (maj == 6) kind_ = Kind::kParallel;
-    else if (maj == 180) kind_ = Kind::kUsbPrinter;
-    else if (::isatty(fd)) kind_ = Kind::kSerial;
+    if (maj == 6)
+      kind_ = Kind::kParallel;
+    else if (maj == 180)
+      kind_ = Kind::kUsbPrinter;
+    else if (::isatty(fd))
+      kind_ = Kind::kSerial;
   }
   if (kind_ == Kind::kSerial) {
+    // Raw bytes at 9600 baud, 8N1, no modem control, RTS/CTS handshake.
     termios tio{};
     if (::tcgetattr(fd, &tio) == 0) {
       ::cfmakeraw(&tio);
@@ -114,74 +128,79 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   return 0;
 }
 
-// Printer status of the lp and usblp drivers: paper out, off-line, error.
-int PortDevice::StatusCode() const {
+int PortDevice::StatusCode(const PortTable& table) const {
+  if (table.printer_status) {
+    std::optional<int> status = table.printer_status();
+    return status ? PrinterStatusCode(*status) : 0;
+  }
   if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
   int status = 0;
   if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return 0;
-  if (status & LP_POUTPA) return code::kOutOfPaper;
-  if (!(status & LP_PSELECD)) return code::kDeviceFault;
-  if (!(status & LP_PERRORP)) return code::kDeviceFault;
-  return 0;
+  return PrinterStatusCode(status);
 }
 
-int PortDevice::Write(std::string_view bytes, std::size_t* sent, Millis stall_timeout) {
+// The device went away: close it, so the next write opens it again.
+int PortDevice::Gone() {
+  failed_ = true;
+  Close();
+  return code::kDeviceUnavailable;
+}
+
+int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table) {
   if (fd_ < 0) return code::kBadFileNumber;
-  if (int status = StatusCode()) return status;
-  auto last_progress = std::chrono::steady_clock::now();
+  if (int status = StatusCode(table)) {
+    failed_ = true;
+    return status;
+  }
+  using Steady = std::chrono::steady_clock;
+  auto last_progress = Steady::now();
   while (*sent < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
       *sent += static_cast<std::size_t>(n);
-      last_progress = std::chrono::steady_clock::now();
+      last_progress = Steady::now();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       int err = errno;
       int c = PortErrorCode(err);
-      if (c == code::kDeviceUnavailable || (err == EIO && kind_ != Kind::kParallel)) {
-        // Unplugged or hung up: the next write reopens the device.
-        Discard();
-        Close();
-        return code::kDeviceUnavailable;
-      }
+      // Unplugged (usblp), hung up (tty), reader gone (FIFO).
+      if (c == code::kDeviceUnavailable || (err == EIO && kind_ != Kind::kParallel)) return Gone();
+      failed_ = true;
       if (err == EIO) {
-        if (int status = StatusCode()) return status;
+        // The parallel driver says EIO for every printer trouble; the status says which.
+        if (int status = StatusCode(table)) return status;
       }
       return c;
     }
-    // Stalled: wait for room, up to the stall limit without progress.
-    auto waited = std::chrono::steady_clock::now() - last_progress;
-    auto left = std::chrono::duration_cast<Millis>(stall_timeout - waited);
+    // No room: wait for it, up to the stall limit without progress.
+    auto left =
+        std::chrono::duration_cast<Millis>(table.stall_timeout - (Steady::now() - last_progress));
     if (left.count() <= 0) {
-      if (int status = StatusCode()) return status;
+      failed_ = true;
+      if (int status = StatusCode(table)) return status;
       return code::kDeviceTimeout;
     }
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
-      // These drivers do not poll: retry after a short sleep.
+      // These drivers do not poll: try again after a short sleep.
       std::this_thread::sleep_for(std::min(left, Millis(20)));
     } else {
       pollfd p{fd_, POLLOUT, 0};
-      int r = ::poll(&p, 1, static_cast<int>(left.count()));
-      if (r > 0 && (p.revents & (POLLERR | POLLHUP))) {
-        Close();
-        return code::kDeviceUnavailable;
-      }
+      int r = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Gone();
     }
   }
+  failed_ = false;
   return 0;
 }
 
-void PortDevice::Discard() {
-  if (fd_ >= 0 && kind_ == Kind::kSerial) ::tcflush(fd_, TCOFLUSH);
-}
-
 void PortDevice::Close() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  if (fd_ < 0) return;
+  if (failed_ && kind_ == Kind::kSerial) ::tcflush(fd_, TCOFLUSH);
+  ::close(fd_);
+  fd_ = -1;
+  failed_ = false;
 }
 
 }  // namespace tagger

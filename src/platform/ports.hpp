@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ struct PortTable {
   std::function<bool(const std::string& path)> is_console;
   // A write that makes no progress for this long is a time-out.
   Millis stall_timeout{10000};
+  // When set, the printer status word (LP_* bits, as LPGETSTATUS gives it) is
+  // taken from here for every kind of device instead of asking the driver, so a
+  // paper-out or off-line printer can be played on a file or a FIFO.
+  std::function<std::optional<int>()> printer_status;
 
   // The fixed table of the program (see README).
   static PortTable Linux();
@@ -42,12 +47,15 @@ class PortDevice {
   PortDevice& operator=(const PortDevice&) = delete;
   ~PortDevice() { Close(); }
 
+  // Opens without waiting for a reader or a carrier; any failure is an
+  // unavailable device.
   int Open(const std::string& path, const PortTable& table);
   // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
-  // failure sends only the rest.
-  int Write(std::string_view bytes, std::size_t* sent, Millis stall_timeout);
-  // Drops unsent output (a close could otherwise wait on a stalled serial line).
-  void Discard();
+  // failure sends only the rest. A device that went away (unplugged, hung up,
+  // reader gone) is closed, so the next write opens it again.
+  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table);
+  // Closes; after a failed write, unsent serial output is dropped first (a close
+  // could otherwise wait on a stalled line for half a minute).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -55,13 +63,17 @@ class PortDevice {
   Kind kind() const { return kind_; }
 
  private:
-  int StatusCode() const;
+  int StatusCode(const PortTable& table) const;
+  int Gone();
 
   int fd_ = -1;
   Kind kind_ = Kind::kFile;
+  bool failed_ = false;
 };
 
-// errno of a port operation to a failure code.
+// errno of a port write to a failure code.
 int PortErrorCode(int err);
+// The LP_* status word of a printer to a failure code, 0 when it is ready.
+int PrinterStatusCode(int status);
 
 }  // namespace tagger

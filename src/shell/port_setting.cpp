@@ -33,21 +33,27 @@ constexpr ChoiceColors kFieldColors{{0, 3}, {0, 3}, {0, 7}};
 // "Port1" and "Port1F2" both lead to "LPT1:".
 std::string DeviceOf(std::string_view state) {
   switch (state[4]) {
-    case '1': return "LPT1:";
-    case '2': return "LPT2:";
-    case '3': return "COM1:";
-    default: return "COM2:";
+    case '1':
+      return "LPT1:";
+    case '2':
+      return "LPT2:";
+    case '3':
+      return "COM1:";
+    default:
+      return "COM2:";
   }
 }
 
 }  // namespace
 
 void DrawPortDefaultPanel(Screen& s) {
-  DrawBox(s, {3, 42, {0, 3},
-              {TopBorder(35), "│  Printing Port Default =  LPT1  │",
-               "│  " + Repeat("─", 29) + "  │", "│  Press [Esc] To Accept Default  │",
-               "│   Or Change Default With Menu   │", Separator(35),
-               "│          -LPT2    -COM1   -COM2 │", BottomBorder(35)}});
+  DrawBox(s,
+          {3,
+           42,
+           {0, 3},
+           {TopBorder(35), "│  Printing Port Default =  LPT1  │", "│  " + Repeat("─", 29) + "  │",
+            "│  Press [Esc] To Accept Default  │", "│   Or Change Default With Menu   │",
+            Separator(35), "│          -LPT2    -COM1   -COM2 │", BottomBorder(35)}});
   Write(s, 9, 44, {0, 7}, "1-LPT1");
   Write(s, 9, 52, {15, 3}, "2");
   Write(s, 9, 61, {15, 3}, "3");
@@ -73,8 +79,8 @@ void PortDialog(App& app) {
       // The handler has shown the device-out box. Back on LPT1, and the Port
       // field names the device that is really open.
       app.ch.Close(2);
-      app.ch.OpenPort("LPT1:");
       app.st.PortName = "LPT1:";
+      app.ch.OpenPort("LPT1:");
       bar.Highlight(bar.State());
     } else if (k == key::kEsc) {
       return;
@@ -90,18 +96,23 @@ void PortChange(App& app, std::string& port_name) {
     app.con.Beep();
     failed = true;
     if (c != code::kDeviceTimeout && c != code::kDeviceUnavailable) {
+      // Anything else ends the program on a cleared cyan screen.
       app.scr.Color(0, 3);
       app.scr.Cls();
-      app.err.EndProgram();
+      app.err.Halt();
     }
     return Resolution::kContinue;
   });
   app.scr.HideCursor();
   const std::string before = port_name;
+  bool tried = false;  // a failed choice has left channel 2 closed
   std::string start = "Port1F2";
-  if (port_name == "LPT2:") start = "Port2F2";
-  else if (port_name == "COM1:") start = "Port3F2";
-  else if (port_name == "COM2:") start = "Port4F2";
+  if (port_name == "LPT2:")
+    start = "Port2F2";
+  else if (port_name == "COM1:")
+    start = "Port3F2";
+  else if (port_name == "COM2:")
+    start = "Port4F2";
   ChoiceBar bar(app.scr, kChangeChoices, kFieldColors, Axis::kVertical);
   bar.Remember(19, 11, 11);
   bar.Highlight(start);
@@ -110,6 +121,7 @@ void PortChange(App& app, std::string& port_name) {
     if (k == key::kEnter) {
       port_name = DeviceOf(bar.State());
       failed = false;
+      tried = true;
       app.ch.Close(2);
       app.ch.OpenPort(port_name);
       if (!failed) {
@@ -122,8 +134,10 @@ void PortChange(App& app, std::string& port_name) {
     } else if (k == key::kEsc) {
       // A way out when no port opens: back to the port that was open before.
       port_name = before;
-      app.ch.Close(2);
-      app.ch.OpenPort(port_name);
+      if (tried) {
+        app.ch.Close(2);
+        app.ch.OpenPort(port_name);
+      }
       std::string field = port_name;
       field.resize(12, ' ');
       WriteBytes(app.scr, 19, 11, {0, 3}, field);

@@ -9,8 +9,8 @@ namespace tagger {
 namespace {
 
 constexpr std::array<Choice, 3> kDialogChoices{{
-    {"OneInch", 21, "  [A] 1 Inch Standard  ", 6, "  [ ] 1 Inch Standard  ", 6, "A", 9, "ThreeeInch",
-     "TwoInch"},
+    {"OneInch", 21, "  [A] 1 Inch Standard  ", 6, "  [ ] 1 Inch Standard  ", 6, "A", 9,
+     "ThreeeInch", "TwoInch"},
     {"TwoInch", 21, "  [B] 1-1/2 Inch Standard  ", 29, "  [ ] 1-1/2 Inch Standard  ", 29, "B", 32,
      "OneInch", "ThreeeInch"},
     {"ThreeeInch", 21, "  [C] 2-3/4 Inch  ", 56, "  [ ] 2-3/4 Inch  ", 56, "C", 59, "TwoInch",
@@ -32,12 +32,14 @@ std::string SizeOf(std::string_view state) {
 }  // namespace
 
 void DrawLabelDefaultPanel(Screen& s) {
-  DrawBox(s, {18, 3, {0, 7},
-              {TopBorder(74),
-               "│  Label Default = 1 Inch   ►   Press [Esc] To Accept Or Make Selection  │",
-               Separator(74),
-               "│    [A] 1 Inch Standard    [B] 1-1/2 Inch Standard    [C] 2-3/4 Inch    │",
-               BottomBorder(74)}});
+  DrawBox(
+      s,
+      {18,
+       3,
+       {0, 7},
+       {TopBorder(74), "│  Label Default = 1 Inch   ►   Press [Esc] To Accept Or Make Selection  │",
+        Separator(74), "│    [A] 1 Inch Standard    [B] 1-1/2 Inch Standard    [C] 2-3/4 Inch    │",
+        BottomBorder(74)}});
   Write(s, 21, 32, {15, 7}, "B");
   Write(s, 21, 59, {15, 7}, "C");
 }
@@ -62,8 +64,10 @@ void SizeDialog(App& app) {
 void SizeChange(App& app, std::string& label_size) {
   app.scr.HideCursor();
   std::string start = "OneInchF3";
-  if (label_size == kOneAndHalfInch) start = "TwoInchF3";
-  else if (label_size == kTwoAndThreeQuarterInch) start = "ThreeeInchF3";
+  if (label_size == kOneAndHalfInch)
+    start = "TwoInchF3";
+  else if (label_size == kTwoAndThreeQuarterInch)
+    start = "ThreeeInchF3";
   ChoiceBar bar(app.scr, kChangeChoices, {{0, 3}, {0, 3}, {0, 7}}, Axis::kVertical);
   bar.Remember(20, 11, 11);
   bar.Highlight(start);
