@@ -11,6 +11,11 @@ namespace tagger::testing {
 
 std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) {
   while (!script_.empty()) {
+    if (std::holds_alternative<Idle>(script_.front())) {
+      if (deadline && *deadline <= clock_.Now()) return std::nullopt;  // a poll
+      script_.pop_front();
+      continue;
+    }
     auto item = std::move(script_.front());
     script_.pop_front();
     if (auto* k = std::get_if<Key>(&item)) return *k;
@@ -48,7 +53,14 @@ Scenario& Scenario::Then(std::function<void()> action) {
   return *this;
 }
 
-Scenario& Scenario::StartUp() { return Keys({key::kEsc, key::kEnter, key::kEsc}); }
+Scenario& Scenario::Later() {
+  terminal_.Later();
+  return *this;
+}
+
+Scenario& Scenario::StartUp() {
+  return Keys({key::kEsc, key::kEnter, key::kEsc});
+}
 
 int Scenario::Run() {
   try {
@@ -82,12 +94,16 @@ std::string Scenario::File(const std::string& name) const {
   return out.str();
 }
 
-std::string Scenario::Printed() const { return File("printer.out"); }
+std::string Scenario::Printed() const {
+  return File("printer.out");
+}
 
 void Scenario::WriteFile(const std::string& name, std::string_view bytes) const {
   std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
-bool Scenario::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool Scenario::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
 
 }  // namespace tagger::testing
