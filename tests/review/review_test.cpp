@@ -289,6 +289,19 @@ TEST(ViewSessionFile, EmptyFileShowsNothingToStepThrough) {
   EXPECT_EQ(s.ColorAt(8, 30), "7/0");
 }
 
+TEST(ViewSessionFile, ShortLastRecordShowsWithEmptyFields) {
+  Scenario s;
+  s.WriteFile("BUSINESS.TMP", "\"Only Co\",\"Kim\"\r\n");
+  s.StartUp();
+  Press(s, kToReview);
+  s.Keys({'b', key::kEnter});
+  s.Then([&] { ExpectWindowRows(s, {"Only Co", "Attn: Kim", ",  "}); });
+  s.Keys({key::kSpace});
+  EXPECT_EQ(s.Run(), -1);  // the program goes on, back in the menu
+  EXPECT_TRUE(s.AllColored(17, 27, 80, 1, 1));
+  EXPECT_EQ(s.ColorAt(6, 30), "7/0");
+}
+
 TEST(ViewSessionFile, MissingFileEndsInTheMainMenu) {
   Scenario s;
   s.StartUp();
