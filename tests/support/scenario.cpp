@@ -58,9 +58,7 @@ Scenario& Scenario::Later() {
   return *this;
 }
 
-Scenario& Scenario::StartUp() {
-  return Keys({key::kEsc, key::kEnter, key::kEsc});
-}
+Scenario& Scenario::StartUp() { return Keys({key::kEsc, key::kEnter, key::kEsc}); }
 
 int Scenario::Run() {
   try {
@@ -94,16 +92,12 @@ std::string Scenario::File(const std::string& name) const {
   return out.str();
 }
 
-std::string Scenario::Printed() const {
-  return File("printer.out");
-}
+std::string Scenario::Printed() const { return File("printer.out"); }
 
 void Scenario::WriteFile(const std::string& name, std::string_view bytes) const {
   std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
-bool Scenario::Exists(const std::string& name) const {
-  return std::filesystem::exists(dir_ / name);
-}
+bool Scenario::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
 
 }  // namespace tagger::testing
