@@ -53,6 +53,9 @@ void PrintLabel(App& app, const Fields& f, std::string_view kind) {
       ++printed;
       Write(s, status::kRowCounts, status::kColPrn, kPrompt, NumberText(printed));
       app.con.Pause(pause::kBetweenCopies);
+      // Take in what was typed meanwhile: F2 and F3 pressed while copies print
+      // are dropped here, not served later at the next question.
+      app.con.StepBoundary();
     }
     break;
   }

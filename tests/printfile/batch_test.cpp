@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "displays/boxes.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
 #include "support/scenario.hpp"
@@ -115,18 +116,26 @@ TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
   WriteRecords(s, file, k.records);
   StartWithSize(s, size);
   ToEntry(s, k, session);
+  // Before the first line of every label: its number in Prn, the labels before
+  // it printed whole.
+  const int per_label = size == kOneInch ? 6 : size == kOneAndHalfInch ? 9 : 18;
+  int line = 0;
+  std::string shown = file;
+  shown.resize(13, ' ');
+  s.ports().printer_status = [&]() -> std::optional<int> {
+    if (line % per_label == 0) {
+      const int n = line / per_label + 1;
+      EXPECT_EQ(s.Text(21, 19, 3), NumberText(n) + " ") << "label " << n;
+      EXPECT_EQ(s.Text(21, 10, 4), " 1  ");
+      EXPECT_EQ(s.Text(17, 11, 13), shown);
+      EXPECT_EQ(s.Text(17, 30, 28), "│        Printing. . .     │");
+      EXPECT_EQ(s.ColorAt(17, 35), "0/7");
+      EXPECT_EQ(s.Printed(), Labels(k, {k.records.begin(), k.records.begin() + n - 1}, size));
+    }
+    ++line;
+    return std::nullopt;
+  };
   s.Keys({key::kEnter});
-  // After the first label, before the second.
-  s.Then([&] {
-    EXPECT_EQ(s.Text(17, 30, 28), "│        Printing. . .     │");
-    EXPECT_EQ(s.ColorAt(17, 35), "0/7");
-    std::string shown = file;
-    shown.resize(13, ' ');
-    EXPECT_EQ(s.Text(17, 11, 13), shown);
-    EXPECT_EQ(s.Text(21, 10, 4), " 1  ");
-    EXPECT_EQ(s.Text(21, 19, 3), " 1 ");
-    EXPECT_EQ(s.Printed(), LabelCopyBytes(k.master, k.records[0], size, false));
-  });
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.Printed(), Labels(k, k.records, size));
   // The bar is back on the entry, the reminder with it for software.
@@ -272,19 +281,19 @@ TEST_P(PrinterFault, RunStopsInTheMainMenu) {
   WriteRecords(s, k.master, k.records);
   StartWithSize(s, c.size);
   s.Keys({'p', key::kEnter, k.letter, key::kEnter});
-  s.Later().Then([&] {
+  s.Then([&] {
     EXPECT_EQ(s.Text(17, 31, 25), c.message);
     EXPECT_EQ(s.ColorAt(17, 31), "0/7");
   });
   s.Keys({key::kEnter, 'x', key::kEsc});  // only Esc goes on
   if (c.label_finished) {
-    s.Later().Then([&] {
+    s.Then([&] {
       EXPECT_EQ(s.Text(17, 30, 28), "│  Stop Playing With Keys  │");
       EXPECT_EQ(s.ColorAt(17, 33), "15/4");
     });
     s.Keys({'x'});  // ends the pause
   }
-  s.Later().Then([&] { ExpectMainMenuAfterPrintFile(s); });
+  s.Then([&] { ExpectMainMenuAfterPrintFile(s); });
   // The next Print File shows its menu as usual.
   s.Keys({key::kEnter});
   s.Run();
@@ -319,12 +328,12 @@ TEST(BatchRun, TimeOutOnABodyLineEndsTheRun) {
   printer.StallAt(8);  // line 2 of the second label
   WriteRecords(s, k.master, k.records);
   s.StartUp().Keys({'p', key::kEnter, 'v', key::kEnter});
-  s.Later().Then([&] {
+  s.Then([&] {
     EXPECT_EQ(s.Text(14, 3, 74),
               "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │ ");
   });
   s.Keys({key::kEsc});
-  s.Later().Then([&] {
+  s.Then([&] {
     EXPECT_EQ(s.ColorAt(9, 4), "7/0");
     for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
     EXPECT_EQ(printer.Output(),
@@ -346,7 +355,7 @@ TEST(BatchRun, TimeOutInAFeedSkipsTheLineAndGoesOn) {
   WriteRecords(s, k.master, k.records);
   StartWithSize(s, kOneAndHalfInch);
   s.Keys({'p', key::kEnter, 'b', key::kEnter});
-  s.Later().Then([&] { EXPECT_EQ(s.Text(14, 5, 12), "Device Out: "); });
+  s.Then([&] { EXPECT_EQ(s.Text(14, 5, 12), "Device Out: "); });
   s.Keys({key::kEsc});
   s.Run();
   // The first label is one blank line short; the others are whole.

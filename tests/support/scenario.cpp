@@ -10,12 +10,11 @@
 namespace tagger::testing {
 
 std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) {
+  // A poll that only checks (a step boundary) takes keys typed ahead but does
+  // not run past an action: those wait for the program to really wait.
+  const bool check = deadline && *deadline <= clock_.Now();
   while (!script_.empty()) {
-    if (std::holds_alternative<Idle>(script_.front())) {
-      if (deadline && *deadline <= clock_.Now()) return std::nullopt;  // a poll
-      script_.pop_front();
-      continue;
-    }
+    if (check && std::holds_alternative<std::function<void()>>(script_.front())) return std::nullopt;
     auto item = std::move(script_.front());
     script_.pop_front();
     if (auto* k = std::get_if<Key>(&item)) return *k;
@@ -50,11 +49,6 @@ Scenario& Scenario::Type(std::string_view bytes) {
 
 Scenario& Scenario::Then(std::function<void()> action) {
   terminal_.Then(std::move(action));
-  return *this;
-}
-
-Scenario& Scenario::Later() {
-  terminal_.Later();
   return *this;
 }
 

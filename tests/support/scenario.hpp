@@ -26,9 +26,6 @@ class ScriptedTerminal final : public Terminal {
   void Push(Key k) { script_.emplace_back(k); }
   // Runs `action` when the program reads its way to this point of the script.
   void Then(std::function<void()> action) { script_.emplace_back(std::move(action)); }
-  // What follows is typed only once the program waits for a key: a poll between
-  // the steps of work that reads no key (a batch run) finds nothing typed yet.
-  void Later() { script_.emplace_back(Idle{}); }
   bool Empty() const { return script_.empty(); }
 
   void Present(const Screen&) override { ++presents_; }
@@ -40,9 +37,8 @@ class ScriptedTerminal final : public Terminal {
   int presents() const { return presents_; }
 
  private:
-  struct Idle {};
   VirtualClock& clock_;
-  std::deque<std::variant<Key, std::function<void()>, Idle>> script_;
+  std::deque<std::variant<Key, std::function<void()>>> script_;
   int beeps_ = 0;
   int presents_ = 0;
 };
@@ -59,7 +55,6 @@ class Scenario {
   // Each character of a text (code page 437 bytes) as a key.
   Scenario& Type(std::string_view bytes);
   Scenario& Then(std::function<void()> action);
-  Scenario& Later();
   // The start-up questions accepted as they stand: the main menu comes next.
   Scenario& StartUp();
 

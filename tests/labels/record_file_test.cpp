@@ -1,0 +1,150 @@
+// Record lines, file names of the kinds, and appending records on a disk that
+// fills up or turns read-only.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "labels/record.hpp"
+#include "platform/channels.hpp"
+#include "small_disk.hpp"
+
+namespace tagger::testing {
+namespace {
+
+TEST(RecordFiles, NamesAndFieldCounts) {
+  const std::tuple<std::string_view, int, const char*> kinds[] = {{kPersonalDb, 6, "PERSONAL.TMP"},
+                                                                  {kBusinessDb, 7, "BUSINESS.TMP"},
+                                                                  {kFreestyleDb, 5, "FREESTYL.TMP"},
+                                                                  {kSoftwareDb, 7, "SOFTWARE.TMP"},
+                                                                  {kVideoDb, 5, "VIDEO.TMP"}};
+  for (auto [master, count, session] : kinds) {
+    EXPECT_EQ(FieldCount(master), count) << master;
+    EXPECT_EQ(SessionFileOf(master), session);
+    EXPECT_EQ(FieldCount(session), count) << session;
+  }
+}
+
+TEST(RecordFiles, LinesReadBackAsWritten) {
+  const std::pair<Fields, int> records[] = {
+      {{"ACME", "", "", "", "Mesa", "AZ", "85201"}, 7},
+      {{"", "", "", "", "", "", ""}, 5},
+      {{"  Jane  ", "1, Elm St", "", "Town, Shire", "ZZ", "00001", "dropped"}, 6},
+  };
+  EXPECT_EQ(RecordLine(records[0].first, 7),
+            "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n");
+  EXPECT_EQ(RecordLine(records[1].first, 5), "\"\",\"\",\"\",\"\",\"\"\r\n");
+
+  std::string file;
+  for (const auto& [f, n] : records) file += RecordLine(f, n);
+  std::size_t pos = 0;
+  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
+    std::size_t n = std::min(cap, file.size() - pos);
+    file.copy(buf, n, pos);
+    pos += n;
+    return static_cast<ssize_t>(n);
+  });
+  for (const auto& [f, n] : records)
+    for (int i = 0; i < n; ++i) EXPECT_EQ(reader.ReadField(), f[i]) << i;
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+// Answers every failure as told and notes its code.
+struct Sink final : FailureSink {
+  std::vector<int> codes;
+  std::function<Resolution()> answer = [] { return Resolution::kContinue; };
+  Resolution Fail(int code) override {
+    codes.push_back(code);
+    return answer();
+  }
+};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class AppendOnSmallDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tagger-disk-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    disk_ = std::make_unique<SmallDisk>(dir_, 64 * 1024);
+    if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  }
+  void TearDown() override {
+    disk_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::unique_ptr<SmallDisk> disk_;
+  Sink sink_;
+};
+
+TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
+  // The file's last page has room for only part of the line, so the write
+  // stops short when the disk is full.
+  const std::string before(4090, 'x');
+  std::ofstream(dir_ / "BUSINESS.DB", std::ios::binary) << before;
+  disk_->Fill();
+  const std::string line = "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n";
+
+  Channels ch(sink_, PortTable{}, dir_);
+  std::string seen;
+  sink_.answer = [&] {
+    seen = Slurp(dir_ / "BUSINESS.DB");
+    disk_->Free();
+    return Resolution::kRetry;
+  };
+  ch.OpenAppend(1, "BUSINESS.DB");
+  ch.AppendLine(1, line);
+  ch.Close(1);
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDiskFull});
+  EXPECT_EQ(seen, before);  // nothing half-written while the message shows
+  EXPECT_EQ(Slurp(dir_ / "BUSINESS.DB"), before + line);
+}
+
+TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int code;
+  };
+  const Case cases[] = {
+      {"full", [&] { disk_->Fill(); }, code::kDiskFull},
+      {"read-only", [&] { ASSERT_TRUE(disk_->ReadOnly(true)); }, code::kPermissionDenied},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    sink_.codes.clear();
+    Channels ch(sink_, PortTable{}, dir_);
+    ch.OpenAppend(1, "VIDEO.DB");
+    ch.AppendLine(1, "\"T\",\"\",\"\",\"\",\"\"\r\n");
+    ch.Close(1);
+    ASSERT_FALSE(sink_.codes.empty()) << c.name;
+    EXPECT_EQ(sink_.codes.front(), c.code) << c.name;
+    // Told to go on, the file holds nothing at all.
+    EXPECT_EQ(Slurp(dir_ / "VIDEO.DB"), "") << c.name;
+    disk_->ReadOnly(false);
+    disk_->Free();
+    std::filesystem::remove(dir_ / "VIDEO.DB");
+  }
+}
+
+TEST(AppendLine, DirectoryGoneIsDiskNotReady) {
+  char tmpl[] = "/tmp/tagger-gone-XXXXXX";
+  std::filesystem::path dir = ::mkdtemp(tmpl);
+  std::filesystem::remove(dir);
+  Sink sink;
+  Channels ch(sink, PortTable{}, dir);
+  ch.OpenAppend(1, "PERSONAL.DB");
+  EXPECT_EQ(sink.codes, std::vector<int>{code::kDiskNotReady});
+  EXPECT_FALSE(ch.IsOpen(1));
+}
+
+}  // namespace
+}  // namespace tagger::testing
