@@ -1,0 +1,146 @@
+// Record files on a disk that fills up, turns read-only or goes away: the
+// message, the retry, and never half a record in the file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "errors/app_rig.hpp"
+#include "errors/error_handler.hpp"
+
+namespace tagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "\"Old\",\"Record\"\r\n";
+
+class DiskFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tagger-disk-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    // A mount namespace of our own, so nothing is left mounted if a test dies.
+    if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      GTEST_SKIP() << "no tmpfs could be mounted here (" << std::strerror(errno)
+                   << "); disk faults not tested";
+    }
+    mounted_ = true;
+    std::ofstream(dir_ / "PERSONAL.DB", std::ios::binary) << kOld;
+    rig_ = std::make_unique<AppRig>(PortTable::AllTo((dir_ / "printer").string()), dir_);
+  }
+  void TearDown() override {
+    rig_.reset();
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    fs::remove_all(dir_);
+  }
+  std::string Db() const {
+    std::ifstream in(dir_ / "PERSONAL.DB", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Fills the disk, then frees `spare` bytes again.
+  void Fill(off_t spare) {
+    std::string path = (dir_ / "filler").string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string chunk(65536, 'f');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    ASSERT_EQ(::ftruncate(fd, size > spare ? size - spare : 0), 0);
+    ::close(fd);
+  }
+  void Remount(unsigned long flags) {
+    ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | flags, nullptr), 0)
+        << std::strerror(errno);
+  }
+  // Saves one record as the save prompt does.
+  void Save(const std::string& record) {
+    rig_->ch.OpenAppend(1, "PERSONAL.DB");
+    rig_->ch.AppendLine(1, record);
+    rig_->ch.Close(1);
+  }
+
+  fs::path dir_;
+  bool mounted_ = false;
+  std::unique_ptr<AppRig> rig_;
+};
+
+TEST_F(DiskFaults, MessageThenRetryWritesTheWholeRecordOnce) {
+  const std::string record = "\"" + std::string(20000, 'n') + "\",\"Zip\"\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> spoil, mend;
+    const char* message;
+  } cases[] = {
+      {"disk full part way", [&] { Fill(8192); }, [&] { fs::remove(dir_ / "filler"); },
+       "Error: Disk Is Full/Press [Esc]             "},
+      {"read-only", [&] { Remount(MS_RDONLY); }, [&] { Remount(0); },
+       "Error: Disk Is Write Protected/Press [Esc]  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ / "PERSONAL.DB", std::ios::binary) << kOld;
+    AppRig& r = *rig_;
+    c.spoil();
+    std::string shown, meanwhile;
+    r.Then([&] {
+      shown = r.Text(12, 31, 44);
+      meanwhile = Db();
+      c.mend();
+    });
+    r.Keys({key::kEsc});
+    Save(record);
+    EXPECT_EQ(shown, c.message);
+    // No half record while the user is asked; afterwards the whole one, once.
+    EXPECT_TRUE(meanwhile == kOld) << meanwhile.size() << " bytes";
+    EXPECT_TRUE(Db() == kOld + record) << Db().size() << " bytes";
+    EXPECT_TRUE(r.script.Empty());
+  }
+}
+
+TEST_F(DiskFaults, WorkingDirectoryGone) {
+  AppRig& r = *rig_;
+  fs::remove(dir_ / "PERSONAL.DB");
+  fs::path sub = dir_ / "work";
+  fs::create_directory(sub);
+  Channels ch(r.handler, PortTable::AllTo("unused"), sub);
+  fs::remove(sub);
+  std::string shown;
+  r.Then([&] {
+    shown = r.Text(12, 31, 44);
+    fs::create_directory(sub);
+  });
+  r.Keys({key::kEsc});
+  ch.OpenAppend(3, "PERSONAL.TMP");
+  ch.AppendLine(3, kOld);
+  ch.Close(3);
+  EXPECT_EQ(shown, "Error: Drive Door Open/No Disk/Press [Esc]  ");
+  std::ifstream in(sub / "PERSONAL.TMP", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOld);
+}
+
+TEST_F(DiskFaults, DiskThatStaysFullLeavesForTheMainMenu) {
+  AppRig& r = *rig_;
+  Fill(0);
+  int messages = 0;
+  for (int i = 0; i <= ErrorHandler::kRetryLimit + 1; ++i) {
+    r.Then([&] { messages += r.Text(12, 31, 19) == "Error: Disk Is Full"; });
+    r.Keys({key::kEsc});
+  }
+  EXPECT_THROW(Save("\"" + std::string(9000, 'n') + "\"\r\n"), BackToMainMenu);
+  EXPECT_EQ(messages, ErrorHandler::kRetryLimit + 1);
+  EXPECT_EQ(Db(), kOld);
+  EXPECT_FALSE(r.ch.IsOpen(1));  // the next save opens it afresh
+  fs::remove(dir_ / "filler");
+  Save(kOld);
+  EXPECT_EQ(Db(), kOld + kOld);
+}
+
+}  // namespace
+}  // namespace tagger::testing

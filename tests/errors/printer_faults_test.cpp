@@ -1,0 +1,232 @@
+// Printer faults through the output channel, on FIFOs and files standing in for
+// the printer: what the user sees, what reaches the printer, and the ways out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "displays/boxes.hpp"
+#include "errors/app_rig.hpp"
+#include "errors/error_handler.hpp"
+
+namespace tagger::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kReady = LP_PSELECD | LP_PERRORP;
+
+class PrinterFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tagger-printer-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    file_ = (dir_ / "printer.out").string();
+    std::ofstream(file_).flush();
+    fifo_ = (dir_ / "printer.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  void TearDown() override {
+    rig_.reset();
+    if (reader_ >= 0) ::close(reader_);
+    fs::remove_all(dir_);
+  }
+  // An App whose four ports all lead to `path`, with the printer status word
+  // taken from status_.
+  AppRig& Rig(const std::string& path) {
+    PortTable t = PortTable::AllTo(path);
+    t.stall_timeout = Millis(30);
+    t.printer_status = [this]() -> std::optional<int> { return status_; };
+    rig_ = std::make_unique<AppRig>(t, dir_);
+    Screen& s = rig_->scr;
+    s.Color(1, 1);
+    s.Cls();
+    DrawStatusPanel(s, "LPT1", "1 Inch");
+    return *rig_;
+  }
+  std::string Printed() const {
+    std::ifstream in(file_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void OpenReader() { reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK); }
+  void CloseReader() {
+    ::close(reader_);
+    reader_ = -1;
+  }
+  std::string Drain() {
+    std::string out;
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(reader_, buf, sizeof buf)) > 0) out.append(buf, n);
+    return out;
+  }
+
+  fs::path dir_;
+  std::string file_, fifo_;
+  int reader_ = -1;
+  int status_ = kReady;
+  std::unique_ptr<AppRig> rig_;
+};
+
+TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
+  struct Case {
+    int status;
+    const char* print_flag;
+    int row, col;
+    const char* text;
+  } cases[] = {
+      {kReady | LP_POUTPA, "", 12, 31, "Out Of Labels: Insert New Labels/Press [Esc]"},
+      {LP_PERRORP, "", 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // off-line
+      {LP_PSELECD, "", 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // error
+      // A feed inside a batch run: the batch messages, and the line still comes out.
+      {kReady | LP_POUTPA, "T", 17, 31, "   Out Of Labels / Esc   "},
+      {LP_PERRORP, "T", 17, 31, " Put Printer On-Line/Esc "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(file_).flush();
+    AppRig& r = Rig(file_);
+    r.st.PrintFlag = c.print_flag;
+    r.ch.OpenPort("LPT1:");
+    status_ = kReady;
+    r.ch.PrintLine("first");
+    status_ = c.status;
+    std::string shown, printed_meanwhile;
+    r.Then([&] {
+      shown = r.Text(c.row, c.col, 44).substr(0, std::string(c.text).size());
+      printed_meanwhile = Printed();
+      status_ = kReady;  // the user puts the printer right
+    });
+    r.Keys({key::kEsc});
+    r.ch.PrintLine("second");
+    EXPECT_EQ(shown, c.text);
+    EXPECT_EQ(printed_meanwhile, "first\r\n");
+    EXPECT_EQ(Printed(), "first\r\nsecond\r\n");
+    EXPECT_EQ(r.st.PrintFlag, c.print_flag);
+    if (!*c.print_flag) {
+      EXPECT_EQ(r.Text(12, 31, 44), std::string(44, ' '));
+    }
+  }
+}
+
+TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
+  AppRig& r = Rig(fifo_);
+  r.st.PortName = "LPT2:";
+  std::vector<std::string> boxes;
+  auto box = [&] { boxes.push_back(r.Text(14, 3, 74)); };
+  r.Then(box);
+  r.Keys({key::kEsc});
+  r.ch.OpenPort("LPT2:");  // no reader: ENXIO
+  r.Then(box);
+  r.Then([&] { OpenReader(); });  // plugged in while the box waits
+  r.Keys({key::kEsc});
+  r.ch.PrintLine("one");
+  for (int row = 13; row <= 16; ++row) EXPECT_TRUE(r.AllColored(row, 3, 78, 1, 1)) << row;
+  r.ch.PrintLine("two");
+  EXPECT_EQ(Drain(), "two\r\n");
+  CloseReader();  // unplugged mid-job
+  r.Then(box);
+  r.Keys({key::kEsc});
+  r.ch.PrintLine("three");
+  OpenReader();
+  r.ch.PrintLine("four");
+  EXPECT_EQ(Drain(), "four\r\n");
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const std::string& b : boxes)
+    EXPECT_EQ(b, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
+  EXPECT_EQ(r.st.PrintFlag, "T");
+}
+
+TEST_F(PrinterFaults, StalledPrinterTimesOut) {
+  AppRig& r = Rig(fifo_);
+  r.st.PortName = "COM1:";
+  OpenReader();
+  ASSERT_GT(::fcntl(reader_, F_SETPIPE_SZ, 4096), 0);
+  r.ch.OpenPort("COM1:");
+  std::string box;
+  r.Then([&] { box = r.Text(14, 3, 20); });
+  r.Keys({key::kEsc});
+  r.ch.PrintLine(std::string(::fcntl(reader_, F_GETPIPE_SZ) + 100, 'x'));
+  EXPECT_EQ(box, "│ Device Out: COM1: ");
+  EXPECT_EQ(r.st.PrintFlag, "T");
+  Drain();  // the reader catches up
+  r.ch.PrintLine("next");
+  EXPECT_TRUE(Drain().ends_with("next\r\n"));
+}
+
+TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
+  struct Case {
+    bool in_print_file;
+    const char* print_flag;
+    const char* text;
+  } cases[] = {
+      {false, "", "Device Fault:Put Printer On-Line/Press [Esc]"},
+      {true, "T", " Put Printer On-Line/Esc "},  // a feed of a batch run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in_print_file);
+    std::ofstream(file_).flush();
+    AppRig& r = Rig(file_);
+    r.st.PrintFlag = c.print_flag;
+    r.st.PortName = "LPT1:";
+    r.ch.OpenPort("LPT1:");
+    r.ch.OpenAppend(1, "PERSONAL.DB");
+    r.ch.OpenAppend(3, "PERSONAL.TMP");
+    status_ = LP_PERRORP;
+    int messages = 0;
+    for (int i = 0; i <= ErrorHandler::kRetryLimit + 1; ++i) {
+      r.Then([&] {
+        messages += r.Text(12, 31, 44).starts_with(c.text) || r.Text(17, 31, 25) == c.text;
+      });
+      r.Keys({key::kEsc});
+    }
+    std::optional<ErrorHandler::Scope> print_file, feed;
+    if (c.in_print_file) {
+      print_file.emplace(r.handler, Rule::kPrintFile);
+      feed.emplace(r.handler, Rule::kInPlace);
+    }
+    bool to_menu = false, abandoned = false;
+    try {
+      r.ch.PrintLine("never");
+    } catch (const BackToMainMenu&) {
+      to_menu = true;
+    } catch (const AbandonPrintFile& a) {
+      abandoned = !a.retry;
+    }
+    EXPECT_EQ(to_menu, !c.in_print_file);
+    EXPECT_EQ(abandoned, c.in_print_file);
+    EXPECT_EQ(messages, ErrorHandler::kRetryLimit + 1);
+    EXPECT_FALSE(r.script.Empty());  // one Esc to spare: it did not go on asking
+    EXPECT_EQ(r.st.PrintFlag, "");
+    EXPECT_EQ(r.st.AbortFlag, "");
+    EXPECT_FALSE(r.ch.IsOpen(1));
+    EXPECT_FALSE(r.ch.IsOpen(3));
+    EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
+    print_file.reset();
+    feed.reset();
+    status_ = kReady;
+    r.ch.PrintLine("later");
+    EXPECT_EQ(Printed(), "later\r\n");
+  }
+}
+
+TEST_F(PrinterFaults, ClosedPrinterChannelLeavesAndIsReopened) {
+  AppRig& r = Rig(file_);
+  r.st.PortName = "LPT1";
+  r.ch.OpenPort("LPT1:");
+  r.ch.CloseAll();  // as after "File Is Already Opened"
+  std::string box;
+  r.Then([&] { box = r.Text(17, 30, 28); });
+  r.Keys({'x'});
+  EXPECT_THROW(r.ch.PrintLine("lost"), BackToMainMenu);
+  EXPECT_EQ(box, "│  Stop Playing With Keys  │");
+  EXPECT_TRUE(r.ch.IsOpen(2));
+  r.ch.PrintLine("works");
+  EXPECT_EQ(Printed(), "works\r\n");
+}
+
+}  // namespace
+}  // namespace tagger::testing

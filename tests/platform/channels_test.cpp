@@ -1,0 +1,166 @@
+// The channels' failure side: which code each failing operation hands over, and
+// what a retry or a skip does to the printer line and the record files.
+#include "platform/channels.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace tagger {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every failure with the retry count the channels report, and answers
+// as the test says (continue when it says nothing).
+struct Sink final : FailureSink {
+  Channels* ch = nullptr;
+  std::vector<int> codes, retries;
+  std::function<Resolution(int)> answer;
+  Resolution Fail(int c) override {
+    codes.push_back(c);
+    retries.push_back(ch->Retries());
+    return answer ? answer(c) : Resolution::kContinue;
+  }
+};
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tagger-channels-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    fifo_ = (dir_ / "printer").string();
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    PortTable t = PortTable::AllTo(fifo_);
+    t.stall_timeout = Millis(30);
+    ch_ = std::make_unique<Channels>(sink_, t, dir_);
+    sink_.ch = ch_.get();
+  }
+  void TearDown() override {
+    ch_.reset();
+    if (reader_ >= 0) ::close(reader_);
+    fs::remove_all(dir_);
+  }
+  void OpenReader() { reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK); }
+  void CloseReader() {
+    ::close(reader_);
+    reader_ = -1;
+  }
+  std::string Drain() {
+    std::string out;
+    char buf[8192];
+    ssize_t n;
+    while ((n = ::read(reader_, buf, sizeof buf)) > 0) out.append(buf, n);
+    return out;
+  }
+
+  fs::path dir_;
+  std::string fifo_;
+  int reader_ = -1;
+  Sink sink_;
+  std::unique_ptr<Channels> ch_;
+};
+
+TEST(FileCodes, ErrnoOfRecordFiles) {
+  struct Case {
+    int err;
+    bool writing;
+    int code;
+  } cases[] = {
+      {ENOENT, false, code::kFileNotFound},    {ENOENT, true, code::kDiskNotReady},
+      {ENOSPC, true, code::kDiskFull},         {EDQUOT, true, code::kDiskFull},
+      {EFBIG, true, code::kDiskFull},          {EROFS, true, code::kPermissionDenied},
+      {EACCES, true, code::kPermissionDenied}, {EPERM, true, code::kPermissionDenied},
+      {ENOMEDIUM, true, code::kDiskNotReady},  {EIO, true, code::kDiskMedia},
+      {EIO, false, code::kDiskMedia},          {EBADF, true, code::kBadFileNumber},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileErrorCode(c.err, c.writing), c.code) << c.err;
+}
+
+TEST_F(ChannelsTest, ChannelMisuse) {
+  ch_->PrintLine("x");  // never opened
+  ch_->AppendLine(1, "x\r\n");
+  ch_->ReadField(3);
+  OpenReader();
+  ch_->OpenPort("LPT1:");
+  ch_->OpenPort("LPT2:");
+  ch_->OpenAppend(1, "A.DB");
+  ch_->OpenAppend(1, "B.DB");
+  ch_->OpenRead(3, "MISSING.TMP");
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kBadFileNumber, code::kBadFileNumber,
+                                           code::kBadFileNumber, code::kFileAlreadyOpen,
+                                           code::kFileAlreadyOpen, code::kFileNotFound}));
+  EXPECT_EQ(ch_->PortOpenOn(), "LPT1:");
+}
+
+TEST_F(ChannelsTest, PrinterAbsentThenPluggedInLater) {
+  sink_.answer = [&](int) {
+    return sink_.codes.size() == 1 ? Resolution::kRetry : Resolution::kContinue;
+  };
+  ch_->OpenPort("LPT1:");  // no reader: unavailable; retried once, then skipped
+  ch_->PrintLine("lost");  // still none: unavailable again, not a closed channel
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
+                                           code::kDeviceUnavailable}));
+  OpenReader();
+  ch_->PrintLine("first");
+  EXPECT_EQ(Drain(), "first\r\n");
+  CloseReader();  // unplugged mid-job
+  ch_->PrintLine("dropped");
+  OpenReader();
+  ch_->PrintLine("second");
+  EXPECT_EQ(Drain(), "second\r\n");
+  EXPECT_EQ(sink_.codes.size(), 4u);
+  EXPECT_EQ(sink_.codes.back(), code::kDeviceUnavailable);
+}
+
+TEST_F(ChannelsTest, RetriedLineSendsOnlyItsRest) {
+  OpenReader();
+  ASSERT_GT(::fcntl(reader_, F_SETPIPE_SZ, 4096), 0);
+  ch_->OpenPort("LPT1:");
+  std::string line(::fcntl(reader_, F_GETPIPE_SZ) + 500, 'x');
+  std::string got;
+  sink_.answer = [&](int) {
+    got += Drain();  // the printer takes the paper in
+    return Resolution::kRetry;
+  };
+  ch_->PrintLine(line);
+  got += Drain();
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceTimeout});
+  EXPECT_EQ(got, line + "\r\n");
+}
+
+TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
+  OpenReader();
+  PortTable& t = ch_->ports();
+  int faults = 0;
+  t.printer_status = [&]() -> std::optional<int> {
+    return faults-- > 0 ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
+  };
+  ch_->OpenPort("LPT1:");
+  sink_.answer = [](int) { return Resolution::kRetry; };
+  faults = 3;
+  ch_->PrintLine("one");
+  faults = 1;
+  ch_->PrintLine("two");
+  EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(ch_->Retries(), 0);
+  EXPECT_EQ(Drain(), "one\r\ntwo\r\n");
+}
+
+TEST_F(ChannelsTest, RecordFileFailures) {
+  ch_->OpenRead(1, "NONE.DB");
+  ch_->DeleteTmpFiles();  // none there
+  ch_->OpenAppend(3, "gone/X.TMP");
+  EXPECT_EQ(sink_.codes,
+            (std::vector<int>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
+  EXPECT_FALSE(ch_->IsOpen(1));
+  EXPECT_FALSE(ch_->IsOpen(3));
+}
+
+}  // namespace
+}  // namespace tagger
