@@ -1,0 +1,90 @@
+// The batch printers: every record of a label file printed as one label, in
+// file order, in the label size in force when the label starts.
+#include "displays/boxes.hpp"
+#include "labels/layouts.hpp"
+#include "labels/record.hpp"
+#include "printfile/print_file.hpp"
+
+namespace tagger {
+namespace {
+
+// One record's fields from channel 1; the rest of the seven stay empty.
+Fields ReadRecord(App& app, int count) {
+  Fields f;
+  for (int i = 0; i < count; ++i) f[i] = app.ch.ReadField(1);
+  return f;
+}
+
+// One label: the body lines sent here, then the feed or the wide layout by the
+// routines shared with single-label printing, which retry or skip a failing
+// line themselves so the label is finished.
+void PrintOneLabel(App& app, std::string_view kind, const Fields& f) {
+  const std::string& size = app.st.LabelSize;
+  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) return PrintWideSoftwareLabel(app, f);
+  for (const std::string& line : LabelBody(kind, f)) app.ch.PrintLine(line);
+  if (size == kOneAndHalfInch)
+    FeedThreeLines(app);
+  else if (size == kTwoAndThreeQuarterInch)
+    FeedTwelveLines(app);
+}
+
+void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
+  // A file left open by an interrupted run is closed first.
+  app.ch.Close(1);
+  long counter = 1;
+  app.st.PrintFlag = "T";
+  app.ch.OpenRead(1, file_name);
+  const int count = FieldCount(kind);
+  while (!app.ch.Eof(1)) {
+    Fields f = ReadRecord(app, count);
+    PrintingBox(app.scr);
+    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
+    PrintOneLabel(app, kind, f);
+    ++counter;
+    // No pause between labels: the run goes as fast as the printer takes the
+    // lines. F2 and F3 are served here, and the screen is shown now and then.
+    app.con.StepBoundary();
+  }
+  app.ch.Close(1);
+  app.st.PrintFlag.clear();
+  ClearLowerWorkArea(app.scr);
+}
+
+}  // namespace
+
+void PrintingBox(Screen& s) {
+  DrawBox(s, {16,
+              30,
+              {0, 7},
+              {"┌──────────────────────────┐", "│        Printing. . .     │",
+               "└──────────────────────────┘"}});
+}
+
+void PrintBusinessFile(App& app, std::string_view file_name) {
+  RunBatch(app, kBusinessDb, file_name);
+}
+void PrintPersonalFile(App& app, std::string_view file_name) {
+  RunBatch(app, kPersonalDb, file_name);
+}
+void PrintFreestyleFile(App& app, std::string_view file_name) {
+  RunBatch(app, kFreestyleDb, file_name);
+}
+void PrintSoftwareFile(App& app, std::string_view file_name) {
+  RunBatch(app, kSoftwareDb, file_name);
+}
+void PrintVideoFile(App& app, std::string_view file_name) {
+  RunBatch(app, kVideoDb, file_name);
+}
+
+void PrintFileEntry(App& app, std::string_view shown, std::string_view file_name,
+                    BatchPrinter printer) {
+  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
+  Write(app.scr, status::kRowCounts, 11, {0, 3}, "1 ");
+  printer(app, file_name);
+  app.con.Pause(pause::kAfterFile);
+  Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
+  Blank(app.scr, status::kRowCounts, 11, 2, {0, 3});
+  Blank(app.scr, status::kRowCounts, 20, 3, {0, 3});
+}
+
+}  // namespace tagger

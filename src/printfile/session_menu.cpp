@@ -1,0 +1,100 @@
+// The Today's Session menu: the five session files, Review and Escape. Every
+// way out of it leaves Print File.
+#include <array>
+
+#include "displays/boxes.hpp"
+#include "displays/choice_bar.hpp"
+#include "printfile/print_file.hpp"
+#include "review/review.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr int kTextCol = 64, kHotCol = 65;
+
+constexpr std::array<Choice, 7> kEntries{{
+    {"BusinessTempMenu", 4, " Business   ", kTextCol, "  usiness   ", kTextCol, "B", kHotCol,
+     "EscapeTempMenu", "FreestyleTempMenu"},
+    {"FreestyleTempMenu", 5, " Freestyle  ", kTextCol, "  reestyle  ", kTextCol, "F", kHotCol,
+     "BusinessTempMenu", "PersonalTempMenu"},
+    {"PersonalTempMenu", 6, " Personal   ", kTextCol, "  ersonal   ", kTextCol, "P", kHotCol,
+     "FreestyleTempMenu", "SoftwareTempMenu"},
+    {"SoftwareTempMenu", 7, " Software   ", kTextCol, "  oftware   ", kTextCol, "S", kHotCol,
+     "PersonalTempMenu", "VideoCassetteTempMenu"},
+    {"VideoCassetteTempMenu", 8, " Video      ", kTextCol, "  ideo      ", kTextCol, "V", kHotCol,
+     "SoftwareTempMenu", "ReviewTempMenu"},
+    {"ReviewTempMenu", 10, " Review   ► ", kTextCol, "  eview   ► ", kTextCol, "R", kHotCol,
+     "VideoCassetteTempMenu", "EscapeTempMenu"},
+    {"EscapeTempMenu", 12, " Escape     ", kTextCol, " Escape     ", kTextCol, "E", kHotCol,
+     "ReviewTempMenu", "BusinessTempMenu"},
+}};
+
+struct SessionFile {
+  std::string_view state, shown, file;
+  BatchPrinter printer;
+};
+
+constexpr std::array<SessionFile, 5> kSessionFiles{{
+    {"BusinessTempMenu", "BUSINESS.TMP ", "BUSINESS.TMP", PrintBusinessFile},
+    {"FreestyleTempMenu", "FREESTYL.TMP ", "FREESTYL.TMP", PrintFreestyleFile},
+    {"PersonalTempMenu", "PERSONAL.TMP ", "PERSONAL.TMP", PrintPersonalFile},
+    {"SoftwareTempMenu", "SOFTWARE.TMP ", "SOFTWARE.TMP", PrintSoftwareFile},
+    {"VideoCassetteTempMenu", "VIDEO.TMP    ", "VIDEO.TMP", PrintVideoFile},
+}};
+
+const SessionFile* SessionEntryOf(std::string_view state) {
+  for (const SessionFile& f : kSessionFiles)
+    if (f.state == state) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+void DrawSessionBox(App& app) {
+  Screen& s = app.scr;
+  DrawBox(s, {3,
+              63,
+              {0, 7},
+              {"┌────────────┐", "│ Business   │", "│ Freestyle  │", "│ Personal   │",
+               "│ Software   │", "│ Video      │", "│ ────────── │", "│ Review   ► │",
+               "│ ────────── │", "│ Escape     │", "└────────────┘"}});
+  for (const Choice& c : kEntries) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
+  s.Color(7, 0);
+}
+
+void SessionMenu(App& app, std::string& review_file_name, std::string& review_flag) {
+  app.scr.HideCursor();
+  app.st.AbortFlag.clear();
+  ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
+  bar.Remember(4, kTextCol, kHotCol);
+  bar.OnHighlight([&](const Choice& c) {
+    if (c.state == "SoftwareTempMenu")
+      LabelSizeWarning(app.scr);
+    else
+      ClearLowerWorkArea(app.scr);
+  });
+  bar.Highlight("BusinessTempMenu");
+  for (;;) {
+    Key k = app.con.WaitKey();
+    if (k == key::kEsc) break;
+    if (k != key::kEnter) {
+      bar.Move(k);
+      continue;
+    }
+    const std::string_view state = bar.State();
+    if (const SessionFile* f = SessionEntryOf(state)) {
+      if (state == "SoftwareTempMenu") ClearLowerWorkArea(app.scr);
+      PrintFileEntry(app, f->shown, f->file, f->printer);
+      bar.Highlight(state);
+    } else if (state == "ReviewTempMenu") {
+      ReviewSession(app, review_file_name, review_flag);
+      break;
+    } else {
+      break;  // Escape
+    }
+  }
+  app.scr.Color(7, 0);
+  app.st.AbortFlag.clear();
+}
+
+}  // namespace tagger
