@@ -1,5 +1,7 @@
 #include "displays/boxes.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437.hpp"
 
 namespace tagger {
@@ -25,23 +27,31 @@ void WriteBytes(Screen& s, int row, int col, Attr a, std::string_view bytes) {
 }
 
 void Blank(Screen& s, int row, int col, int n, Attr a) {
+  static const std::string kBlanks(Screen::kCols, ' ');
   s.Color(a.fg, a.bg);
-  s.Put(row, col, std::string(n, ' '));
+  s.Put(row, col, std::string_view(kBlanks).substr(0, std::min(n, Screen::kCols)));
+}
+
+void DrawBoxBytes(Screen& s, int top, int left, Attr color, std::span<const std::string> rows,
+                  Attr bottom_shadow) {
+  s.HideCursor();
+  int width = 0;
+  int r = top;
+  for (const std::string& bytes : rows) {
+    width = static_cast<int>(bytes.size());
+    WriteBytes(s, r, left, color, bytes);
+    if (r > top) Blank(s, r, left + width, 2, {0, 0});
+    ++r;
+  }
+  Blank(s, r, left + 1, width + 1, bottom_shadow);
+  s.Color(7, 0);
 }
 
 void DrawBox(Screen& s, const Box& box) {
-  s.HideCursor();
-  int width = 0;
-  int r = box.top;
-  for (std::string_view text : box.rows) {
-    std::string bytes = Cp437(text);
-    width = static_cast<int>(bytes.size());
-    WriteBytes(s, r, box.left, box.color, bytes);
-    if (r > box.top) Blank(s, r, box.left + width, 2, {0, 0});
-    ++r;
-  }
-  Blank(s, r, box.left + 1, width + 1, box.bottom_shadow);
-  s.Color(7, 0);
+  std::vector<std::string> rows;
+  rows.reserve(box.rows.size());
+  for (std::string_view text : box.rows) rows.push_back(Cp437(text));
+  DrawBoxBytes(s, box.top, box.left, box.color, rows, box.bottom_shadow);
 }
 
 static void ClearRows(Screen& s, int from, int to, int col, int n) {

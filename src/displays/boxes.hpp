@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct Box {
   Attr bottom_shadow{0, 0};
 };
 void DrawBox(Screen& s, const Box& box);
+// The same for row texts converted to code page 437 already (a box drawn over
+// and over, such as the one before every label of a batch run).
+void DrawBoxBytes(Screen& s, int top, int left, Attr color, std::span<const std::string> rows,
+                  Attr bottom_shadow = {0, 0});
 
 // Texts of box borders, W characters wide in all.
 std::string TopBorder(int width);

@@ -196,6 +196,17 @@ Resolution ErrorHandler::Fail(int c) {
   return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
 }
 
+Resolution ErrorHandler::FailIn(int context, int c) {
+  const Rule saved = rule_;
+  rule_ = static_cast<Rule>(context);
+  struct Restore {
+    ErrorHandler& h;
+    Rule r;
+    ~Restore() { h.rule_ = r; }
+  } restore{*this, saved};
+  return Fail(c);
+}
+
 void ErrorHandler::LeaveForMainMenu() {
   // What the abandoned work had open or set must not trouble the main menu: a
   // record file left open would be "already open" at the next save, a closed

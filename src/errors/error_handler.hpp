@@ -34,6 +34,9 @@ class ErrorHandler final : public FailureSink {
   void Attach(App& app) { app_ = &app; }
 
   Resolution Fail(int code) override;
+  // The context is the rule in force.
+  int Context() const override { return static_cast<int>(rule_); }
+  Resolution FailIn(int context, int code) override;
 
   // The handler's path for a failure it has no code for; does not return.
   [[noreturn]] void Unknown();

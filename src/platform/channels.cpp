@@ -58,6 +58,8 @@ void Channels::Attempt(Op op) {
     int c = op();
     if (c == 0) break;
     retries_ = retries;
+    // Lines held back went out before this operation was asked for.
+    if (!flushing_ && held_sent_ < held_.size()) FlushHeld();
     Resolution r;
     try {
       r = sink_.Fail(c);
@@ -196,6 +198,17 @@ void Channels::ReopenPort(std::string_view port) {
 }
 
 void Channels::PrintLine(std::string_view bytes) {
+  int status = -1;  // asked already, when holding
+  if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen()) {
+    status = port_.device.StatusCode(ports_);
+    if (status == 0) {
+      held_.append(bytes).append("\r\n");
+      held_lines_.push_back({held_.size(), sink_.Context(), label_});
+      return;
+    }
+    // A printer at fault: what is held goes first, then this line is reported.
+    FlushHeld();
+  }
   std::string line;
   line.reserve(bytes.size() + 2);
   line.append(bytes).append("\r\n");
@@ -207,8 +220,88 @@ void Channels::PrintLine(std::string_view bytes) {
       // printer plugged in later just works. Failing, it is unavailable.
       if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
     }
+    if (status > 0) {
+      const int known = status;
+      status = -1;
+      return known;
+    }
     return port_.device.Write(line, &sent, ports_);
   });
+}
+
+void Channels::HoldOutput() {
+  StopHolding();
+  holding_ = true;
+}
+
+void Channels::StopHolding() {
+  holding_ = false;
+  held_.clear();
+  held_lines_.clear();
+  held_sent_ = 0;
+}
+
+void Channels::EndOfLabel() {
+  ++label_;
+  if (!holding_ || flushing_) return;
+  using Kind = PortDevice::Kind;
+  const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
+  if (!fast || held_.size() - held_sent_ >= 64 * 1024) FlushHeld();
+}
+
+void Channels::FlushHeld() {
+  if (flushing_) return;
+  flushing_ = true;
+  // However the flush ends, nothing stays held: lines after one whose failure
+  // abandoned the run are never sent.
+  struct Done {
+    Channels& c;
+    ~Done() {
+      c.flushing_ = false;
+      c.held_.clear();
+      c.held_lines_.clear();
+      c.held_sent_ = 0;
+    }
+  } done{*this};
+  std::size_t line = 0;
+  for (int retries = 0; held_sent_ < held_.size();) {
+    int c = 0;
+    if (!port_.requested) {
+      c = code::kBadFileNumber;
+    } else if (!port_.device.IsOpen()) {
+      c = port_.device.Open(ports_.Resolve(port_.name), ports_);
+    }
+    if (c == 0) {
+      c = port_.device.Write(held_, &held_sent_, ports_, /*check_status=*/false);
+      if (c == 0) break;
+    }
+    while (held_lines_[line].end <= held_sent_) ++line;
+    const HeldLine failed = held_lines_[line];
+    const bool reading = IsOpen(1);
+    retries_ = retries;
+    Resolution r;
+    try {
+      r = sink_.FailIn(failed.context, c);
+    } catch (...) {
+      retries_ = 0;
+      throw;
+    }
+    retries_ = 0;
+    if (r == Resolution::kContinue) {
+      held_sent_ = failed.end;  // the rest of the failing line is skipped
+      retries = 0;
+    } else {
+      ++retries;
+    }
+    if (reading && !IsOpen(1)) {
+      // The handler stopped the run: the label in progress is finished, and
+      // nothing of a later label goes out.
+      std::size_t keep = failed.end;
+      for (std::size_t i = line; i < held_lines_.size() && held_lines_[i].label == failed.label; ++i)
+        keep = held_lines_[i].end;
+      held_.resize(std::max(keep, held_sent_));
+    }
+  }
 }
 
 void Channels::Close(int ch) {

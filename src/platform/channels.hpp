@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/failure.hpp"
 #include "platform/field_reader.hpp"
@@ -37,6 +38,19 @@ class Channels {
   void ReopenPort(std::string_view port);
   // Sends the bytes and CR LF. A retry after a failure sends only the unsent rest.
   void PrintLine(std::string_view bytes);
+  // Holding, for batch runs: while on, printed lines gather and go out in large
+  // writes. The printer's status is still asked line by line, and a line that
+  // fails when it is written is reported in the context it was printed in and
+  // retried or skipped alone. Holding is off while the port table has a status
+  // hook, whose answers stand for the moment each line is written.
+  void HoldOutput();
+  // Ends holding, dropping whatever is still held (a run that was abandoned).
+  void StopHolding();
+  // A label is complete: what is held goes out when there is enough of it (at
+  // once for a real printer, so it never runs far behind the screen).
+  void EndOfLabel();
+  // Sends whatever is held.
+  void FlushHeld();
   // The port channel 2 was opened on; "" when it is closed.
   const std::string& PortOpenOn() const { return port_.name; }
 
@@ -72,6 +86,18 @@ class Channels {
   std::unique_ptr<File> files_[2];  // channels 1 and 3
   Port port_;
   int retries_ = 0;
+
+  struct HeldLine {
+    std::size_t end;  // offset just past the line in held_
+    int context;      // the sink's context when the line was printed
+    long label;       // which label it belongs to
+  };
+  std::string held_;
+  std::vector<HeldLine> held_lines_;
+  std::size_t held_sent_ = 0;
+  long label_ = 0;
+  bool holding_ = false;
+  bool flushing_ = false;
 };
 
 // errno of a record-file operation to a failure code.

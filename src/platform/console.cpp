@@ -49,6 +49,7 @@ void Console::ServeTraps() {
   for (auto& t : traps_) {
     if (t.pending && t.on) {
       t.pending = false;
+      if (before_traps_) before_traps_();
       t.routine();
     }
   }
@@ -94,6 +95,10 @@ void Console::Pause(Millis d) {
 }
 
 void Console::StepBoundary() {
+  const TimePoint now = clock_.Now();
+  const Millis every = terminal_.InputCheckInterval();
+  if (every.count() > 0 && now - last_check_ < every) return;
+  last_check_ = now;
   // Take in whatever has been typed, without waiting.
   for (;;) {
     auto before = clock_.Now();

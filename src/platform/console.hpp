@@ -47,6 +47,8 @@ class Console {
   // Shows the screen now.
   void Present();
   void Beep() { terminal_.Beep(); }
+  // Runs before a trap routine is served (output held back goes out first).
+  void BeforeTraps(std::function<void()> hook) { before_traps_ = std::move(hook); }
 
  private:
   struct Trap {
@@ -68,6 +70,8 @@ class Console {
   Trap traps_[2];
   std::deque<Key> queued_;
   TimePoint last_present_{};
+  TimePoint last_check_{};
+  std::function<void()> before_traps_;
 };
 
 }  // namespace tagger

@@ -1,7 +1,7 @@
 #include "platform/cp437.hpp"
 
 #include <array>
-#include <unordered_map>
+#include <cstdint>
 
 namespace tagger {
 namespace {
@@ -18,12 +18,15 @@ constexpr std::u32string_view kGlyphs =
     U"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ";
 static_assert(kGlyphs.size() == 256);
 
-const std::unordered_map<char32_t, int>& ReverseTable() {
+// Unicode (the basic plane) to code page 437, -1 where the code page has no
+// glyph: a flat table, since every screen text goes through it.
+const std::array<std::int16_t, 0x10000>& ReverseTable() {
   static const auto* table = [] {
-    auto* t = new std::unordered_map<char32_t, int>;
-    for (int b = 255; b >= 1; --b) (*t)[kGlyphs[b]] = b;
+    auto* t = new std::array<std::int16_t, 0x10000>;
+    t->fill(-1);
+    for (int b = 255; b >= 1; --b) (*t)[kGlyphs[b]] = static_cast<std::int16_t>(b);
     (*t)[U' '] = 32;
-    (*t)[U'\u00a0'] = 255;
+    (*t)[0x00a0] = 255;
     return t;
   }();
   return *table;
@@ -67,15 +70,17 @@ char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
 int Cp437FromUnicode(char32_t c) {
   if (c < 0x80 && c >= 0x20) return static_cast<int>(c);
-  const auto& t = ReverseTable();
-  auto it = t.find(c);
-  return it == t.end() ? -1 : it->second;
+  return c < 0x10000 ? ReverseTable()[c] : -1;
 }
 
 std::string Cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80 && utf8[i] >= 0x20) {
+      out += utf8[i++];
+      continue;
+    }
     char32_t c = DecodeUtf8(utf8, i);
     int b = Cp437FromUnicode(c);
     out += static_cast<char>(b < 0 ? '?' : b);

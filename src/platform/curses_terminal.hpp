@@ -28,6 +28,7 @@ class CursesTerminal final : public Terminal {
   std::optional<Key> ReadKey(std::optional<TimePoint> deadline) override;
   void SleepUntil(TimePoint t) override;
   void Beep() override;
+  Millis InputCheckInterval() const override { return Millis(10); }
 
  private:
   struct Impl;

@@ -12,6 +12,14 @@ class FailureSink {
  public:
   virtual ~FailureSink() = default;
   virtual Resolution Fail(int code) = 0;
+  // What the sink needs to know later about where an operation was asked for.
+  // Output held back and written later is reported in the context of the line
+  // that failed, not of whatever runs when the write happens.
+  virtual int Context() const { return 0; }
+  virtual Resolution FailIn(int context, int code) {
+    (void)context;
+    return Fail(code);
+  }
 };
 
 // Failure codes.

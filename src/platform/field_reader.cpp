@@ -40,19 +40,20 @@ bool FieldReader::AtEnd() {
   }
 }
 
+// Appends bytes up to (not including) the first of the stop bytes, refilling
+// as needed; returns that byte, or -1 at the end of the data.
 std::string FieldReader::ReadField() {
   std::string field;
   if (AtEnd()) return field;
   if (Peek() == '"') {
     Get();
-    for (int c = Peek(); c >= 0 && c != '"' && c != '\r' && c != '\n'; c = Peek())
-      field += static_cast<char>(Get());
-    if (Peek() == '"') Get();
+    int c = Scan(field, [](char ch) { return ch == '"' || ch == '\r' || ch == '\n'; });
+    if (c == '"') Get();
     // Pass over anything between the closing quote and the comma or line end.
-    for (int c = Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = Peek()) Get();
+    std::string ignored;
+    Scan(ignored, [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
   } else {
-    for (int c = Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = Peek())
-      field += static_cast<char>(Get());
+    Scan(field, [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
     while (!field.empty() && field.back() == ' ') field.pop_back();
   }
   EndOfField();

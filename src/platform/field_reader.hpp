@@ -39,6 +39,21 @@ class FieldReader {
   int Peek();
   int Get();
   void EndOfField();
+  // Appends bytes up to the first one for which `stop` is true (left unread);
+  // returns it, or -1 at the end of the data.
+  template <typename Stop>
+  int Scan(std::string& out, Stop stop) {
+    for (;;) {
+      if (pos_ == len_ && Peek() < 0) return -1;
+      const char* begin = buf_ + pos_;
+      const char* end = buf_ + len_;
+      const char* p = begin;
+      while (p != end && !stop(*p)) ++p;
+      out.append(begin, p);
+      pos_ = static_cast<std::size_t>(p - buf_);
+      if (p != end) return static_cast<unsigned char>(*p);
+    }
+  }
 
   Refill refill_;
   char buf_[16384];

@@ -146,9 +146,10 @@ int PortDevice::Gone() {
   return code::kDeviceUnavailable;
 }
 
-int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table) {
+int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                      bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
-  if (int status = StatusCode(table)) {
+  if (int status = check_status ? StatusCode(table) : 0) {
     failed_ = true;
     return status;
   }

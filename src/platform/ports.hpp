@@ -53,7 +53,12 @@ class PortDevice {
   // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
   // failure sends only the rest. A device that went away (unplugged, hung up,
   // reader gone) is closed, so the next write opens it again.
-  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table);
+  // The printer's status is asked first unless `check_status` is false (the
+  // caller asked it already, line by line).
+  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+            bool check_status = true);
+  // The printer's status as a failure code, 0 when it is ready.
+  int StatusCode(const PortTable& table) const;
   // Closes; after a failed write, unsent serial output is dropped first (a close
   // could otherwise wait on a stalled line for half a minute).
   void Close();
@@ -63,7 +68,6 @@ class PortDevice {
   Kind kind() const { return kind_; }
 
  private:
-  int StatusCode(const PortTable& table) const;
   int Gone();
 
   int fd_ = -1;

@@ -1,5 +1,7 @@
 #include "platform/screen.hpp"
 
+#include <algorithm>
+
 #include "platform/cp437.hpp"
 
 namespace tagger {
@@ -10,14 +12,15 @@ void Screen::Color(int fg, int bg) {
 }
 
 void Screen::Put(int row, int col, std::string_view bytes) {
-  if (row >= 1 && row <= kRows) {
-    auto& line = cells_[row - 1];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      long c = col + static_cast<long>(i);
-      if (c > kCols) break;
-      if (c < 1) continue;
-      line[c - 1] = Cell{static_cast<std::uint8_t>(bytes[i]), static_cast<std::uint8_t>(fg_),
-                         static_cast<std::uint8_t>(bg_)};
+  if (row >= 1 && row <= kRows && col <= kCols && !bytes.empty()) {
+    // The part of the text that falls on the row, clipped at both ends.
+    long first = col < 1 ? 1 - static_cast<long>(col) : 0;
+    long last = std::min<long>(static_cast<long>(bytes.size()), kCols - col + 1);
+    const Cell pen{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+    Cell* cell = &cells_[row - 1][col - 1 + first];
+    for (long i = first; i < last; ++i, ++cell) {
+      *cell = pen;
+      cell->ch = static_cast<std::uint8_t>(bytes[i]);
     }
   }
   // The next write starts at column 1 of the next row; the last row stays put

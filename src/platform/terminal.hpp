@@ -22,6 +22,9 @@ class Terminal {
   // Waits until the time without taking keys (they stay queued).
   virtual void SleepUntil(TimePoint t) = 0;
   virtual void Beep() = 0;
+  // How often work that reads no key should look for typed keys. A real
+  // terminal costs a system call a look, so a batch run looks only now and then.
+  virtual Millis InputCheckInterval() const { return Millis(0); }
 };
 
 }  // namespace tagger

@@ -1,6 +1,7 @@
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
 #include "displays/boxes.hpp"
+#include "platform/cp437.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
 #include "printfile/print_file.hpp"
@@ -35,16 +36,25 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
   app.st.PrintFlag = "T";
   app.ch.OpenRead(1, file_name);
   const int count = FieldCount(kind);
+  // Lines go out in large writes; whatever is still held when the run is
+  // abandoned is dropped.
+  struct Holding {
+    Channels& ch;
+    explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
+    ~Holding() { ch.StopHolding(); }
+  } holding(app.ch);
   while (!app.ch.Eof(1)) {
     Fields f = ReadRecord(app, count);
     PrintingBox(app.scr);
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     PrintOneLabel(app, kind, f);
+    app.ch.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the
     // lines. F2 and F3 are served here, and the screen is shown now and then.
     app.con.StepBoundary();
   }
+  app.ch.FlushHeld();
   app.ch.Close(1);
   app.st.PrintFlag.clear();
   ClearLowerWorkArea(app.scr);
@@ -53,11 +63,11 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
 }  // namespace
 
 void PrintingBox(Screen& s) {
-  DrawBox(s, {16,
-              30,
-              {0, 7},
-              {"┌──────────────────────────┐", "│        Printing. . .     │",
-               "└──────────────────────────┘"}});
+  // Drawn before every label: converted once.
+  static const std::vector<std::string> kRows = {Cp437("┌──────────────────────────┐"),
+                                                 Cp437("│        Printing. . .     │"),
+                                                 Cp437("└──────────────────────────┘")};
+  DrawBoxBytes(s, 16, 30, {0, 7}, kRows);
 }
 
 void PrintBusinessFile(App& app, std::string_view file_name) {

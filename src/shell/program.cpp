@@ -14,6 +14,7 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   Channels channels(handler, std::move(ports), dir);
   App app{console, screen, channels, state, handler};
   handler.Attach(app);
+  console.BeforeTraps([&channels] { channels.FlushHeld(); });
   try {
     try {
       StartUp(app);

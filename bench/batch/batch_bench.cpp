@@ -1,0 +1,108 @@
+// Batch-run benchmark: the program prints a file of business records in
+// "2-3/4 Inch" to a FIFO drained by cat, timed from Enter on the file to the
+// menu bar coming back. Run by bench/batch/run, which times cat and awk on the
+// same sink beside it.
+//   tagger_bench_batch DIR RECORDS   (DIR holds BUSINESS.DB, written here)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen.hpp"
+#include "platform/terminal.hpp"
+#include "shell/shell.hpp"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+struct Stop {};
+
+// Keys in order, with the time each one was asked for; real time.
+class BenchTerminal final : public tagger::Terminal {
+ public:
+  std::deque<tagger::Key> keys;
+  std::vector<Steady::time_point> asked;
+  long presents = 0;
+  void Present(const tagger::Screen&) override { ++presents; }
+  std::optional<tagger::Key> ReadKey(std::optional<tagger::TimePoint> deadline) override {
+    if (deadline && *deadline <= Steady::now()) return std::nullopt;  // a check, not a wait
+    asked.push_back(Steady::now());
+    if (keys.empty()) throw Stop{};
+    tagger::Key k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  void SleepUntil(tagger::TimePoint t) override { std::this_thread::sleep_until(t); }
+  void Beep() override {}
+  // As the real terminal: a look for typed keys costs a system call there.
+  tagger::Millis InputCheckInterval() const override { return tagger::Millis(10); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s DIR RECORDS\n", argv[0]);
+    return 2;
+  }
+  std::string dir = argv[1];
+  long n = std::atol(argv[2]);
+  {
+    std::ofstream db(dir + "/BUSINESS.DB", std::ios::binary);
+    for (long i = 0; i < n; ++i) {
+      // Every other record lacks the attention line, every third the second address line.
+      db << "\"Nowhere Widgets " << i << "\",\"" << (i % 2 ? "" : "Pat Example") << "\",\""
+         << i << " Imaginary Lane\",\"" << (i % 3 ? "" : "Suite 100") << "\",\"Springdale\",\"ZZ\",\""
+         << 10000 + i % 90000 << "\"\r\n";
+    }
+  }
+  std::string fifo = dir + "/printer.fifo";
+  ::mkfifo(fifo.c_str(), 0600);
+  pid_t drain = ::fork();
+  if (drain == 0) {
+    int in = ::open(fifo.c_str(), O_RDONLY);
+    int out = ::open((dir + "/printed.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::execlp("cat", "cat", nullptr);
+    _exit(127);
+  }
+  // Wait for the reader, so the program's open of the port finds it.
+  int probe = ::open(fifo.c_str(), O_WRONLY);
+
+  tagger::Screen screen;
+  tagger::SteadyClock clock;
+  BenchTerminal term;
+  using namespace tagger::key;
+  // Start-up: accept the port, printer ready, choose 2-3/4 Inch; Print File,
+  // Enter on Business; then Esc from the Print File menu.
+  term.keys = {kEsc, kEnter, 'c', kEnter, 'p', kEnter, kEnter, kEsc};
+  try {
+    tagger::RunProgram(screen, term, clock, tagger::PortTable::AllTo(fifo), dir);
+  } catch (const Stop&) {
+  }
+  ::close(probe);
+  int status;
+  ::waitpid(drain, &status, 0);
+  // asked[6] is the wait that took Enter on Business; asked[7] the next wait.
+  if (term.asked.size() < 8) {
+    std::fprintf(stderr, "the run did not come back to the menu\n");
+    return 1;
+  }
+  double secs = std::chrono::duration<double>(term.asked[7] - term.asked[6]).count();
+  struct rusage ru;
+  ::getrusage(RUSAGE_SELF, &ru);
+  std::printf("tagger_seconds %.4f\npresents %ld\npeak_rss_kb %ld\n", secs, term.presents, ru.ru_maxrss);
+  return 0;
+}
