@@ -155,14 +155,18 @@ void Channels::AppendLine(int ch, std::string_view line) {
 
 std::string Channels::ReadField(int ch) {
   std::string field;
+  ReadField(ch, field);
+  return field;
+}
+
+void Channels::ReadField(int ch, std::string& field) {
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || !f->reading) return code::kBadFileNumber;
-    field = f->reader->ReadField();
+    f->reader->ReadField(field);
     if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
     return 0;
   });
-  return field;
 }
 
 bool Channels::Eof(int ch) {

@@ -28,6 +28,7 @@ class Channels {
   // write that fails part way is cut back, so a file only ever holds whole lines.
   void AppendLine(int ch, std::string_view line);
   std::string ReadField(int ch);
+  void ReadField(int ch, std::string& field);
   bool Eof(int ch);
 
   // The printer port, channel 2. `port` is "LPT1:", "LPT2:", "COM1:" or "COM2:"

@@ -44,20 +44,24 @@ bool FieldReader::AtEnd() {
 // as needed; returns that byte, or -1 at the end of the data.
 std::string FieldReader::ReadField() {
   std::string field;
-  if (AtEnd()) return field;
+  ReadField(field);
+  return field;
+}
+
+void FieldReader::ReadField(std::string& field) {
+  field.clear();
+  if (AtEnd()) return;
   if (Peek() == '"') {
     Get();
     int c = Scan(field, [](char ch) { return ch == '"' || ch == '\r' || ch == '\n'; });
     if (c == '"') Get();
     // Pass over anything between the closing quote and the comma or line end.
-    std::string ignored;
-    Scan(ignored, [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
+    Skip( [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
   } else {
     Scan(field, [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
     while (!field.empty() && field.back() == ' ') field.pop_back();
   }
   EndOfField();
-  return field;
 }
 
 }  // namespace tagger

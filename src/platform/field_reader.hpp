@@ -28,6 +28,8 @@ class FieldReader {
   // with its missing fields empty. A quoted field missing its closing quote ends
   // at the line end.
   std::string ReadField();
+  // The same into `field`, reusing its storage (a batch run reads a million fields).
+  void ReadField(std::string& field);
 
   // True when nothing but blanks and line ends is left.
   bool AtEnd();
@@ -41,6 +43,10 @@ class FieldReader {
   void EndOfField();
   // Appends bytes up to the first one for which `stop` is true (left unread);
   // returns it, or -1 at the end of the data.
+  template <typename Stop>
+  void Skip(Stop stop) {
+    for (int c = Peek(); c >= 0 && !stop(static_cast<char>(c)); c = Peek()) Get();
+  }
   template <typename Stop>
   int Scan(std::string& out, Stop stop) {
     for (;;) {

@@ -9,11 +9,10 @@
 namespace tagger {
 namespace {
 
-// One record's fields from channel 1; the rest of the seven stay empty.
-Fields ReadRecord(App& app, int count) {
-  Fields f;
-  for (int i = 0; i < count; ++i) f[i] = app.ch.ReadField(1);
-  return f;
+// One record's fields from channel 1, into the fields of the last one; the rest
+// of the seven stay empty.
+void ReadRecord(App& app, int count, Fields& f) {
+  for (int i = 0; i < count; ++i) app.ch.ReadField(1, f[i]);
 }
 
 // One label: the body lines sent here, then the feed or the wide layout by the
@@ -43,8 +42,9 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
     ~Holding() { ch.StopHolding(); }
   } holding(app.ch);
+  Fields f;
   while (!app.ch.Eof(1)) {
-    Fields f = ReadRecord(app, count);
+    ReadRecord(app, count, f);
     PrintingBox(app.scr);
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     PrintOneLabel(app, kind, f);
