@@ -50,4 +50,12 @@ bool ChoiceBar::Move(Key k) {
   return false;
 }
 
+Key ChoiceBar::Choose(Console& con) {
+  for (;;) {
+    Key k = con.WaitKey();
+    if (k == key::kEnter || k == key::kEsc) return k;
+    Move(k);
+  }
+}
+
 }  // namespace tagger

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "displays/boxes.hpp"
+#include "platform/console.hpp"
 #include "platform/keys.hpp"
 #include "platform/screen.hpp"
 
@@ -59,6 +60,9 @@ class ChoiceBar {
   bool Move(Key k);
 
   const Choice* Find(std::string_view state) const;
+
+  // Reads keys, moving the bar, until Enter or Esc, which it returns.
+  Key Choose(Console& con);
 
  private:
   Screen& s_;

@@ -132,19 +132,12 @@ void AddressEntry(App& app) {
   ChoiceBar bar(s, kKinds, kMenuColors, Axis::kVertical);
   bar.Remember(6, 42, 43);
   bar.Highlight("Personal");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEnter) {
-      RunForm(app, bar.State() == "Business" ? kBusiness : kPersonal);
-      return;
-    }
-    if (k == key::kEsc) {
-      ClearWorkArea(s);
-      app.con.TrapsOn();
-      return;
-    }
-    bar.Move(k);
+  if (bar.Choose(app.con) == key::kEnter) {
+    RunForm(app, bar.State() == "Business" ? kBusiness : kPersonal);
+    return;
   }
+  ClearWorkArea(s);
+  app.con.TrapsOn();
 }
 
 }  // namespace tagger

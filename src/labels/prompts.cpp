@@ -43,17 +43,11 @@ Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
   ChoiceBar bar(s, answers, kPromptColors, Axis::kHorizontal);
   bar.Remember(kRow, 51, 53);
   bar.Highlight(answers[0].state);
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) return Answer::kEsc;
-    if (k == key::kEnter) {
-      std::string_view state = bar.State();
-      if (state.starts_with("Yes")) return Answer::kYes;
-      if (state.starts_with("No")) return Answer::kNo;
-      return Answer::kExit;
-    }
-    bar.Move(k);
-  }
+  if (bar.Choose(app.con) == key::kEsc) return Answer::kEsc;
+  std::string_view state = bar.State();
+  if (state.starts_with("Yes")) return Answer::kYes;
+  if (state.starts_with("No")) return Answer::kNo;
+  return Answer::kExit;
 }
 
 void ClearPromptLine(Screen& s) {

@@ -146,28 +146,18 @@ void SoftwareEntry(App& app) {
   ChoiceBar bar(app.scr, kDiskChoices, kMenuColors, Axis::kVertical);
   bar.Remember(6, 42, 43);
   bar.Highlight("ThreeInch");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) {
-      FillFormPanel(app.scr);
-      return;
-    }
-    if (k != key::kEnter) {
-      bar.Move(k);
-      continue;
-    }
-    FillFormPanel(app.scr);
-    if (bar.State() == "ThreeInch") {
-      DiskFlagScope disk(app.st);
-      Write(app.scr, status::kRowFile, 20, kFormText, "(3)");
-      // The size these labels print in; the label size itself stays.
-      Write(app.scr, status::kRowSize, status::kColValue, kFormText, kTwoAndThreeQuarterInch);
-      SoftwareForm(app);
-    } else {
-      Write(app.scr, status::kRowFile, 20, kFormText, "(5)");
-      SoftwareForm(app);
-    }
-    return;
+  const Key k = bar.Choose(app.con);
+  FillFormPanel(app.scr);
+  if (k == key::kEsc) return;
+  if (bar.State() == "ThreeInch") {
+    DiskFlagScope disk(app.st);
+    Write(app.scr, status::kRowFile, 20, kFormText, "(3)");
+    // The size these labels print in; the label size itself stays.
+    Write(app.scr, status::kRowSize, status::kColValue, kFormText, kTwoAndThreeQuarterInch);
+    SoftwareForm(app);
+  } else {
+    Write(app.scr, status::kRowFile, 20, kFormText, "(5)");
+    SoftwareForm(app);
   }
 }
 

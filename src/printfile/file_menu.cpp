@@ -91,13 +91,7 @@ void FileMenu(App& app) {
       ClearLowerWorkArea(app.scr);
   });
   bar.Highlight("BusinessFileMenu");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) break;
-    if (k != key::kEnter) {
-      bar.Move(k);
-      continue;
-    }
+  while (bar.Choose(app.con) == key::kEnter) {
     const std::string_view state = bar.State();
     if (const MasterFile* m = MasterFileOf(state)) {
       if (state == "SoftwareFileMenu") ClearLowerWorkArea(app.scr);

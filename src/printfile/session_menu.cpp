@@ -74,13 +74,7 @@ void SessionMenu(App& app, std::string& review_file_name, std::string& review_fl
       ClearLowerWorkArea(app.scr);
   });
   bar.Highlight("BusinessTempMenu");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) break;
-    if (k != key::kEnter) {
-      bar.Move(k);
-      continue;
-    }
+  while (bar.Choose(app.con) == key::kEnter) {
     const std::string_view state = bar.State();
     if (const SessionFile* f = SessionEntryOf(state)) {
       if (state == "SoftwareTempMenu") ClearLowerWorkArea(app.scr);

@@ -63,13 +63,7 @@ void ReviewMenu(App& app, std::string& review_file_name, std::string& review_fla
   ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
   bar.Remember(6, kTextCol, kHotCol);
   bar.Highlight("BusinessViewFileMenu");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) break;
-    if (k != key::kEnter) {
-      bar.Move(k);
-      continue;
-    }
+  while (bar.Choose(app.con) == key::kEnter) {
     const Kind* kind = nullptr;
     for (const Kind& c : kKinds)
       if (c.state == bar.State()) kind = &c;

@@ -76,16 +76,9 @@ void PrintQuestion(App& app) {
   ChoiceBar bar(app.scr, kPrintQuestion, kRedQuestionColors, Axis::kHorizontal);
   bar.Remember(kQuestionRow, 50, 52);
   bar.Highlight("Yes");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEsc) return;
-    if (k == key::kEnter) {
-      if (bar.State() != "Yes") return;
-      PrintTestLabel(app);
-      bar.Highlight("Yes");
-    } else {
-      bar.Move(k);
-    }
+  while (bar.Choose(app.con) == key::kEnter && bar.State() == "Yes") {
+    PrintTestLabel(app);
+    bar.Highlight("Yes");
   }
 }
 

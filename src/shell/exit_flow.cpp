@@ -30,12 +30,7 @@ bool AskYesNo(App& app, std::span<const Choice> choices) {
   ChoiceBar bar(app.scr, choices, kRedQuestionColors, Axis::kHorizontal);
   bar.Remember(8, 61, 63);
   bar.Highlight(choices[1].state);
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEnter) return bar.Current() == &choices[0];
-    if (k == key::kEsc) return false;
-    bar.Move(k);
-  }
+  return bar.Choose(app.con) == key::kEnter && bar.Current() == &choices[0];
 }
 
 }  // namespace

@@ -50,15 +50,8 @@ void SizeDialog(App& app) {
   bar.Remember(21, 6, 9);
   app.st.LabelSize = kOneInch;
   bar.Highlight("OneInch");
-  for (;;) {
-    Key k = app.con.WaitKey();
-    if (k == key::kEnter) {
-      app.st.LabelSize = SizeOf(bar.State());
-      return;
-    }
-    if (k == key::kEsc) return;
-    bar.Move(k);
-  }
+  // Esc keeps "1 Inch", wherever the bar is.
+  if (bar.Choose(app.con) == key::kEnter) app.st.LabelSize = SizeOf(bar.State());
 }
 
 void SizeChange(App& app, std::string& label_size) {
