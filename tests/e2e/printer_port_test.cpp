@@ -1,0 +1,99 @@
+// The real binary opens LPT1 at start-up: in its private /dev, /dev/lp0 is a
+// stand-in of the test's, or missing, or a FIFO nobody reads.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/tmux_terminal.hpp"
+
+namespace tagger::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDeviceOut =
+    "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
+
+// True when the process holds the file open, through the path it was given.
+bool HoldsOpen(pid_t pid, const fs::path& file, const std::string& as) {
+  struct stat want;
+  if (::stat(file.c_str(), &want) != 0) return false;
+  std::error_code ec;
+  for (const auto& fd :
+       fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
+    struct stat got;
+    if (::stat(fd.path().c_str(), &got) != 0) continue;
+    if (got.st_dev == want.st_dev && got.st_ino == want.st_ino)
+      return fs::read_symlink(fd.path(), ec) == as;
+  }
+  return false;
+}
+
+Launch WithLp0(Launch::Lp0 lp0) {
+  Launch l;
+  l.lp0 = lp0;
+  return l;
+}
+
+class PrinterPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = TmuxTerminal::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
+};
+
+TEST_F(PrinterPortTest, OpensTheStandInAtDevLp0) {
+  TmuxTerminal t(WithLp0(Launch::Lp0::kFile));
+  auto g = t.WaitForText("Printing Port Default =  LPT1");
+  ASSERT_TRUE(g);
+  EXPECT_FALSE(g->Contains("Device Out"));
+  pid_t pid = t.ProgramPid();
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(HoldsOpen(pid, t.lp0(), "/dev/lp0"));
+}
+
+struct MissingCase {
+  const char* what;
+  Launch::Lp0 lp0;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class UnavailablePrinter : public PrinterPortTest,
+                           public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(UnavailablePrinter, ShowsDeviceOutAtEachOpenUntilEscape) {
+  TmuxTerminal t(WithLp0(GetParam().lp0));
+  // The first open, before the start-up panels are drawn.
+  auto g = t.WaitForText(kDeviceOut);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Text(14, 3, 73), kDeviceOut);
+  EXPECT_EQ(g->ColorAt(14, 10), "15/4");
+  EXPECT_FALSE(g->Contains("Printing Port Default"));
+  // The port dialog opens LPT1 again, and the box comes back over its panels.
+  t.Keys({"Escape"});
+  auto again = t.WaitFor(
+      [](const Grid& s) {
+        return s.Contains("Printing Port Default =  LPT1") && s.Text(14, 3, 73) == kDeviceOut;
+      },
+      "the port panel with the box again");
+  ASSERT_TRUE(again);
+  t.Keys({"Escape"});
+  auto after = t.WaitFor([](const Grid& s) { return !s.Contains("Device Out"); }, "no box");
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->Contains("Printing Port Default =  LPT1"));
+  for (int r = 13; r <= 16; ++r) EXPECT_TRUE(after->AllBackground(r, 3, 78, 1)) << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lp0, UnavailablePrinter,
+                         ::testing::Values(MissingCase{"Missing", Launch::Lp0::kNone},
+                                           MissingCase{"FifoWithoutReader",
+                                                       Launch::Lp0::kFifoWithoutReader}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace tagger::e2e
