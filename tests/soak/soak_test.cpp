@@ -515,7 +515,8 @@ class Walk {
     }
     // The disk: full, or write-protected.
     if (disk_) {
-      if (!disk_full_ && !read_only_ && Chance(0.0015)) {
+      // Mostly just before a save, so the record meets the full disk.
+      if (!disk_full_ && !read_only_ && Chance(on[kSavePrompt] ? 0.08 : 0.0015)) {
         disk_->Fill();
         disk_full_ = true;
         Fault("disk full");
