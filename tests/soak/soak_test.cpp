@@ -260,12 +260,13 @@ class Look {
     for (int i = 0; i < kMarks; ++i)
       if (kMarkTable[i].row > 0) on[i] = At(s, kMarkTable[i].row, kMarkTable[i].col, bytes_[i]);
     const bool started = !on[kPortDialog] && !on[kPrinterReady] && !on[kSizeDialog];
-    auto bar = [&](int row) {
+    // The bar of the trap dialogs lies in the Port or Size field of the status panel.
+    auto bar = [&](int row, const std::string& caption) {
       const Cell& c = s.At(row, 11);
-      return started && c.fg == 0 && c.bg == 7 && At(s, 16, 3, box_corner_);
+      return started && c.fg == 0 && c.bg == 7 && At(s, row, 3, caption);
     };
-    on[kPortChange] = bar(19) && !on[kCannotOpen];
-    on[kSizeChange] = bar(20);
+    on[kPortChange] = bar(19, port_caption_) && !on[kCannotOpen];
+    on[kSizeChange] = bar(20, size_caption_);
     const bool printing = At(s, 17, 39, printing_);
     on[kBatchMaster] = printing && FileFieldHas(s, ".DB ");
     on[kBatchSession] = printing && FileFieldHas(s, ".TMP");
@@ -293,7 +294,8 @@ class Look {
     return true;
   }
   std::array<std::string, kMarks> bytes_;
-  std::string box_corner_ = Cp437("┌──");
+  std::string port_caption_ = Cp437("│ Port:");
+  std::string size_caption_ = Cp437("│ Size:");
   std::string printing_ = "Printing. . .";
   std::string main_menu_ = "ddress";
 };
@@ -380,6 +382,7 @@ struct Totals {
   long keys = 0, restarts = 0, saves = 0, printed = 0;
   std::array<long, kMarks> reached{};
   std::array<long, kMarks + 1> keys_in{};  // keys typed where each screen was acted on
+  std::array<long, kMarks + 1> longest{};  // most keys typed there in a row
   std::map<std::string, long> faults;
 };
 
@@ -877,6 +880,9 @@ class Walk {
     Inject(on);
     const int ctx = ContextOf(on);
     ++totals_.keys_in[ctx + 1];
+    run_ = ctx == run_ctx_ ? run_ + 1 : 1;
+    run_ctx_ = ctx;
+    totals_.longest[ctx + 1] = std::max(totals_.longest[ctx + 1], run_);
     if (ctx != planned_for_) queue_.clear();
     if (queue_.empty()) {
       planned_for_ = ctx;
@@ -922,6 +928,8 @@ class Walk {
   long keys_ = 0;
   std::deque<Key> queue_;
   int planned_for_ = -2;
+  int run_ctx_ = -2;
+  long run_ = 0;
 
  public:
   long keys() const { return keys_; }
@@ -961,11 +969,11 @@ TEST(Soak, RandomKeys) {
   out << "screens reached:\n";
   for (int i = 0; i < kMarks; ++i)
     out << "  " << kMarkTable[i].name << ": " << totals.reached[i] << "\n";
-  out << "keys typed, by the screen they were typed at:\n";
+  out << "keys typed, by the screen they were typed at (most in a row):\n";
   for (int i = -1; i < kMarks; ++i)
     if (totals.keys_in[i + 1])
       out << "  " << (i < 0 ? "(none of these)" : kMarkTable[i].name) << ": "
-          << totals.keys_in[i + 1] << "\n";
+          << totals.keys_in[i + 1] << " (" << totals.longest[i + 1] << ")\n";
   out << "faults injected:\n";
   for (const auto& [name, n] : totals.faults) out << "  " << name << ": " << n << "\n";
   std::cout << out.str();
