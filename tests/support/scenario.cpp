@@ -20,6 +20,8 @@ std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) 
     if (auto* k = std::get_if<Key>(&item)) return *k;
     std::get<std::function<void()>>(item)();
   }
+  if (generator_)
+    if (std::optional<Key> k = generator_(deadline)) return k;
   if (!deadline) throw ScriptEnd{};
   clock_.AdvanceTo(*deadline);
   return std::nullopt;

@@ -27,6 +27,11 @@ class ScriptedTerminal final : public Terminal {
   // Runs `action` when the program reads its way to this point of the script.
   void Then(std::function<void()> action) { script_.emplace_back(std::move(action)); }
   bool Empty() const { return script_.empty(); }
+  // Keys made up on demand once the script is empty: asked with the deadline of
+  // the wait (none for a wait without end); nullopt lets the wait go on as if
+  // the script had run out.
+  using Generator = std::function<std::optional<Key>(std::optional<TimePoint> deadline)>;
+  void Generate(Generator gen) { generator_ = std::move(gen); }
 
   void Present(const Screen&) override { ++presents_; }
   std::optional<Key> ReadKey(std::optional<TimePoint> deadline) override;
@@ -39,6 +44,7 @@ class ScriptedTerminal final : public Terminal {
  private:
   VirtualClock& clock_;
   std::deque<std::variant<Key, std::function<void()>>> script_;
+  Generator generator_;
   int beeps_ = 0;
   int presents_ = 0;
 };
