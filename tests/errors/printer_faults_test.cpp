@@ -11,6 +11,7 @@
 #include "displays/boxes.hpp"
 #include "errors/app_rig.hpp"
 #include "errors/error_handler.hpp"
+#include "support/fifo_printer.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -26,12 +27,11 @@ class PrinterFaults : public ::testing::Test {
     dir_ = ::mkdtemp(tmpl);
     file_ = (dir_ / "printer.out").string();
     std::ofstream(file_).flush();
-    fifo_ = (dir_ / "printer.fifo").string();
-    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+    ASSERT_TRUE(fifo_.Make((dir_ / "printer.fifo").string()));
   }
   void TearDown() override {
     rig_.reset();
-    if (reader_ >= 0) ::close(reader_);
+    fifo_.CloseReader();
     fs::remove_all(dir_);
   }
   // An App whose four ports all lead to `path`, with the printer status word
@@ -51,22 +51,10 @@ class PrinterFaults : public ::testing::Test {
     std::ifstream in(file_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  void OpenReader() { reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK); }
-  void CloseReader() {
-    ::close(reader_);
-    reader_ = -1;
-  }
-  std::string Drain() {
-    std::string out;
-    char buf[8192];
-    ssize_t n;
-    while ((n = ::read(reader_, buf, sizeof buf)) > 0) out.append(buf, n);
-    return out;
-  }
 
   fs::path dir_;
-  std::string file_, fifo_;
-  int reader_ = -1;
+  std::string file_;
+  FifoPrinter fifo_;
   int status_ = kReady;
   std::unique_ptr<AppRig> rig_;
 };
@@ -113,7 +101,7 @@ TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
 }
 
 TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
-  AppRig& r = Rig(fifo_);
+  AppRig& r = Rig(fifo_.path());
   r.st.PortName = "LPT2:";
   std::vector<std::string> boxes;
   auto box = [&] { boxes.push_back(r.Text(14, 3, 74)); };
@@ -121,19 +109,19 @@ TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
   r.Keys({key::kEsc});
   r.ch.OpenPort("LPT2:");  // no reader: ENXIO
   r.Then(box);
-  r.Then([&] { OpenReader(); });  // plugged in while the box waits
+  r.Then([&] { fifo_.OpenReader(); });  // plugged in while the box waits
   r.Keys({key::kEsc});
   r.ch.PrintLine("one");
   for (int row = 13; row <= 16; ++row) EXPECT_TRUE(r.AllColored(row, 3, 78, 1, 1)) << row;
   r.ch.PrintLine("two");
-  EXPECT_EQ(Drain(), "two\r\n");
-  CloseReader();  // unplugged mid-job
+  EXPECT_EQ(fifo_.Drain(), "two\r\n");
+  fifo_.CloseReader();  // unplugged mid-job
   r.Then(box);
   r.Keys({key::kEsc});
   r.ch.PrintLine("three");
-  OpenReader();
+  fifo_.OpenReader();
   r.ch.PrintLine("four");
-  EXPECT_EQ(Drain(), "four\r\n");
+  EXPECT_EQ(fifo_.Drain(), "four\r\n");
   ASSERT_EQ(boxes.size(), 3u);
   for (const std::string& b : boxes)
     EXPECT_EQ(b, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
@@ -141,20 +129,20 @@ TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
 }
 
 TEST_F(PrinterFaults, StalledPrinterTimesOut) {
-  AppRig& r = Rig(fifo_);
+  AppRig& r = Rig(fifo_.path());
   r.st.PortName = "COM1:";
-  OpenReader();
-  ASSERT_GT(::fcntl(reader_, F_SETPIPE_SZ, 4096), 0);
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
   r.ch.OpenPort("COM1:");
   std::string box;
   r.Then([&] { box = r.Text(14, 3, 20); });
   r.Keys({key::kEsc});
-  r.ch.PrintLine(std::string(::fcntl(reader_, F_GETPIPE_SZ) + 100, 'x'));
+  r.ch.PrintLine(std::string(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 100, 'x'));
   EXPECT_EQ(box, "│ Device Out: COM1: ");
   EXPECT_EQ(r.st.PrintFlag, "T");
-  Drain();  // the reader catches up
+  fifo_.Drain();  // the reader catches up
   r.ch.PrintLine("next");
-  EXPECT_TRUE(Drain().ends_with("next\r\n"));
+  EXPECT_TRUE(fifo_.Drain().ends_with("next\r\n"));
 }
 
 TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "support/fifo_printer.hpp"
+
 namespace tagger {
 namespace {
 
@@ -34,34 +36,20 @@ class ChannelsTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tagger-channels-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    fifo_ = (dir_ / "printer").string();
-    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-    PortTable t = PortTable::AllTo(fifo_);
+    ASSERT_TRUE(fifo_.Make((dir_ / "printer").string()));
+    PortTable t = PortTable::AllTo(fifo_.path());
     t.stall_timeout = Millis(30);
     ch_ = std::make_unique<Channels>(sink_, t, dir_);
     sink_.ch = ch_.get();
   }
   void TearDown() override {
     ch_.reset();
-    if (reader_ >= 0) ::close(reader_);
+    fifo_.CloseReader();
     fs::remove_all(dir_);
-  }
-  void OpenReader() { reader_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK); }
-  void CloseReader() {
-    ::close(reader_);
-    reader_ = -1;
-  }
-  std::string Drain() {
-    std::string out;
-    char buf[8192];
-    ssize_t n;
-    while ((n = ::read(reader_, buf, sizeof buf)) > 0) out.append(buf, n);
-    return out;
   }
 
   fs::path dir_;
-  std::string fifo_;
-  int reader_ = -1;
+  testing::FifoPrinter fifo_;
   Sink sink_;
   std::unique_ptr<Channels> ch_;
 };
@@ -86,7 +74,7 @@ TEST_F(ChannelsTest, ChannelMisuse) {
   ch_->PrintLine("x");  // never opened
   ch_->AppendLine(1, "x\r\n");
   ch_->ReadField(3);
-  OpenReader();
+  fifo_.OpenReader();
   ch_->OpenPort("LPT1:");
   ch_->OpenPort("LPT2:");
   ch_->OpenAppend(1, "A.DB");
@@ -106,36 +94,36 @@ TEST_F(ChannelsTest, PrinterAbsentThenPluggedInLater) {
   ch_->PrintLine("lost");  // still none: unavailable again, not a closed channel
   EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
                                            code::kDeviceUnavailable}));
-  OpenReader();
+  fifo_.OpenReader();
   ch_->PrintLine("first");
-  EXPECT_EQ(Drain(), "first\r\n");
-  CloseReader();  // unplugged mid-job
+  EXPECT_EQ(fifo_.Drain(), "first\r\n");
+  fifo_.CloseReader();  // unplugged mid-job
   ch_->PrintLine("dropped");
-  OpenReader();
+  fifo_.OpenReader();
   ch_->PrintLine("second");
-  EXPECT_EQ(Drain(), "second\r\n");
+  EXPECT_EQ(fifo_.Drain(), "second\r\n");
   EXPECT_EQ(sink_.codes.size(), 4u);
   EXPECT_EQ(sink_.codes.back(), code::kDeviceUnavailable);
 }
 
 TEST_F(ChannelsTest, RetriedLineSendsOnlyItsRest) {
-  OpenReader();
-  ASSERT_GT(::fcntl(reader_, F_SETPIPE_SZ, 4096), 0);
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
   ch_->OpenPort("LPT1:");
-  std::string line(::fcntl(reader_, F_GETPIPE_SZ) + 500, 'x');
+  std::string line(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 500, 'x');
   std::string got;
   sink_.answer = [&](int) {
-    got += Drain();  // the printer takes the paper in
+    got += fifo_.Drain();  // the printer takes the paper in
     return Resolution::kRetry;
   };
   ch_->PrintLine(line);
-  got += Drain();
+  got += fifo_.Drain();
   EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceTimeout});
   EXPECT_EQ(got, line + "\r\n");
 }
 
 TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
-  OpenReader();
+  fifo_.OpenReader();
   PortTable& t = ch_->ports();
   int faults = 0;
   t.printer_status = [&]() -> std::optional<int> {
@@ -149,7 +137,7 @@ TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
   ch_->PrintLine("two");
   EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
   EXPECT_EQ(ch_->Retries(), 0);
-  EXPECT_EQ(Drain(), "one\r\ntwo\r\n");
+  EXPECT_EQ(fifo_.Drain(), "one\r\ntwo\r\n");
 }
 
 TEST_F(ChannelsTest, RecordFileFailures) {

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "platform/failure.hpp"
+#include "support/fifo_printer.hpp"
 
 namespace tagger {
 namespace {
@@ -43,13 +44,7 @@ class Ports : public ::testing::Test {
     fds_.push_back(fd);
     return fd;
   }
-  std::string Drain(int fd) {
-    std::string out;
-    char buf[8192];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
-    return out;
-  }
+  std::string Drain(int fd) { return testing::DrainFd(fd); }
 
   fs::path dir_;
   PortTable table_;
