@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,13 @@ using testing::ScriptedTerminal;
 [[noreturn]] inline void Fail() {
   __builtin_trap();
 }
+
+// A cell no routine writes: the screen starts filled with it, so whatever still
+// shows it afterwards was left alone.
+inline constexpr Cell kUntouched{0xB1, 13, 5};
+
+// The harness's own checks are left out of the coverage the fuzzer steers by.
+#define FUZZ_CHECK __attribute__((no_sanitize("coverage")))
 
 // The directory of the run, made once and removed at exit.
 inline const std::filesystem::path& Dir() {
@@ -62,7 +70,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // The records of the bytes as the program reads them, `count` fields each.
-inline std::vector<Fields> Records(std::string_view bytes, int count) {
+FUZZ_CHECK inline std::vector<Fields> Records(std::string_view bytes, int count) {
   std::size_t pos = 0;
   FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
     std::size_t n = std::min(cap, bytes.size() - pos);
@@ -79,29 +87,39 @@ inline std::vector<Fields> Records(std::string_view bytes, int count) {
   return out;
 }
 
-// A cell no routine writes: the screen starts filled with it, so whatever still
-// shows it afterwards was left alone.
-inline constexpr Cell kUntouched{0xB1, 13, 5};
+FUZZ_CHECK inline const Screen& Filled() {
+  static const Screen filled = [] {
+    Screen s;
+    s.Color(kUntouched.fg, kUntouched.bg);
+    for (int r = 1; r <= Screen::kRows; ++r)
+      s.Put(r, 1, std::string(Screen::kCols, static_cast<char>(kUntouched.ch)));
+    return s;
+  }();
+  return filled;
+}
 
 struct Rig {
-  Rig() : ch(handler, PortTable::AllTo(PrinterPath()), Dir()) {
+  Rig() : scr(Filled()), ch(handler, PortTable::AllTo(PrinterPath()), Dir()) {
     handler.Attach(app);
-    for (int r = 1; r <= Screen::kRows; ++r) Fill(r, 1, Screen::kCols);
-  }
-  void Fill(int row, int from, int to) {
-    scr.Color(kUntouched.fg, kUntouched.bg);
-    scr.Put(row, from, std::string(to - from + 1, static_cast<char>(kUntouched.ch)));
   }
   // Every cell outside rows top..bottom, columns left..right (and outside the
   // extra span on one row, when given) still shows the filler.
-  bool UntouchedOutside(int top, int bottom, int left, int right, int span_row = 0,
-                        int span_from = 0, int span_to = -1) const {
-    for (int r = 1; r <= Screen::kRows; ++r)
+  FUZZ_CHECK bool UntouchedOutside(int top, int bottom, int left, int right, int span_row = 0,
+                                   int span_from = 0, int span_to = -1) const {
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const Cell* row = &scr.At(r, 1);
+      const Cell* filled = &Filled().At(r, 1);
+      if (r < top || r > bottom) {
+        if (r != span_row && std::memcmp(row, filled, sizeof(Cell) * Screen::kCols) != 0)
+          return false;
+        if (r != span_row) continue;
+      }
       for (int c = 1; c <= Screen::kCols; ++c) {
         if (r >= top && r <= bottom && c >= left && c <= right) continue;
         if (r == span_row && c >= span_from && c <= span_to) continue;
-        if (!(scr.At(r, c) == kUntouched)) return false;
+        if (!(row[c - 1] == kUntouched)) return false;
       }
+    }
     return true;
   }
 

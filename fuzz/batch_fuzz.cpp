@@ -28,20 +28,8 @@ struct Size {
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
 
-void Print(const Printer& p, const Size& size, std::string_view bytes) {
-  const std::vector<Fields> records = Records(bytes, FieldCount(p.kind));
-  WriteFile("printer.out", "");
-  Rig rig;
-  rig.st.LabelSize = size.name;
-  rig.ch.OpenPort("LPT1:");
-  try {
-    p.print(rig.app, "LABELS.DAT");
-  } catch (const testing::ScriptEnd&) {
-    Fail();  // waited for a key: an error box
-  }
-  rig.ch.Close(2);
-  if (rig.ch.IsOpen(1) || !rig.st.PrintFlag.empty()) Fail();
-
+FUZZ_CHECK void CheckPrinted(const Rig& rig, const Printer& p, const Size& size,
+                             const std::vector<Fields>& records) {
   const std::string out = ReadFile(PrinterPath());
   if (!out.empty() && !out.ends_with("\r\n")) Fail();
   std::size_t lines = 0;
@@ -61,6 +49,23 @@ void Print(const Printer& p, const Size& size, std::string_view bytes) {
   if (!rig.UntouchedOutside(15, 23, 27, Screen::kCols, status::kRowCounts, status::kColPrn,
                             records.empty() ? -1 : prn_end))
     Fail();
+}
+
+void Print(const Printer& p, const Size& size, std::string_view bytes) {
+  const std::vector<Fields> records = Records(bytes, FieldCount(p.kind));
+  WriteFile("printer.out", "");
+  Rig rig;
+  rig.st.LabelSize = size.name;
+  rig.ch.OpenPort("LPT1:");
+  try {
+    p.print(rig.app, "LABELS.DAT");
+  } catch (const testing::ScriptEnd&) {
+    Fail();  // waited for a key: an error box
+  }
+  rig.ch.Close(2);
+  if (rig.ch.IsOpen(1) || !rig.st.PrintFlag.empty()) Fail();
+
+  CheckPrinted(rig, p, size, records);
 }
 
 }  // namespace

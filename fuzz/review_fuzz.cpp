@@ -13,7 +13,7 @@ using namespace fuzzrig;
 constexpr int kTop = 17, kLeft = 30, kRight = 63;  // the window's text area
 
 // The window rows as the record should leave them: its texts on blanks.
-std::vector<std::string> Expected(const std::vector<ViewText>& texts) {
+FUZZ_CHECK std::vector<std::string> Expected(const std::vector<ViewText>& texts) {
   std::vector<std::string> rows(5, std::string(kRight - kLeft + 1, ' '));
   for (const ViewText& t : texts) {
     if (t.row < kTop || t.row >= kTop + 5) Fail();
@@ -25,6 +25,24 @@ std::vector<std::string> Expected(const std::vector<ViewText>& texts) {
   return rows;
 }
 
+FUZZ_CHECK void CheckRecord(const Rig& rig, const std::string& name, const Fields& f) {
+  std::vector<std::string> want = Expected(RecordView(name, f));
+  for (int r = 0; r < 5; ++r)
+    for (int c = kLeft; c <= kRight; ++c) {
+      const Cell& cell = rig.scr.At(kTop + r, c);
+      if (cell.ch != static_cast<std::uint8_t>(want[r][c - kLeft])) Fail();
+      if (cell.fg != 0 || cell.bg != 7) Fail();
+    }
+  if (!rig.UntouchedOutside(16, 23, 29, Screen::kCols)) Fail();
+}
+
+FUZZ_CHECK void CheckCleared(const Rig& rig) {
+  if (!rig.UntouchedOutside(15, 23, 27, Screen::kCols)) Fail();
+  for (int r = 15; r <= 23; ++r)
+    for (int c = 27; c <= Screen::kCols; ++c)
+      if (rig.scr.At(r, c).ch != ' ' || rig.scr.At(r, c).bg != 1) Fail();
+}
+
 void View(const std::string& name, std::string_view bytes) {
   WriteFile(name, bytes);
   const std::vector<Fields> records = Records(bytes, FieldCount(name));
@@ -34,14 +52,7 @@ void View(const std::string& name, std::string_view bytes) {
     rig.script.Then([&, i] {
       if (i >= records.size() || shown != i) Fail();
       ++shown;
-      std::vector<std::string> want = Expected(RecordView(name, records[i]));
-      for (int r = 0; r < 5; ++r)
-        for (int c = kLeft; c <= kRight; ++c) {
-          const Cell& cell = rig.scr.At(kTop + r, c);
-          if (cell.ch != static_cast<std::uint8_t>(want[r][c - kLeft])) Fail();
-          if (cell.fg != 0 || cell.bg != 7) Fail();
-        }
-      if (!rig.UntouchedOutside(16, 23, 29, Screen::kCols)) Fail();
+      CheckRecord(rig, name, records[i]);
     });
     rig.script.Push(key::kSpace);
   }
@@ -53,10 +64,7 @@ void View(const std::string& name, std::string_view bytes) {
   }
   if (shown != records.size()) Fail();
   if (!file.empty() || !flag.empty() || rig.ch.IsOpen(1)) Fail();
-  if (!rig.UntouchedOutside(15, 23, 27, Screen::kCols)) Fail();
-  for (int r = 15; r <= 23; ++r)
-    for (int c = 27; c <= Screen::kCols; ++c)
-      if (rig.scr.At(r, c).ch != ' ' || rig.scr.At(r, c).bg != 1) Fail();
+  CheckCleared(rig);
 }
 
 }  // namespace
