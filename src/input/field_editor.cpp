@@ -2,7 +2,9 @@
 // and the number check of the copy count.
 #include "input/field_editor.hpp"
 
-#include <charconv>
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cmath>
 
 #include "platform/keys.hpp"
@@ -119,9 +121,11 @@ float NumberValue(std::string_view text) {
     while (j < text.size() && text[j] >= '0' && text[j] <= '9') exp += text[j++];
     if (j > start) part += exp;
   }
-  double v = 0;
-  std::from_chars(part.data(), part.data() + part.size(), v, std::chars_format::general);
-  return static_cast<float>(v);
+  // strtod rather than from_chars, which leaves the value alone (0) beyond the
+  // range of a double: a huge value reads as infinite, a tiny one as 0. The C
+  // locale keeps the point the decimal point whatever the user's locale says.
+  static const locale_t c_numeric = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  return static_cast<float>(::strtod_l(part.c_str(), nullptr, c_numeric));
 }
 
 void CheckNumber(State& st) {

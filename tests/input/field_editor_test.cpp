@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "errors/error_handler.hpp"
@@ -166,6 +168,23 @@ TEST(CheckNumber, Classifies) {
     EXPECT_EQ(st.NumberText, c.number_text) << '"' << c.text << '"';
     EXPECT_EQ(st.FieldText, c.field_text) << '"' << c.text << '"';
   }
+}
+
+// Values beyond single precision read as infinite, values too small for it as 0,
+// however far out of range the text is.
+TEST(NumberValue, OutOfRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string text;
+    float value;
+  } cases[] = {
+      {"1E39", inf},      {"1E400", inf},
+      {"-1E400", -inf},   {"1E99999999999999999999", inf},
+      {"1E-46", 0.0f},    {"1E-400", 0.0f},
+      {"-1E-400", -0.0f}, {"0E99999", 0.0f},
+      {"12.5E1", 125.0f}, {std::string(400, '9') + "A", inf},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberValue(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Prints the fuzzed bytes as a label file with each of the five batch printers,
+// the printer a plain file. The first byte picks the label size. Checked: the
+// printer gets whole lines ending in CR LF, 6, 9 or 18 of them a record for the
+// size, each label what a single print of that record sends; the run asks for no
+// key; the screen changes only in the lower work area and the Prn field.
+#include "app_fuzz.hpp"
+#include "displays/boxes.hpp"
+#include "labels/layouts.hpp"
+#include "printfile/print_file.hpp"
+
+namespace {
+
+using namespace fuzzrig;
+
+struct Printer {
+  BatchPrinter print;
+  std::string_view kind;
+};
+const Printer kPrinters[] = {{PrintBusinessFile, kBusinessDb},
+                             {PrintPersonalFile, kPersonalDb},
+                             {PrintFreestyleFile, kFreestyleDb},
+                             {PrintSoftwareFile, kSoftwareDb},
+                             {PrintVideoFile, kVideoDb}};
+
+struct Size {
+  const char* name;
+  std::size_t lines;
+};
+const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
+
+FUZZ_CHECK void CheckPrinted(const Rig& rig, const Printer& p, const Size& size,
+                             const std::vector<Fields>& records) {
+  const std::string out = ReadFile(PrinterPath());
+  if (!out.empty() && !out.ends_with("\r\n")) Fail();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < out.size(); ++lines) {
+    std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) Fail();
+    if (out.find_first_of("\r\n", at) != end) Fail();  // a lone CR or LF inside a line
+    at = end + 2;
+  }
+  if (lines != records.size() * size.lines) Fail();
+  std::string want;
+  for (const Fields& f : records) want += LabelCopyBytes(p.kind, f, size.name, false);
+  if (out != want) Fail();
+
+  // The Prn field holds the last count: a blank, the digits, a blank.
+  const int prn_end = status::kColPrn + static_cast<int>(NumberText(records.size()).size());
+  if (!rig.UntouchedOutside(15, 23, 27, Screen::kCols, status::kRowCounts, status::kColPrn,
+                            records.empty() ? -1 : prn_end))
+    Fail();
+}
+
+void Print(const Printer& p, const Size& size, std::string_view bytes) {
+  const std::vector<Fields> records = Records(bytes, FieldCount(p.kind));
+  WriteFile("printer.out", "");
+  Rig rig;
+  rig.st.LabelSize = size.name;
+  rig.ch.OpenPort("LPT1:");
+  try {
+    p.print(rig.app, "LABELS.DAT");
+  } catch (const testing::ScriptEnd&) {
+    Fail();  // waited for a key: an error box
+  }
+  rig.ch.Close(2);
+  if (rig.ch.IsOpen(1) || !rig.st.PrintFlag.empty()) Fail();
+
+  CheckPrinted(rig, p, size, records);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const Size& label = kSizes[data[0] % 3];
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  WriteFile("LABELS.DAT", bytes);
+  for (const Printer& p : kPrinters) Print(p, label, bytes);
+  return 0;
+}

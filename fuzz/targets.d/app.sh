@@ -1,0 +1,20 @@
+# Targets that drive whole routines on an App: the program's sources (all but
+# main() and the curses backend) and the scripted terminal of the tests, compiled
+# once into an archive with the fuzzing instrumentation.
+app_objs="$root/build-fuzz-obj"
+mkdir -p "$app_objs"
+app_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src" -I"$root/tests")
+app_pids=()
+rm -f "$app_objs"/*.o "$app_objs"/libapp.a
+while IFS= read -r src; do
+  case "$src" in */src/main.cpp | */src/platform/curses_terminal.cpp) continue ;; esac
+  obj="$app_objs/$(echo "${src#"$root"/}" | tr / _).o"
+  clang++ "${app_flags[@]}" -c "$src" -o "$obj" &
+  app_pids+=($!)
+done < <(find "$root/src" "$root/tests/support" -name '*.cpp' | sort)
+for pid in "${app_pids[@]}"; do wait "$pid"; done
+ar rcs "$app_objs/libapp.a" "$app_objs"/*.o
+
+build check_number "$here/check_number_fuzz.cpp" "$app_objs/libapp.a"
+build review "$here/review_fuzz.cpp" -I"$root/tests" "$app_objs/libapp.a"
+build batch "$here/batch_fuzz.cpp" -I"$root/tests" "$app_objs/libapp.a"
