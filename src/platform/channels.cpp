@@ -233,9 +233,14 @@ void Channels::PrintLine(std::string_view bytes) {
   });
 }
 
+// How much a file or FIFO is given at once.
+constexpr std::size_t kHoldBytes = 64 * 1024;
+
 void Channels::HoldOutput() {
   StopHolding();
   holding_ = true;
+  held_.reserve(kHoldBytes + 4096);
+  held_lines_.reserve(kHoldBytes / 16);
 }
 
 void Channels::StopHolding() {
@@ -250,7 +255,7 @@ void Channels::EndOfLabel() {
   if (!holding_ || flushing_) return;
   using Kind = PortDevice::Kind;
   const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
-  if (!fast || held_.size() - held_sent_ >= 64 * 1024) FlushHeld();
+  if (!fast || held_.size() - held_sent_ >= kHoldBytes) FlushHeld();
 }
 
 void Channels::FlushHeld() {

@@ -43,10 +43,14 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     ~Holding() { ch.StopHolding(); }
   } holding(app.ch);
   Fields f;
+  // The screen as it stood after the last box and count: when nothing else has
+  // drawn since, the box is still there and is not drawn again.
+  std::uint64_t drawn = 0;
   while (!app.ch.Eof(1)) {
     ReadRecord(app, count, f);
-    PrintingBox(app.scr);
+    if (app.scr.Generation() != drawn) PrintingBox(app.scr);
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
+    drawn = app.scr.Generation();
     PrintOneLabel(app, kind, f);
     app.ch.EndOfLabel();
     ++counter;
