@@ -22,6 +22,11 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
     } catch (const std::exception&) {
       // A failure the handler has no code for.
       handler.Unknown();
+    } catch (const BackToMainMenu&) {
+      // Only the main menu takes work back; before it stands, nothing can go on.
+      handler.Unknown();
+    } catch (const AbandonPrintFile&) {
+      handler.Unknown();
     }
   } catch (const ProgramEnd& end) {
     console.Present();
