@@ -160,6 +160,12 @@ std::string Channels::ReadField(int ch) {
 }
 
 void Channels::ReadField(int ch, std::string& field) {
+  // The usual case without the retry machinery: a batch run reads a field
+  // millions of times.
+  if (File* f = FileOn(ch); f && f->reading && !f->reader->Error()) {
+    f->reader->ReadField(field);
+    if (!f->reader->Error()) return;
+  }
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || !f->reading) return code::kBadFileNumber;
