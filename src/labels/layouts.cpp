@@ -50,6 +50,7 @@ void PrintBlankLines(App& app, int n) {
 
 Lines AddressLines(std::string_view kind, const Fields& f) {
   Lines lines;
+  lines.reserve(kBodyLines);
   if (kind == kPersonalDb) {
     lines.push_back(f[0]);
     AddIfGiven(lines, "", f[1]);
@@ -83,6 +84,7 @@ std::string DiskLine(const Fields& sw) {
 
 Lines LabelBody(std::string_view kind, const Fields& f) {
   Lines lines;
+  lines.reserve(kBodyLines);
   if (kind == kPersonalDb || kind == kBusinessDb) {
     lines = AddressLines(kind, f);
   } else if (kind == kFreestyleDb) {

@@ -19,7 +19,7 @@ constexpr Millis kKeyPause{2000};
 constexpr Millis kUnknownError{1500};
 constexpr Millis kTestLabel{500};
 constexpr Millis kBetweenCopies{100};
-constexpr Millis kAfterFile{5};  // lets the user see the count; a batch run is not held up
+constexpr Millis kAfterFile{1};  // lets the user see the count; a batch run is not held up
 }  // namespace pause
 
 struct App {
