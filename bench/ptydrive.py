@@ -213,15 +213,19 @@ def start_up(prog, workdir):
 
 
 def keys_to(p, keys):
+    """Sends the keys one by one, each once the screen is quiet; returns the
+    bytes written in answer."""
+    n = 0
     for k in keys:
         p.key(k)
-        p.read_until_quiet(0.5)
+        n += len(p.read_until_quiet(0.5)[0])
+    return n
 
 
 def menu_session(prog, workdir):
     p = Pty(prog.menu_argv, workdir)
-    p.read_until_quiet(1.0)  # the first screen, and a start-up pause if there is one
-    keys_to(p, prog.to_menu)
+    first, _, _ = p.read_until_quiet(1.0)  # the first screen and a start-up pause if any
+    to_menu = len(first) + keys_to(p, prog.to_menu)
     pid = descendant(p.pid, prog.name)
 
     # Idle: the menu waits for a key.
@@ -248,6 +252,7 @@ def menu_session(prog, workdir):
     _, _, esc_last = p.read_until_quiet(0.3, first_deadline=5.0)
     p.close()
     return {
+        "to menu bytes": to_menu,
         "idle CPU": 100.0 * ticks / CLK_TCK / IDLE_SECONDS,
         "idle wake-ups": woke / IDLE_SECONDS,
         "move bytes": statistics.median(move_bytes),
@@ -303,7 +308,8 @@ def measure(prog):
 
 ROWS_OUT = [
     ("start-up to the first frame (ms)", lambda r: 1000 * r["start s"]),
-    ("first screen (bytes)", lambda r: r["first bytes"]),
+    ("first frame (bytes)", lambda r: r["first bytes"]),
+    ("all screens until the menu is up (bytes)", lambda r: r["to menu bytes"]),
     ("idle CPU over 10 s (%)", lambda r: r["idle CPU"]),
     ("idle wake-ups per second", lambda r: r["idle wake-ups"]),
     ("menu: bytes per Down move", lambda r: r["move bytes"]),
