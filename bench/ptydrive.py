@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Measures a full-screen menu program on a pseudo-terminal of 80 x 25.
+"""Measures tagger beside dialog and whiptail on a pseudo-terminal of 80 x 25.
 
-Forks the program on a pty with TERM=xterm-256color, writes keys as an xterm
-sends them, and reads what the program writes back until it goes quiet. For
-each program it reports: bytes of the first screen, bytes and latency per
-Down-arrow move, Esc latency, idle CPU and wake-ups while the menu waits, and
-peak memory (VmHWM).
+Each program is forked on a pty with TERM=xterm-256color and LANG=C.UTF-8,
+inside tools/with-private-dev (tagger needs it; the others get the same
+wrapper so start-up costs the same there). Keys are written as an xterm sends
+them, and the output is read until it goes quiet.
+
+For each program: start-up to the first frame, bytes of the first screen, idle
+CPU and wake-ups while the menu waits, bytes and latency per menu move, Esc
+latency, peak memory, and bytes and latency per keystroke in a text field
+(tagger: the Company field of the Business form; the others: --inputbox).
 
   bench/ptydrive.py TAGGER_BINARY PRIVATE_DEV_TOOL
 """
@@ -24,7 +28,13 @@ import time
 ROWS, COLS = 25, 80
 IDLE_SECONDS = 10
 CYCLES = 3  # of six Down moves and six Up moves
+STARTS = 9  # launches for the start-up time
+FIELD_TEXT = "ABCDEFGHIJKLMNOPQRST"
+FIRST_FRAME_QUIET = 0.2  # the first frame ends where output pauses this long
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+MENU_ITEMS = ["A", "Address", "F", "Freestyle", "S", "Software", "V", "VideoCassette",
+              "P", "Print File", "L", "Align Label", "E", "Exit Program"]
 
 
 class Pty:
@@ -32,8 +42,9 @@ class Pty:
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-        env.pop("LC_ALL", None)
-        env.pop("TMUX", None)
+        for name in ("LC_ALL", "LC_CTYPE", "LANGUAGE", "TMUX", "ESCDELAY", "NEWT_COLORS"):
+            env.pop(name, None)
+        self.started = time.monotonic()
         pid = os.fork()
         if pid == 0:
             os.close(master)
@@ -50,10 +61,11 @@ class Pty:
         self.fd = master
         self.app_cursor = False  # the program asked for application cursor keys
 
-    def read_until_quiet(self, quiet, first_deadline=10.0):
+    def read_until_quiet(self, quiet, first_deadline=10.0, since=None):
         """Reads until nothing comes for `quiet` seconds. Returns (bytes, time
-        of the first byte, time of the last byte); times from now."""
-        start = time.monotonic()
+        of the first byte, time of the last byte), times from `since` (default
+        now)."""
+        start = time.monotonic() if since is None else since
         data = b""
         first = last = None
         while True:
@@ -90,7 +102,7 @@ class Pty:
             "Esc": b"\x1b",
             "Enter": b"\r",
         }
-        os.write(self.fd, keys[name])
+        os.write(self.fd, keys.get(name, name.encode()))
 
     def close(self):
         try:
@@ -105,8 +117,9 @@ class Pty:
 
 
 def descendant(pid, name):
-    """The first process below `pid` whose command name is `name`."""
+    """The first process below `pid` (or `pid` itself) whose command name is `name`."""
     children = {}
+    comms = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -117,14 +130,14 @@ def descendant(pid, name):
             continue
         comm = stat[stat.index("(") + 1 : stat.rindex(")")]
         ppid = int(stat[stat.rindex(")") + 2 :].split()[1])
-        children.setdefault(ppid, []).append((int(entry), comm))
+        comms[int(entry)] = comm
+        children.setdefault(ppid, []).append(int(entry))
     todo = [pid]
     while todo:
         p = todo.pop()
-        for child, comm in children.get(p, []):
-            if comm == name:
-                return child
-            todo.append(child)
+        if comms.get(p) == name:
+            return p
+        todo.extend(children.get(p, []))
     return pid
 
 
@@ -142,59 +155,173 @@ def status_field(pid, name):
     return 0
 
 
-def measure(label, argv, proc_name, start_keys):
+def switches(pid):
+    return status_field(pid, "voluntary_ctxt_switches") + status_field(
+        pid, "nonvoluntary_ctxt_switches")
+
+
+class Program:
+    def __init__(self, name, wrap_len, menu_argv, to_menu, field_argv, to_field):
+        self.name = name
+        self.wrap_len = wrap_len  # leading words of the argv that are the wrapper
+        self.menu_argv = menu_argv  # shows the menu (after the keys to_menu)
+        self.to_menu = to_menu
+        self.field_argv = field_argv  # shows a text field (after the keys to_field)
+        self.to_field = to_field
+
+
+# Written just before the program is executed, so start-up is timed from the
+# program's own exec and not from the private /dev wrapper's work before it.
+EXEC_MARK = b"@bench-exec@"
+
+
+def start_up(prog, workdir):
+    """Median seconds from the program's exec to the end of its first frame
+    (the output before the first pause), and the first frame's bytes."""
+    times, sizes = [], []
+    wrap, argv = prog.menu_argv[:prog.wrap_len], prog.menu_argv[prog.wrap_len:]
+    marked = wrap + ["sh", "-c", "printf '%s' \"$0\"; exec \"$@\"", EXEC_MARK.decode()] + argv
+    for _ in range(STARTS):
+        p = Pty(marked, workdir)
+        data, mark_at, last = b"", None, None
+        while True:
+            wait = 10.0 if last is None else last + FIRST_FRAME_QUIET - time.monotonic()
+            ready, _, _ = select.select([p.fd], [], [], max(0.0, wait))
+            if not ready:
+                break
+            try:
+                chunk = os.read(p.fd, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            now = time.monotonic()
+            data += chunk
+            if mark_at is None:
+                if EXEC_MARK in data:
+                    mark_at = now
+                    data = data.split(EXEC_MARK, 1)[1]
+                    last = now if data else None
+            else:
+                last = now
+        p.close()
+        if mark_at is None or last is None:
+            raise RuntimeError(f"{prog.name}: no first frame after the exec mark")
+        times.append(last - mark_at)
+        sizes.append(len(data))
+    return statistics.median(times), statistics.median(sizes)
+
+
+def keys_to(p, keys):
+    """Sends the keys one by one, each once the screen is quiet; returns the
+    bytes written in answer."""
+    n = 0
+    for k in keys:
+        p.key(k)
+        n += len(p.read_until_quiet(0.5)[0])
+    return n
+
+
+def menu_session(prog, workdir):
+    p = Pty(prog.menu_argv, workdir)
+    first, _, _ = p.read_until_quiet(1.0)  # the first screen and a start-up pause if any
+    to_menu = len(first) + keys_to(p, prog.to_menu)
+    pid = descendant(p.pid, prog.name)
+
+    # Idle: the menu waits for a key.
+    ticks0, switches0 = cpu_ticks(pid), switches(pid)
+    time.sleep(IDLE_SECONDS)
+    ticks = cpu_ticks(pid) - ticks0
+    woke = switches(pid) - switches0
+
+    # dialog's and whiptail's bars stop at the last item, so the bar goes down
+    # six items and back up again; only the Down moves are counted.
+    move_bytes, move_latency = [], []
+    for _ in range(CYCLES):
+        for direction in ("Down", "Up"):
+            for _ in range(6):
+                p.key(direction)
+                out, _, last = p.read_until_quiet(0.15, first_deadline=2.0)
+                if direction == "Down":
+                    move_bytes.append(len(out))
+                    if last is not None:
+                        move_latency.append(last)
+    hwm = status_field(pid, "VmHWM")
+
+    p.key("Esc")
+    _, _, esc_last = p.read_until_quiet(0.3, first_deadline=5.0)
+    p.close()
+    return {
+        "to menu bytes": to_menu,
+        "idle CPU": 100.0 * ticks / CLK_TCK / IDLE_SECONDS,
+        "idle wake-ups": woke / IDLE_SECONDS,
+        "move bytes": statistics.median(move_bytes),
+        "move ms": 1000 * statistics.median(move_latency),
+        "move ms max": 1000 * max(move_latency),
+        "esc ms": None if esc_last is None else 1000 * esc_last,
+        "hwm": hwm,
+    }
+
+
+def field_session(prog, workdir):
+    p = Pty(prog.field_argv, workdir)
+    p.read_until_quiet(1.0)
+    keys_to(p, prog.to_field)
+    key_bytes, key_latency = [], []
+    for ch in FIELD_TEXT:
+        p.key(ch)
+        out, _, last = p.read_until_quiet(0.15, first_deadline=2.0)
+        key_bytes.append(len(out))
+        if last is not None:
+            key_latency.append(last)
+    hwm = status_field(descendant(p.pid, prog.name), "VmHWM")
+    p.close()
+    return {
+        "field key bytes": statistics.median(key_bytes),
+        "field key ms": 1000 * statistics.median(key_latency),
+        "field key ms max": 1000 * max(key_latency),
+        "field hwm": hwm,
+    }
+
+
+def wrapper_time(private_dev):
+    """Median seconds for the private /dev wrapper alone (with-private-dev -- true)."""
+    times = []
+    for _ in range(STARTS):
+        t0 = time.monotonic()
+        os.spawnv(os.P_WAIT, private_dev, [private_dev, "--", "true"])
+        times.append(time.monotonic() - t0)
+    return statistics.median(times)
+
+
+def measure(prog):
     workdir = tempfile.mkdtemp(prefix="bench-")
     try:
-        p = Pty(argv, workdir)
-        # The first screen: everything until a full second of quiet (the
-        # program may pause while it draws its start screen).
-        first, _, _ = p.read_until_quiet(1.0)
-        menu_bytes = len(first)
-        for k in start_keys:
-            p.key(k)
-            out, _, _ = p.read_until_quiet(0.5)
-            menu_bytes += len(out)
-        pid = descendant(p.pid, proc_name)
-
-        # Idle: the menu waits for a key.
-        ticks0 = cpu_ticks(pid)
-        switches0 = status_field(pid, "voluntary_ctxt_switches") + status_field(
-            pid, "nonvoluntary_ctxt_switches")
-        time.sleep(IDLE_SECONDS)
-        ticks = cpu_ticks(pid) - ticks0
-        switches = status_field(pid, "voluntary_ctxt_switches") + status_field(
-            pid, "nonvoluntary_ctxt_switches") - switches0
-
-        # dialog's bar stops at the last item, so the bar goes down six items
-        # and back up again; only the Down moves are counted.
-        move_bytes, move_latency = [], []
-        for _ in range(CYCLES):
-            for direction in ("Down", "Up"):
-                for _ in range(6):
-                    p.key(direction)
-                    out, _, last = p.read_until_quiet(0.15, first_deadline=2.0)
-                    if direction == "Down":
-                        move_bytes.append(len(out))
-                        if last is not None:
-                            move_latency.append(last)
-        hwm = status_field(pid, "VmHWM")
-
-        p.key("Esc")
-        _, _, esc_last = p.read_until_quiet(0.3)
-        p.close()
-        return {
-            "first screen (bytes)": len(first),
-            "start-up screens to the menu (bytes)": menu_bytes,
-            "per Down move (bytes)": statistics.median(move_bytes),
-            "Down key to screen, median (ms)": 1000 * statistics.median(move_latency),
-            "Down key to screen, max (ms)": 1000 * max(move_latency),
-            "Esc to screen (ms)": None if esc_last is None else 1000 * esc_last,
-            f"idle CPU over {IDLE_SECONDS} s (%)": 100.0 * ticks / CLK_TCK / IDLE_SECONDS,
-            "idle wake-ups per second": switches / IDLE_SECONDS,
-            "peak memory VmHWM (KiB)": hwm,
-        }
+        r = {}
+        r["start s"], r["first bytes"] = start_up(prog, workdir)
+        r.update(menu_session(prog, workdir))
+        r.update(field_session(prog, workdir))
+        return r
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
+
+
+ROWS_OUT = [
+    ("start-up to the first frame (ms)", lambda r: 1000 * r["start s"]),
+    ("first frame (bytes)", lambda r: r["first bytes"]),
+    ("all screens until the menu is up (bytes)", lambda r: r["to menu bytes"]),
+    ("idle CPU over 10 s (%)", lambda r: r["idle CPU"]),
+    ("idle wake-ups per second", lambda r: r["idle wake-ups"]),
+    ("menu: bytes per Down move", lambda r: r["move bytes"]),
+    ("menu: Down key to screen, median (ms)", lambda r: r["move ms"]),
+    ("menu: Down key to screen, max (ms)", lambda r: r["move ms max"]),
+    ("menu: Esc to screen (ms)", lambda r: r["esc ms"]),
+    ("menu: peak memory VmHWM (KiB)", lambda r: r["hwm"]),
+    ("field: bytes per keystroke", lambda r: r["field key bytes"]),
+    ("field: key to screen, median (ms)", lambda r: r["field key ms"]),
+    ("field: key to screen, max (ms)", lambda r: r["field key ms max"]),
+    ("field: peak memory VmHWM (KiB)", lambda r: r["field hwm"]),
+]
 
 
 def main():
@@ -202,23 +329,19 @@ def main():
     lp0_dir = tempfile.mkdtemp(prefix="bench-lp0-")
     lp0 = os.path.join(lp0_dir, "lp0")
     open(lp0, "w").close()
+    wrap = [private_dev, "--lp0", lp0, "--"]
+    programs = [
+        Program("tagger", len(wrap), wrap + [tagger], ["Esc", "Enter", "Esc"],  # port, printer, size
+                wrap + [tagger], ["Esc", "Enter", "Esc", "a", "Enter", "b", "Enter"]),
+        Program("dialog", len(wrap), wrap + ["dialog", "--menu", "Main menu", "15", "40", "7"] + MENU_ITEMS,
+                [], wrap + ["dialog", "--inputbox", "Company", "8", "40"], []),
+        Program("whiptail", len(wrap),
+                wrap + ["whiptail", "--menu", "Main menu", "15", "40", "7"] + MENU_ITEMS,
+                [], wrap + ["whiptail", "--inputbox", "Company", "8", "40"], []),
+    ]
     try:
-        results = {
-            "tagger": measure(
-                "tagger",
-                [private_dev, "--lp0", lp0, "--", tagger],
-                "tagger",
-                ["Esc", "Enter", "Esc"],  # accept port, printer ready, accept size
-            ),
-            "dialog": measure(
-                "dialog",
-                ["dialog", "--menu", "Main menu", "15", "40", "7",
-                 "A", "Address", "F", "Freestyle", "S", "Software", "V", "VideoCassette",
-                 "P", "Print File", "L", "Align Label", "E", "Exit Program"],
-                "dialog",
-                [],
-            ),
-        }
+        wrapper_ms = 1000 * wrapper_time(private_dev)
+        results = {prog.name: measure(prog) for prog in programs}
     finally:
         shutil.rmtree(lp0_dir, ignore_errors=True)
 
@@ -229,13 +352,20 @@ def main():
             return f"{v:.2f}"
         return str(v)
 
-    names = list(results["tagger"].keys())
-    width = max(len(n) for n in names)
-    print(f"{'measure':<{width}}  {'tagger':>10}  {'dialog':>10}  {'tagger/dialog':>13}")
-    for n in names:
-        t, d = results["tagger"][n], results["dialog"][n]
-        ratio = "-" if t is None or d is None or d == 0 else f"{t / d:.2f}"
-        print(f"{n:<{width}}  {fmt(t):>10}  {fmt(d):>10}  {ratio:>13}")
+    def ratio(t, other):
+        if t is None or other is None or other == 0:
+            return "-"
+        return f"{t / other:.2f}"
+
+    width = max(len(label) for label, _ in ROWS_OUT)
+    print(f"{'measure':<{width}}  {'tagger':>9}  {'dialog':>9}  {'whiptail':>9}"
+          f"  {'t/dialog':>8}  {'t/whiptail':>10}")
+    for label, get in ROWS_OUT:
+        t, d, w = (get(results[n]) for n in ("tagger", "dialog", "whiptail"))
+        print(f"{label:<{width}}  {fmt(t):>9}  {fmt(d):>9}  {fmt(w):>9}"
+              f"  {ratio(t, d):>8}  {ratio(t, w):>10}")
+    print(f"(start-up is timed from the program's exec; tools/with-private-dev before it"
+          f" takes {wrapper_ms:.2f} ms on its own)")
 
 
 if __name__ == "__main__":

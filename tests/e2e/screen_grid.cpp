@@ -22,6 +22,7 @@ struct Pen {
   int fg = -1;  // ANSI 0-255, -1 default
   int bg = -1;
   bool bold = false;
+  bool underline = false;
   bool reverse = false;
 
   void Apply(const std::vector<int>& params) {
@@ -37,6 +38,10 @@ struct Pen {
         bold = true;
       else if (p == 22)
         bold = false;
+      else if (p == 4)
+        underline = true;
+      else if (p == 24)
+        underline = false;
       else if (p == 7)
         reverse = true;
       else if (p == 27)
@@ -126,6 +131,9 @@ Grid Grid::Parse(std::string_view in, int rows, int cols) {
       cell.fg = ToPc(pen.fg, pen.bold);
       cell.bg = ToPc(pen.bg, false);
       if (pen.reverse) std::swap(cell.fg, cell.bg);
+      cell.bold = pen.bold;
+      cell.underline = pen.underline;
+      cell.reverse = pen.reverse;
     }
     ++col;
     i += n;

@@ -15,6 +15,11 @@ struct Cell {
   std::string glyph = " ";  // one character, UTF-8
   int fg = -1;
   int bg = -1;
+  // The attributes as the terminal shows them; monochrome terminals have
+  // nothing else to tell cells apart.
+  bool bold = false;
+  bool underline = false;
+  bool reverse = false;
   bool operator==(const Cell&) const = default;
 };
 

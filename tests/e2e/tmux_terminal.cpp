@@ -170,6 +170,12 @@ Grid TmuxTerminal::Capture() const {
   return Grid::Parse(r.out, rows_, cols_);
 }
 
+Grid TmuxTerminal::CaptureProgram() const {
+  Result r = RunCommand("env -u TMUX LC_ALL=C.UTF-8 tmux -L " + inner_socket_ +
+                        " capture-pane -p -N -t e2e 2>/dev/null");
+  return Grid::Parse(r.out, rows_, cols_);
+}
+
 std::optional<Grid> TmuxTerminal::WaitFor(const std::function<bool(const Grid&)>& ready,
                                           const std::string& what) const {
   auto deadline = std::chrono::steady_clock::now() + kDeadline;

@@ -50,6 +50,10 @@ class TmuxTerminal {
   void Resize(int cols, int rows);
 
   Grid Capture() const;
+  // The program's own pane as tmux holds it, glyphs only: a cell drawn in the
+  // alternate character set shows the character the program sent for it
+  // ('q' for a line), so this tells line drawing from Unicode text.
+  Grid CaptureProgram() const;
   // Waits until `ready` holds for the screen and the screen has stopped
   // changing; on time-out records a failure naming `what` with the screen.
   std::optional<Grid> WaitFor(const std::function<bool(const Grid&)>& ready,
