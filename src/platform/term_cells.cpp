@@ -100,7 +100,9 @@ CellStyle StyleFor(int fg, int bg, ColorMode mode) {
     case ColorMode::kMono:
       st.reverse = bg == 7;
       st.bold = fg >= 8;
-      st.underline = bg == 7 && (fg & 7) != 0 && (fg & 7) != 7;
+      // Letters that colour alone sets apart: hot letters on grey, and the
+      // yellow answer letters of the red questions.
+      st.underline = (bg == 7 && (fg & 7) != 0 && (fg & 7) != 7) || fg == 14;
       break;
   }
   return st;

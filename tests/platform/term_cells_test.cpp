@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <clocale>
 #include <cwchar>
 #include <set>
@@ -129,6 +131,11 @@ TEST(StyleFor, MonochromeKeepsBarsApart) {
   }
   EXPECT_TRUE(StyleFor(4, 7, ColorMode::kMono).underline);  // hot letter
   EXPECT_TRUE(StyleFor(15, 4, ColorMode::kMono).bold);
+  // A red question's answer letter differs from the question's text.
+  const CellStyle letter = StyleFor(14, 4, ColorMode::kMono);
+  const CellStyle text = StyleFor(15, 4, ColorMode::kMono);
+  EXPECT_NE(std::tuple(letter.bold, letter.underline, letter.reverse),
+            std::tuple(text.bold, text.underline, text.reverse));
 }
 
 }  // namespace
