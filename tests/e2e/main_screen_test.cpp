@@ -22,19 +22,7 @@ void PrintTo(const TermCase& c, std::ostream* os) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<TermCase>& info) {
-  std::string name = std::string(info.param.term) + "_" + info.param.lang;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-// Decodes one UTF-8 character from the front of `s`.
-std::string_view NextGlyph(std::string_view& s) {
-  unsigned char lead = s[0];
-  std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-  std::string_view g = s.substr(0, n);
-  s.remove_prefix(std::min(n, s.size()));
-  return g;
+  return CaseNameOf(std::string(info.param.term) + "_" + info.param.lang);
 }
 
 constexpr int kBlue = 1;

@@ -59,18 +59,7 @@ void PrintTo(const Terminal& t, std::ostream* os) {
 using MatrixCase = std::tuple<Terminal, const char*>;
 
 std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
-  std::string name = std::string(std::get<0>(info.param).term) + "_" + std::get<1>(info.param);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-std::string_view NextGlyph(std::string_view& s) {
-  unsigned char lead = s[0];
-  std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-  std::string_view g = s.substr(0, n);
-  s.remove_prefix(std::min(n, s.size()));
-  return g;
+  return CaseNameOf(std::string(std::get<0>(info.param).term) + "_" + std::get<1>(info.param));
 }
 
 // How a cell looks, for telling two cells apart.

@@ -8,6 +8,22 @@
 
 namespace tagger::e2e {
 
+// Takes one UTF-8 character off the front of `s`.
+inline std::string_view NextGlyph(std::string_view& s) {
+  unsigned char lead = s[0];
+  std::size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+  std::string_view g = s.substr(0, n);
+  s.remove_prefix(n < s.size() ? n : s.size());
+  return g;
+}
+
+// A test-case name made of what gtest allows: letters, digits and '_'.
+inline std::string CaseNameOf(std::string name) {
+  for (char& c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+  return name;
+}
+
 // Colours are PC numbers: foreground 0-15, background 0-7 (a bright
 // background shows as 8-15); -1 is the terminal's default colour or one with
 // no PC number.
