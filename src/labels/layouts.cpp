@@ -15,12 +15,40 @@ constexpr std::string_view kWide = "\x1b\x0e";       // ESC SO: double width to 
 constexpr std::string_view kCondensed = "\x1b\x0f";  // ESC SI: condensed on
 constexpr std::string_view kEndWide = "\x1b\x12";    // ESC DC2: condensed off
 
-std::string CityLine(const std::string& city, const std::string& state, const std::string& zip) {
-  return city + ", " + state + " " + zip;
-}
+// Builds lines into a vector, reusing the strings it holds from an earlier
+// label, so a batch run does not allocate for every line of every label.
+class LineBuilder {
+ public:
+  explicit LineBuilder(Lines& out) : out_(out) {}
+  ~LineBuilder() { out_.resize(n_); }
+  LineBuilder(const LineBuilder&) = delete;
+  LineBuilder& operator=(const LineBuilder&) = delete;
 
-void AddIfGiven(Lines& lines, const std::string& prefix, const std::string& field) {
-  if (!field.empty()) lines.push_back(prefix + field);
+  // The next line, empty.
+  std::string& Next() {
+    if (n_ == out_.size()) out_.emplace_back();
+    std::string& line = out_[n_++];
+    line.clear();
+    return line;
+  }
+  std::size_t size() const { return n_; }
+
+ private:
+  Lines& out_;
+  std::size_t n_ = 0;
+};
+
+// The name or company, "Attn: " + attention (business), the address lines that
+// are given, and the city line: city + ", " + state + " " + zip.
+void BuildAddressLines(LineBuilder& b, std::string_view kind, const Fields& f) {
+  const bool business = kind == kBusinessDb;
+  if (!business && kind != kPersonalDb) return;
+  b.Next() = f[0];
+  if (business && !f[1].empty()) b.Next().append("Attn: ").append(f[1]);
+  const int first = business ? 2 : 1;  // the first address line
+  for (int i = first; i < first + 2; ++i)
+    if (!f[i].empty()) b.Next() = f[i];
+  b.Next().append(f[first + 2]).append(", ").append(f[first + 3]).append(" ").append(f[first + 4]);
 }
 
 // Software labels of a 3 1/2 inch diskette and software labels on 2-3/4 inch
@@ -50,19 +78,8 @@ void PrintBlankLines(App& app, int n) {
 
 Lines AddressLines(std::string_view kind, const Fields& f) {
   Lines lines;
-  lines.reserve(kBodyLines);
-  if (kind == kPersonalDb) {
-    lines.push_back(f[0]);
-    AddIfGiven(lines, "", f[1]);
-    AddIfGiven(lines, "", f[2]);
-    lines.push_back(CityLine(f[3], f[4], f[5]));
-  } else if (kind == kBusinessDb) {
-    lines.push_back(f[0]);
-    AddIfGiven(lines, "Attn: ", f[1]);
-    AddIfGiven(lines, "", f[2]);
-    AddIfGiven(lines, "", f[3]);
-    lines.push_back(CityLine(f[4], f[5], f[6]));
-  }
+  LineBuilder b(lines);
+  BuildAddressLines(b, kind, f);
   return lines;
 }
 
@@ -82,27 +99,34 @@ std::string DiskLine(const Fields& sw) {
   return "Disk " + number + " of " + total;
 }
 
+void LabelBody(std::string_view kind, const Fields& f, Lines& out) {
+  LineBuilder b(out);
+  if (kind == kPersonalDb || kind == kBusinessDb) {
+    BuildAddressLines(b, kind, f);
+  } else if (kind == kFreestyleDb) {
+    for (int i = 0; i < 5; ++i) b.Next() = f[i];
+  } else if (kind == kVideoDb) {
+    b.Next().append(kWide).append(f[0]);
+    if (f[1].empty())
+      b.Next() = kDashes;
+    else
+      b.Next().append(kWide).append(f[1]);
+    b.Next().append("Length  : ").append(f[2]);
+    b.Next().append("Rated   : ").append(f[3]);
+    b.Next().append("Comment : ").append(f[4]);
+  } else if (kind == kSoftwareDb) {
+    b.Next().append(kWide).append(f[0]);
+    b.Next() = VersionLine(f);
+    b.Next() = f[3];
+    b.Next() = DiskLine(f);
+    b.Next() = f[6];
+  }
+  while (b.size() < kBodyLines) b.Next() = kBlank;
+}
+
 Lines LabelBody(std::string_view kind, const Fields& f) {
   Lines lines;
-  lines.reserve(kBodyLines);
-  if (kind == kPersonalDb || kind == kBusinessDb) {
-    lines = AddressLines(kind, f);
-  } else if (kind == kFreestyleDb) {
-    lines.assign(f.begin(), f.begin() + 5);
-  } else if (kind == kVideoDb) {
-    lines.push_back(std::string(kWide) + f[0]);
-    lines.push_back(f[1].empty() ? kDashes : std::string(kWide) + f[1]);
-    lines.push_back("Length  : " + f[2]);
-    lines.push_back("Rated   : " + f[3]);
-    lines.push_back("Comment : " + f[4]);
-  } else if (kind == kSoftwareDb) {
-    lines.push_back(std::string(kWide) + f[0]);
-    lines.push_back(VersionLine(f));
-    lines.push_back(f[3]);
-    lines.push_back(DiskLine(f));
-    lines.push_back(f[6]);
-  }
-  while (lines.size() < kBodyLines) lines.emplace_back(kBlank);
+  LabelBody(kind, f, lines);
   return lines;
 }
 

@@ -19,6 +19,8 @@ using Lines = std::vector<std::string>;
 Lines AddressLines(std::string_view kind, const Fields& f);
 // The six-line body of a kind (the six-line software body for software).
 Lines LabelBody(std::string_view kind, const Fields& f);
+// The same into `out`, reusing its strings (a batch run, label after label).
+void LabelBody(std::string_view kind, const Fields& f, Lines& out);
 // The 18-line wide software layout.
 Lines WideSoftwareLines(const Fields& f);
 // "Ver " + version ..., or 32 dashes; "Disk " + number ..., or 32 dashes.

@@ -18,10 +18,12 @@ void ReadRecord(App& app, int count, Fields& f) {
 // One label: the body lines sent here, then the feed or the wide layout by the
 // routines shared with single-label printing, which retry or skip a failing
 // line themselves so the label is finished.
-void PrintOneLabel(App& app, std::string_view kind, const Fields& f) {
+// `body` keeps its strings from label to label.
+void PrintOneLabel(App& app, std::string_view kind, const Fields& f, Lines& body) {
   const std::string& size = app.st.LabelSize;
   if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) return PrintWideSoftwareLabel(app, f);
-  for (const std::string& line : LabelBody(kind, f)) app.ch.PrintLine(line);
+  LabelBody(kind, f, body);
+  for (const std::string& line : body) app.ch.PrintLine(line);
   if (size == kOneAndHalfInch)
     FeedThreeLines(app);
   else if (size == kTwoAndThreeQuarterInch)
@@ -43,6 +45,7 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     ~Holding() { ch.StopHolding(); }
   } holding(app.ch);
   Fields f;
+  Lines body;
   // The screen as it stood after the last box and count: when nothing else has
   // drawn since, the box is still there and is not drawn again.
   std::uint64_t drawn = 0;
@@ -51,7 +54,7 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
-    PrintOneLabel(app, kind, f);
+    PrintOneLabel(app, kind, f, body);
     app.ch.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the
