@@ -49,7 +49,15 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
   // The screen as it stood after the last box and count: when nothing else has
   // drawn since, the box is still there and is not drawn again.
   std::uint64_t drawn = 0;
-  while (!app.ch.Eof(1)) {
+  for (;;) {
+    if (app.ch.Eof(1)) {
+      // The last labels go out now. When the handler stopped the run while
+      // they did (the record file closed), the end-of-file test is made again
+      // and fails, as it would have after that label without holding.
+      app.ch.FlushHeld();
+      if (app.ch.IsOpen(1)) break;
+      continue;
+    }
     ReadRecord(app, count, f);
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
@@ -61,7 +69,6 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     // lines. F2 and F3 are served here, and the screen is shown now and then.
     app.con.StepBoundary();
   }
-  app.ch.FlushHeld();
   app.ch.Close(1);
   app.st.PrintFlag.clear();
   ClearLowerWorkArea(app.scr);

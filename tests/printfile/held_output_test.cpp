@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "labels/layouts.hpp"
+#include "labels/small_disk.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -47,6 +51,60 @@ TEST(HeldOutput, AStallOnABodyLineAbandonsTheRunAfterWhatWentOut) {
   out.resize(n);
   EXPECT_EQ(out, expected.substr(0, room));
   ::close(reader);
+}
+
+// Out of labels (here: the printer file's disk full) on a blank line that ends a
+// label, found only when the held output is written at the end of the run: the
+// label is finished after Esc, nothing of a later label goes out, and the run
+// ends as if the next end-of-file test had failed.
+TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
+  Scenario s;
+  const auto disk_dir = s.dir() / "printer";
+  std::filesystem::create_directory(disk_dir);
+  SmallDisk disk(disk_dir, 16 * 4096);
+  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  const std::string printer = (disk_dir / "lp").string();
+  std::ofstream(printer).flush();
+  // Two pages are left for the printer file; the rest is taken by a filler.
+  {
+    std::ofstream filler(disk_dir / "filler", std::ios::binary);
+    filler << std::string(14 * 4096, 'f');
+  }
+  s.ports() = PortTable::AllTo(printer);
+
+  // A company name long enough that byte 8192 of the output falls in the
+  // twelve blank lines that end a 2-3/4 Inch label.
+  const int kRoom = 2 * 4096;
+  Fields rec;
+  std::string one;
+  for (int pad = 0;; ++pad) {
+    rec = {"Nowhere Widgets" + std::string(pad, '.'), "Pat Example", "12 Imaginary Lane", "",
+           "Springdale", "ZZ", "00000"};
+    one = LabelCopyBytes(kBusinessDb, rec, kTwoAndThreeQuarterInch, false);
+    const std::size_t body = LabelCopyBytes(kBusinessDb, rec, kOneInch, false).size();
+    if (kRoom % one.size() > body + 3) break;  // past the body and the first blank line
+    ASSERT_LT(pad, 60);
+  }
+  const std::size_t labels_before = kRoom / one.size();
+  std::string records;
+  for (int i = 0; i < 80; ++i) records += RecordLine(rec, 7);
+  s.WriteFile("BUSINESS.DB", records);
+
+  s.Keys({key::kEsc, key::kEnter, 'c', key::kEnter});  // 2-3/4 Inch
+  s.Keys({'p', key::kEnter, key::kEnter});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(17, 31, 25), "   Out Of Labels / Esc   ");
+    disk.Free();  // new labels loaded
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] { EXPECT_EQ(s.Text(17, 30, 28), "│  Stop Playing With Keys  │"); });
+  s.Run();
+  // The label that met the fault is whole, and it is the last one printed.
+  std::string want;
+  for (std::size_t i = 0; i <= labels_before; ++i) want += one;
+  std::ifstream in(printer, std::ios::binary);
+  std::string got{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
