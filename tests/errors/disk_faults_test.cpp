@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "errors/app_rig.hpp"
+#include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
 
 namespace tagger::testing {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "errors/app_rig.hpp"
+#include "support/app_rig.hpp"
 #include "platform/cp437.hpp"
 
 namespace tagger::testing {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "errors/app_rig.hpp"
+#include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
 #include "support/fifo_printer.hpp"
 

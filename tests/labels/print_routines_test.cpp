@@ -8,6 +8,7 @@
 
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
+#include "support/app_rig.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -16,9 +17,7 @@ namespace {
 class PrintRoutines : public ::testing::Test {
  protected:
   explicit PrintRoutines(std::string port_path = "")
-      : channels{handler, PortTable::AllTo(port_path.empty() ? Out().string() : port_path), "."} {
-    handler.Attach(app);
-  }
+      : rig(PortTable::AllTo(port_path.empty() ? Out().string() : port_path), ".") {}
   std::filesystem::path Out() const { return dir_ / "printer.out"; }
   std::string Printed() const {
     std::ifstream in(Out(), std::ios::binary);
@@ -34,14 +33,12 @@ class PrintRoutines : public ::testing::Test {
     std::ofstream(d / "printer.out").flush();
     return d;
   }();
-  Screen screen;
-  VirtualClock clock;
-  ScriptedTerminal terminal{clock};
-  Console console{screen, terminal, clock};
-  State state;
-  ErrorHandler handler;
-  Channels channels;
-  App app{console, screen, channels, state, handler};
+  AppRig rig;
+  ScriptedTerminal& terminal = rig.script;
+  State& state = rig.st;
+  ErrorHandler& handler = rig.handler;
+  Channels& channels = rig.ch;
+  App& app = rig.app;
 };
 
 TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "errors/app_rig.hpp"
+#include "support/app_rig.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
