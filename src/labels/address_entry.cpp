@@ -75,24 +75,22 @@ void ShowPreview(Screen& s, const AddressForm& form, const Fields& f) {
   for (const auto& line : AddressLines(form.kind, f)) WriteBytes(s, row++, 31, {0, 7}, line);
 }
 
-// Edits the fields until every required one is filled.
-void EditFields(App& app, const AddressForm& form, Fields& f) {
-  for (;;) {
-    app.con.TrapsOff();
-    bool missing = false;
-    for (std::size_t i = 0; i < form.fields.size(); ++i) {
-      EditField(app, form.fields[i].row, kFieldCol, form.fields[i].width);
-      f[i] = app.st.FieldText;
-    }
-    for (int i : form.required) {
-      if (f[i].empty()) {
-        Write(app.scr, 12, 31, kCaption, form.missing);
-        missing = true;
-      }
-    }
-    if (!missing) return;
-    app.con.Beep();
+// Edits the fields; false (after the message, once for each empty required
+// field, and a beep) when a required one is empty.
+bool EditFields(App& app, const AddressForm& form, Fields& f) {
+  bool missing = false;
+  for (std::size_t i = 0; i < form.fields.size(); ++i) {
+    EditField(app, form.fields[i].row, kFieldCol, form.fields[i].width);
+    f[i] = app.st.FieldText;
   }
+  for (int i : form.required) {
+    if (f[i].empty()) {
+      Write(app.scr, 12, 31, kCaption, form.missing);
+      missing = true;
+    }
+  }
+  if (missing) app.con.Beep();
+  return !missing;
 }
 
 void RunForm(App& app, const AddressForm& form) {
@@ -100,20 +98,9 @@ void RunForm(App& app, const AddressForm& form) {
   FillFormPanel(s);
   Write(s, status::kRowFile, 20, kCaption, form.mark);
   DrawForm(s, form);
-  Fields f;
-  std::string answer;
-  for (;;) {
-    EditFields(app, form, f);
-    ShowPreview(s, form, f);
-    SaveEntryPrompt(app, f, form.kind, answer);
-    if (answer == "N") {
-      ClearLowerWorkArea(s);
-      DrawForm(s, form);
-    } else if (answer != "Y") {
-      app.con.TrapsOn();
-      return;
-    }
-  }
+  RunEntryLoop(app, {form.kind, [&] { DrawForm(s, form); },
+                     [&](Fields& f) { return EditFields(app, form, f); },
+                     [&](const Fields& f) { ShowPreview(s, form, f); }});
 }
 
 }  // namespace

@@ -35,25 +35,16 @@ void ShowPreview(Screen& s, const Fields& f) {
 void FreestyleEntry(App& app) {
   app.scr.HideCursor();
   DrawFreestyleForm(app.scr);
-  Fields f;
-  std::string answer;
-  for (;;) {
-    app.con.TrapsOff();
-    for (int i = 0; i < kLines; ++i) {
-      EditField(app, kFirstRow + i, kFieldCol, kFieldWidth);
-      f[i] = app.st.FieldText;
-    }
-    ShowPreview(app.scr, f);
-    SaveEntryPrompt(app, f, kFreestyleDb, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
-      ClearLowerWorkArea(app.scr);
-      DrawFreestyleForm(app.scr);
-      continue;
-    }
-    app.con.TrapsOn();
-    return;
-  }
+  RunEntryLoop(app, {kFreestyleDb, [&] { DrawFreestyleForm(app.scr); },
+                     [&](Fields& f) {
+                       // Nothing is required.
+                       for (int i = 0; i < kLines; ++i) {
+                         EditField(app, kFirstRow + i, kFieldCol, kFieldWidth);
+                         f[i] = app.st.FieldText;
+                       }
+                       return true;
+                     },
+                     [&](const Fields& f) { ShowPreview(app.scr, f); }});
 }
 
 }  // namespace tagger

@@ -127,4 +127,23 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
   app.con.TrapsOff();
 }
 
+void RunEntryLoop(App& app, const EntryLoop& loop) {
+  Fields f;
+  std::string answer;
+  for (;;) {
+    app.con.TrapsOff();
+    if (!loop.edit(f)) continue;
+    loop.preview(f);
+    SaveEntryPrompt(app, f, loop.kind, answer);
+    if (answer == "Y") continue;
+    if (answer == "N") {
+      ClearLowerWorkArea(app.scr);
+      loop.draw_form();
+      continue;
+    }
+    app.con.TrapsOn();
+    return;
+  }
+}
+
 }  // namespace tagger

@@ -108,22 +108,9 @@ bool EditEntry(App& app, Fields& f) {
 
 void SoftwareForm(App& app) {
   DrawSoftwareForm(app.scr);
-  Fields f;
-  std::string answer;
-  for (;;) {
-    app.con.TrapsOff();
-    if (!EditEntry(app, f)) continue;
-    ShowPreview(app, f);
-    SaveEntryPrompt(app, f, kSoftwareDb, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
-      ClearLowerWorkArea(app.scr);
-      DrawSoftwareForm(app.scr);
-      continue;
-    }
-    app.con.TrapsOn();
-    return;
-  }
+  RunEntryLoop(app, {kSoftwareDb, [&] { DrawSoftwareForm(app.scr); },
+                     [&](Fields& f) { return EditEntry(app, f); },
+                     [&](const Fields& f) { ShowPreview(app, f); }});
 }
 
 // Keeps DiskFlag at "T" while a 3 1/2 inch form runs, however it is left.

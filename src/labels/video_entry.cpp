@@ -72,22 +72,9 @@ bool EditEntry(App& app, Fields& f) {
 void VideoEntry(App& app) {
   app.scr.HideCursor();
   DrawVideoForm(app.scr);
-  Fields f;
-  std::string answer;
-  for (;;) {
-    app.con.TrapsOff();
-    if (!EditEntry(app, f)) continue;
-    ShowPreview(app.scr, f);
-    SaveEntryPrompt(app, f, kVideoDb, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
-      ClearLowerWorkArea(app.scr);
-      DrawVideoForm(app.scr);
-      continue;
-    }
-    app.con.TrapsOn();
-    return;
-  }
+  RunEntryLoop(
+      app, {kVideoDb, [&] { DrawVideoForm(app.scr); }, [&](Fields& f) { return EditEntry(app, f); },
+            [&](const Fields& f) { ShowPreview(app.scr, f); }});
 }
 
 }  // namespace tagger
