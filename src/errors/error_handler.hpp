@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "platform/failure.hpp"
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

@@ -1,7 +1,7 @@
 // The label forms, one per kind, started from the main menu.
 #pragma once
 
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "labels/record.hpp"
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "labels/record.hpp"
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

@@ -1,7 +1,7 @@
 // Printer alignment: a sample label shown and printed as often as asked.
 #pragma once
 
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

@@ -7,7 +7,7 @@
 #include "platform/ports.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal.hpp"
-#include "shell/app.hpp"
+#include "core/app.hpp"
 
 namespace tagger {
 

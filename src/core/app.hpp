@@ -5,7 +5,7 @@
 #include "platform/channels.hpp"
 #include "platform/console.hpp"
 #include "platform/screen.hpp"
-#include "shell/state.hpp"
+#include "core/state.hpp"
 
 namespace tagger {
 
