@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/label_text.hpp"  // the label sizes LabelSize holds
+
 namespace tagger {
 
 struct State {
@@ -20,10 +22,5 @@ struct State {
   std::string NumberText;
   int NumberKind = 0;
 };
-
-// Label sizes.
-inline constexpr const char* kOneInch = "1 Inch";
-inline constexpr const char* kOneAndHalfInch = "1-1/2 Inch";
-inline constexpr const char* kTwoAndThreeQuarterInch = "2-3/4 Inch";
 
 }  // namespace tagger

@@ -28,7 +28,7 @@ std::string CountText(float v) {
 
 }  // namespace
 
-void PrintLabel(App& app, const Fields& f, std::string_view kind) {
+void PrintLabel(App& app, const Fields& f, Kind kind) {
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
   State& st = app.st;
   Screen& s = app.scr;

@@ -8,6 +8,7 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "labels/layouts.hpp"
+#include "labels/record.hpp"
 
 namespace tagger {
 namespace {
@@ -56,12 +57,13 @@ void ClearPromptLine(Screen& s) {
 
 // The master file first, then the session file, each opened and closed around
 // its one line.
-void SaveRecord(App& app, const Fields& f, std::string_view kind) {
-  const std::string line = RecordLine(f, FieldCount(kind));
-  app.ch.OpenAppend(1, kind);
+void SaveRecord(App& app, const Fields& f, Kind kind) {
+  const KindInfo& info = Info(kind);
+  const std::string line = RecordLine(f, info.field_count);
+  app.ch.OpenAppend(1, info.master);
   app.ch.AppendLine(1, line);
   app.ch.Close(1);
-  app.ch.OpenAppend(3, SessionFileOf(kind));
+  app.ch.OpenAppend(3, info.session);
   app.ch.AppendLine(3, line);
   app.ch.Close(3);
 }
@@ -74,7 +76,7 @@ void FillFormPanel(Screen& s) {
   s.Color(7, 0);
 }
 
-void ClearEntryFields(Fields& f, std::string_view, std::string&) {
+void ClearEntryFields(Fields& f) {
   for (auto& field : f) field.clear();
 }
 
@@ -83,7 +85,7 @@ void PrintNowPrompt(App& app, std::string& answer) {
   answer = a == Answer::kYes ? "Y" : "N";
 }
 
-void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& answer) {
+void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer) {
   app.con.TrapsOn();
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {
@@ -97,7 +99,7 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
     case Answer::kNo:
       answer = "Y";
       ClearPromptLine(app.scr);
-      ClearEntryFields(f, kind, answer);
+      ClearEntryFields(f);
       break;
     default:
       answer = "E";
@@ -117,7 +119,7 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
       answer = "N";
       ClearPromptLine(app.scr);
       DrawLabelWindow(app.scr);
-      ClearEntryFields(f, kind, answer);
+      ClearEntryFields(f);
       break;
     default:
       answer = "E";
@@ -125,25 +127,6 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
       break;
   }
   app.con.TrapsOff();
-}
-
-void RunEntryLoop(App& app, const EntryLoop& loop) {
-  Fields f;
-  std::string answer;
-  for (;;) {
-    app.con.TrapsOff();
-    if (!loop.edit(f)) continue;
-    loop.preview(f);
-    SaveEntryPrompt(app, f, loop.kind, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
-      ClearLowerWorkArea(app.scr);
-      loop.draw_form();
-      continue;
-    }
-    app.con.TrapsOn();
-    return;
-  }
 }
 
 }  // namespace tagger

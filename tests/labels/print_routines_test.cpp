@@ -8,6 +8,7 @@
 
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
+#include "support/label_bytes.hpp"
 #include "support/app_rig.hpp"
 #include "support/scenario.hpp"
 
@@ -50,17 +51,12 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
     for (const char* disk : {"", "T"}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
-      PrintLabelCopy(app, kSoftwareDb, software);
-      PrintLabelCopy(app, kBusinessDb, business);
-      expected += LabelCopyBytes(kSoftwareDb, software, size, *disk == 'T');
-      expected += LabelCopyBytes(kBusinessDb, business, size, *disk == 'T');
+      PrintLabelCopy(app, Kind::kSoftware, software);
+      PrintLabelCopy(app, Kind::kBusiness, business);
+      expected += LabelCopyBytes(Kind::kSoftware, software, size, *disk == 'T');
+      expected += LabelCopyBytes(Kind::kBusiness, business, size, *disk == 'T');
     }
   }
-  FeedThreeLines(app);
-  FeedTwelveLines(app);
-  PrintWideSoftwareLabel(app, software);
-  for (int i = 0; i < 3 + 12; ++i) expected += " \r\n";
-  expected += LabelCopyBytes(kSoftwareDb, software, kTwoAndThreeQuarterInch, false);
   EXPECT_EQ(Printed(), expected);
 }
 
@@ -74,10 +70,16 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipFailingLinesInPlace) {
   for (int i = 0; i < 1 + 3 + 12 + 18; ++i) terminal.Push(key::kEsc);
   channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
   ErrorHandler::Scope batch(handler, Rule::kPrintFile);
+  // The feeds of both sizes without their bodies, and a whole wide label.
+  PrintedLabel feed15 = PrintedLines(Kind::kBusiness, Fields{}, kOneAndHalfInch, false);
+  PrintedLabel feed275 = PrintedLines(Kind::kBusiness, Fields{}, kTwoAndThreeQuarterInch, false);
+  feed15.lines.erase(feed15.lines.begin(), feed15.lines.begin() + 6);
+  feed275.lines.erase(feed275.lines.begin(), feed275.lines.begin() + 6);
+  feed15.body = feed275.body = 0;
   EXPECT_NO_THROW({
-    FeedThreeLines(app);
-    FeedTwelveLines(app);
-    PrintWideSoftwareLabel(app, Fields{});
+    PrintLabelLines(app, feed15);
+    PrintLabelLines(app, feed275);
+    PrintLabelLines(app, PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true));
   });
   EXPECT_TRUE(terminal.Empty());
   EXPECT_EQ(handler.rule(), Rule::kPrintFile);

@@ -15,16 +15,22 @@ namespace tagger::testing {
 namespace {
 
 TEST(RecordFiles, NamesAndFieldCounts) {
-  const std::tuple<std::string_view, int, const char*> kinds[] = {{kPersonalDb, 6, "PERSONAL.TMP"},
-                                                                  {kBusinessDb, 7, "BUSINESS.TMP"},
-                                                                  {kFreestyleDb, 5, "FREESTYL.TMP"},
-                                                                  {kSoftwareDb, 7, "SOFTWARE.TMP"},
-                                                                  {kVideoDb, 5, "VIDEO.TMP"}};
-  for (auto [master, count, session] : kinds) {
-    EXPECT_EQ(FieldCount(master), count) << master;
-    EXPECT_EQ(SessionFileOf(master), session);
-    EXPECT_EQ(FieldCount(session), count) << session;
+  const std::tuple<Kind, const char*, int, const char*> kinds[] = {
+      {Kind::kPersonal, "PERSONAL.DB", 6, "PERSONAL.TMP"},
+      {Kind::kBusiness, "BUSINESS.DB", 7, "BUSINESS.TMP"},
+      {Kind::kFreestyle, "FREESTYL.DB", 5, "FREESTYL.TMP"},
+      {Kind::kSoftware, "SOFTWARE.DB", 7, "SOFTWARE.TMP"},
+      {Kind::kVideo, "VIDEO.DB", 5, "VIDEO.TMP"}};
+  for (auto [kind, master, count, session] : kinds) {
+    EXPECT_EQ(Info(kind).master, master);
+    EXPECT_EQ(Info(kind).session, session);
+    EXPECT_EQ(Info(kind).field_count, count) << master;
+    // Either file name leads back to the kind; other names to none.
+    EXPECT_EQ(KindOfFile(master), &Info(kind));
+    EXPECT_EQ(KindOfFile(session), &Info(kind));
   }
+  EXPECT_EQ(KindOfFile("PERSONAL"), nullptr);
+  EXPECT_EQ(KindOfFile("OTHER.TMP"), nullptr);
 }
 
 TEST(RecordFiles, LinesReadBackAsWritten) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/record.hpp"
+#include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -102,7 +103,7 @@ class ViewRecord : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ViewRecord, ShownAsItsKindLaysItOut) {
   const ViewCase& c = GetParam();
   Scenario s;
-  s.WriteFile(c.file, RecordLine(c.fields, FieldCount(c.file)));
+  s.WriteFile(c.file, RecordLine(c.fields, KindOfName(c.file).field_count));
   s.StartUp();
   Press(s, kToReview);
   s.Keys({c.letter, key::kEnter});
