@@ -16,11 +16,6 @@ struct State {
   std::string ReviewFlag;             // "T" while a session file is shown
   std::string ReviewFileName;         // the session file being shown
   std::string DiskFlag;               // "T" while a 3 1/2 inch diskette label is entered
-
-  // Results of the field editor and the number check.
-  std::string FieldText;
-  std::string NumberText;
-  int NumberKind = 0;
 };
 
 }  // namespace tagger

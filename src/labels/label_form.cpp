@@ -22,13 +22,12 @@ void DrawForm(Screen& s, const KindInfo& kind) {
 
 // The label window with the label, and the style column: "Wide" on the rows
 // printed double wide, "Comp" on every row of a diskette label (condensed).
-void ShowPreview(App& app, const KindInfo& kind, const Fields& f) {
-  Screen& s = app.scr;
+void ShowPreview(Screen& s, const KindInfo& kind, const Fields& f, bool diskette) {
   DrawLabelWindow(s);
   ClearLabelWindow(s);
   DrawStyleColumn(s);
   for (int row : kind.wide_rows) Write(s, row, 71, kStyleWord, "Wide");
-  if (app.st.DiskFlag == "T")
+  if (diskette)
     for (int row = 17; row <= 21; ++row) Write(s, row, 71, kStyleWord, "Comp");
   for (const PreviewText& t : PreviewRows(kind.kind, f)) WriteBytes(s, t.row, t.col, kPreview, t.bytes);
   s.Color(7, 0);
@@ -39,8 +38,7 @@ void ShowPreview(App& app, const KindInfo& kind, const Fields& f) {
 // start of the prompt line; the rest stays as it was.
 bool EditFields(App& app, const KindInfo& kind, Fields& f) {
   for (std::size_t i = 0; i < kind.form.size(); ++i) {
-    EditField(app, kind.form[i].row, kind.field_col, kind.form[i].width);
-    f[i] = app.st.FieldText;
+    f[i] = EditField(app, kind.form[i].row, kind.field_col, kind.form[i].width);
   }
   bool missing = false;
   for (int i : kind.required) {
@@ -64,7 +62,7 @@ void RunForm(App& app, const KindInfo& kind) {
   for (;;) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
-    ShowPreview(app, kind, f);
+    ShowPreview(app.scr, kind, f, app.st.DiskFlag == "T");
     SaveEntryPrompt(app, f, kind.kind, answer);
     if (answer == "Y") continue;
     if (answer == "N") {
