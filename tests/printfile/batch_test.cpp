@@ -109,9 +109,12 @@ using RunCase = std::tuple<int, std::string, bool>;  // kind, size, session file
 class WholeFile : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
-  const auto& [kind_index, size, session] = GetParam();
+  const auto& [kind_index, size_name, session] = GetParam();
   const Kind& k = kKinds[kind_index];
   const std::string file = FileOf(k, session);
+  // A copy the lambda below can capture: clang before 16 cannot capture a
+  // structured binding.
+  const std::string size = size_name;
   Scenario s;
   WriteRecords(s, file, k.records);
   StartWithSize(s, size);
