@@ -65,7 +65,7 @@ using BodyLayout = void (*)(const Fields& f, LineBuilder& out);
 using PreviewLayout = std::vector<PreviewText> (*)(const Fields& f);
 
 // The layouts, one per kind (core/label_text.cpp).
-void AddressBody(const Fields& f, LineBuilder& out);   // personal
+void AddressBody(const Fields& f, LineBuilder& out);  // personal
 void BusinessBody(const Fields& f, LineBuilder& out);
 void FreestyleBody(const Fields& f, LineBuilder& out);
 void SoftwareBody(const Fields& f, LineBuilder& out);
@@ -85,7 +85,7 @@ struct KindInfo {
   int field_col;
   std::span<const int> required;
   std::string_view missing;
-  std::string_view file_mark;  // beside the File field text while the form runs
+  std::string_view file_mark;      // beside the File field text while the form runs
   std::span<const int> wide_rows;  // rows of the style column marked "Wide"
   // Software labels print in the 18-line wide layout on 2-3/4 inch stock and
   // for 3 1/2 inch diskettes; the Print File menus remind of the label size on
@@ -151,23 +151,91 @@ inline constexpr std::array<int, 2> kVideoWide{17, 18};
 
 // In the order of the Print File menus.
 inline constexpr std::array<KindInfo, 5> kKinds{{
-    {Kind::kBusiness, "Business", "BUSINESS.DB", "BUSINESS.TMP", 7, kinds_detail::kBusinessForm, 43,
-     kinds_detail::kBusinessRequired, "Missing: Company, City, State or Zip Code", "(B)", {}, false,
-     BusinessBody, nullptr, "BusinessFileMenu", "BusinessTempMenu", "BusinessViewFileMenu"},
-    {Kind::kFreestyle, "Freestyle", "FREESTYL.DB", "FREESTYL.TMP", 5, kinds_detail::kFreestyleForm, 43, {}, "",
-     "", {}, false, FreestyleBody, nullptr, "FreestyleFileMenu", "FreestyleTempMenu",
-     "FreestyleViewFileMenu"},
-    {Kind::kPersonal, "Personal", "PERSONAL.DB", "PERSONAL.TMP", 6, kinds_detail::kPersonalForm, 43,
-     kinds_detail::kPersonalRequired, "Missing: Name, City, State or Zip Code", "(P)", {}, false,
-     AddressBody, nullptr, "PersonalFileMenu", "PersonalTempMenu", "PersonalViewFileMenu"},
-    {Kind::kSoftware, "Software", "SOFTWARE.DB", "SOFTWARE.TMP", 7, kinds_detail::kSoftwareForm, 44,
-     kinds_detail::kSoftwareRequired, "Missing: Program, Disk Title, or Company", "",
-     kinds_detail::kSoftwareWide, true, SoftwareBody, SoftwarePreview, "SoftwareFileMenu",
-     "SoftwareTempMenu", "SoftwareViewFileMenu"},
-    {Kind::kVideo, "Video", "VIDEO.DB", "VIDEO.TMP", 5, kinds_detail::kVideoForm, 43,
-     kinds_detail::kVideoRequired, "Missing: Title", "", kinds_detail::kVideoWide, false, VideoBody,
-     VideoPreview, "VideoCassetteFileMenu", "VideoCassetteTempMenu",
-     "VideoCassetteViewFileMenu"},
+    {.kind = Kind::kBusiness,
+     .name = "Business",
+     .master = "BUSINESS.DB",
+     .session = "BUSINESS.TMP",
+     .field_count = 7,
+     .form = kinds_detail::kBusinessForm,
+     .field_col = 43,
+     .required = kinds_detail::kBusinessRequired,
+     .missing = "Missing: Company, City, State or Zip Code",
+     .file_mark = "(B)",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = BusinessBody,
+     .preview = nullptr,
+     .file_menu_state = "BusinessFileMenu",
+     .session_menu_state = "BusinessTempMenu",
+     .review_menu_state = "BusinessViewFileMenu"},
+    {.kind = Kind::kFreestyle,
+     .name = "Freestyle",
+     .master = "FREESTYL.DB",
+     .session = "FREESTYL.TMP",
+     .field_count = 5,
+     .form = kinds_detail::kFreestyleForm,
+     .field_col = 43,
+     .required = {},
+     .missing = "",
+     .file_mark = "",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = FreestyleBody,
+     .preview = nullptr,
+     .file_menu_state = "FreestyleFileMenu",
+     .session_menu_state = "FreestyleTempMenu",
+     .review_menu_state = "FreestyleViewFileMenu"},
+    {.kind = Kind::kPersonal,
+     .name = "Personal",
+     .master = "PERSONAL.DB",
+     .session = "PERSONAL.TMP",
+     .field_count = 6,
+     .form = kinds_detail::kPersonalForm,
+     .field_col = 43,
+     .required = kinds_detail::kPersonalRequired,
+     .missing = "Missing: Name, City, State or Zip Code",
+     .file_mark = "(P)",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = AddressBody,
+     .preview = nullptr,
+     .file_menu_state = "PersonalFileMenu",
+     .session_menu_state = "PersonalTempMenu",
+     .review_menu_state = "PersonalViewFileMenu"},
+    {.kind = Kind::kSoftware,
+     .name = "Software",
+     .master = "SOFTWARE.DB",
+     .session = "SOFTWARE.TMP",
+     .field_count = 7,
+     .form = kinds_detail::kSoftwareForm,
+     .field_col = 44,
+     .required = kinds_detail::kSoftwareRequired,
+     .missing = "Missing: Program, Disk Title, or Company",
+     .file_mark = "",
+     .wide_rows = kinds_detail::kSoftwareWide,
+     .wide_layout = true,
+     .body = SoftwareBody,
+     .preview = SoftwarePreview,
+     .file_menu_state = "SoftwareFileMenu",
+     .session_menu_state = "SoftwareTempMenu",
+     .review_menu_state = "SoftwareViewFileMenu"},
+    {.kind = Kind::kVideo,
+     .name = "Video",
+     .master = "VIDEO.DB",
+     .session = "VIDEO.TMP",
+     .field_count = 5,
+     .form = kinds_detail::kVideoForm,
+     .field_col = 43,
+     .required = kinds_detail::kVideoRequired,
+     .missing = "Missing: Title",
+     .file_mark = "",
+     .wide_rows = kinds_detail::kVideoWide,
+     .wide_layout = false,
+     .body = VideoBody,
+     .preview = VideoPreview,
+     .file_menu_state = "VideoCassetteFileMenu",
+     .session_menu_state = "VideoCassetteTempMenu",
+     .review_menu_state = "VideoCassetteViewFileMenu"},
 }};
 
 // The row of a kind.

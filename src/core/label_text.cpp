@@ -131,8 +131,7 @@ void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool 
   for (int i = 0; i < FeedLines(label_size); ++i) b.Next() = kBlank;
 }
 
-PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size,
-                          bool diskette) {
+PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette) {
   PrintedLabel label;
   PrintedLines(kind, f, label_size, diskette, label);
   return label;
@@ -161,8 +160,7 @@ const KindInfo* KindOfFile(std::string_view file_name) {
 
 const KindInfo* KindOfMenuState(std::string_view state) {
   for (const KindInfo& k : kKinds)
-    if (state == k.file_menu_state || state == k.session_menu_state ||
-        state == k.review_menu_state)
+    if (state == k.file_menu_state || state == k.session_menu_state || state == k.review_menu_state)
       return &k;
   return nullptr;
 }

@@ -29,8 +29,7 @@ struct PrintedLabel {
 
 // The printed lines of a label of `kind` with these fields in `label_size`;
 // `diskette` is true for a 3 1/2 inch diskette label (it always prints wide).
-PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size,
-                          bool diskette);
+PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette);
 // The same into `out`, reusing its strings (a batch run, label after label).
 void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette,
                   PrintedLabel& out);

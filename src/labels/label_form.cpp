@@ -29,7 +29,8 @@ void ShowPreview(Screen& s, const KindInfo& kind, const Fields& f, bool diskette
   for (int row : kind.wide_rows) Write(s, row, 71, kStyleWord, "Wide");
   if (diskette)
     for (int row = 17; row <= 21; ++row) Write(s, row, 71, kStyleWord, "Comp");
-  for (const PreviewText& t : PreviewRows(kind.kind, f)) WriteBytes(s, t.row, t.col, kPreview, t.bytes);
+  for (const PreviewText& t : PreviewRows(kind.kind, f))
+    WriteBytes(s, t.row, t.col, kPreview, t.bytes);
   s.Color(7, 0);
 }
 

@@ -240,7 +240,7 @@ void Channels::PrintLine(std::string_view bytes) {
 }
 
 // How much a file or FIFO is given at once.
-constexpr std::size_t kHoldBytes = 64 * 1024;
+constexpr std::size_t kHoldBytes = std::size_t{64} * 1024;
 
 void Channels::HoldOutput() {
   StopHolding();
