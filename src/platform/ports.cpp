@@ -92,7 +92,7 @@ bool IsOwnTerminal(const std::string& path) {
   if (major(dev.st_rdev) == 5 && minor(dev.st_rdev) <= 1) return true;
   for (int fd : {0, 1, 2}) {
     struct stat own;
-    if (::fstat(fd, &own) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == dev.st_rdev) return true;
+    if (::isatty(fd) && ::fstat(fd, &own) == 0 && own.st_rdev == dev.st_rdev) return true;
   }
   return false;
 }
