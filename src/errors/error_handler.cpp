@@ -207,6 +207,12 @@ Resolution ErrorHandler::FailIn(int context, int c) {
   return Fail(c);
 }
 
+void ErrorHandler::Tell(std::string_view text) {
+  PromptMessage(text);
+  WaitForEsc();
+  ErasePrompt();
+}
+
 void ErrorHandler::LeaveForMainMenu() {
   // What the abandoned work had open or set must not trouble the main menu: a
   // record file left open would be "already open" at the next save, a closed
@@ -221,7 +227,7 @@ void ErrorHandler::LeaveForMainMenu() {
   st.ReviewFileName.clear();
   ch.ReopenPort(st.PortName);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
-  throw BackToMainMenu{};
+  throw GivenUp{};
 }
 
 void ErrorHandler::Unknown() {

@@ -17,6 +17,7 @@ struct Channels::File {
   bool reading = false;
   std::optional<FieldReader> reader;
   std::string buffer;  // a line with the line end of a torn tail before it
+  std::filesystem::path path;
   ~File() {
     if (fd >= 0) ::close(fd);
   }
@@ -119,6 +120,7 @@ void Channels::OpenAppend(int ch, std::string_view name) {
     if (fd < 0) return FileErrorCode(errno, true);
     auto f = std::make_unique<File>();
     f->fd = fd;
+    f->path = path;
     files_[Slot(ch)] = std::move(f);
     return 0;
   });
@@ -176,8 +178,24 @@ void Channels::AppendLine(int ch, std::string_view line) {
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
+    last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
     return 0;
   });
+}
+
+bool Channels::TakeBack(const Appended& a) {
+  if (a.at < 0) return false;
+  int fd;
+  do {
+    fd = ::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd, a.at) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  if (ok) last_appended_ = {};
+  return ok;
 }
 
 std::string Channels::ReadField(int ch) {
