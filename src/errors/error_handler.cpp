@@ -181,8 +181,11 @@ Resolution ErrorHandler::Fail(int c) {
   if (rule_ == Rule::kPrintFile) {
     // Print File and Review are abandoned. Their flags go with them, so later
     // printer faults outside a batch run get the single-label messages, and a
-    // missing file later is not taken for a reviewed one.
+    // missing file later is not taken for a reviewed one; the record file they
+    // read is closed, so the next save does not find it open.
     State& st = app_->st;
+    app_->ch.Close(1);
+    app_->ch.Close(3);
     st.PrintFlag.clear();
     st.ReviewFlag.clear();
     st.ReviewFileName.clear();
