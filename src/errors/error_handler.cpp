@@ -14,10 +14,14 @@ struct Running {
 };
 }  // namespace
 
+// The handler's waits are answered only by keys pressed after its message
+// appeared: an Esc typed during a stall must not answer a box it never saw.
 void ErrorHandler::WaitForEsc() {
+  app_->con.DiscardTypeAhead();
   app_->con.WaitFor(key::kEsc);
 }
 void ErrorHandler::KeyPause() {
+  app_->con.DiscardTypeAhead();
   app_->con.KeyPause(pause::kKeyPause);
 }
 
@@ -177,6 +181,8 @@ Resolution ErrorHandler::Fail(int c) {
     Running running(handling_);
     ending = Dispatch(c);
   }
+  // Nor is the question that comes next.
+  app_->con.DiscardBeforeNextWait();
   if (ending == Ending::kEnd) throw ProgramEnd{};
   if (rule_ == Rule::kPrintFile) {
     // Print File and Review are abandoned. Their flags go with them, so later
