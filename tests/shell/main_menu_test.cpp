@@ -159,5 +159,21 @@ TEST(Exit, StayingAfterKillReopensThePrinter) {
   EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
 }
 
+TEST(Exit, PortChosenWithF2AtTheExitQuestionIsKept) {
+  Scenario s;
+  s.WriteFile("VIDEO.TMP", "x");
+  // Kill Yes; at "Exit Program?" F2 opens LPT1 again; then No. The exit flow
+  // must not open it a second time ("File Is Already Opened").
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter, key::kF2, key::kEnter, key::kEnter});
+  s.Then([&] {
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(s.Row(r).find("Already"), std::string::npos) << r;
+    EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
+  });
+  // Align Label prints a test label: the port works.
+  s.Keys({'l', key::kEnter, key::kEnter, key::kEsc});
+  s.Run();
+  EXPECT_NE(s.Printed(), "");
+}
+
 }  // namespace
 }  // namespace tagger::testing
