@@ -140,19 +140,28 @@ int Run(int argc, char** argv) {
     g_temp[0] = 0;
     return Failed(out, std::strerror(errno));
   }
+  // Cairo hands over its output in small pieces: they go out in large writes.
   int write_errno = 0;
-  auto writer = [&](const unsigned char* data, unsigned length) {
-    while (length > 0) {
-      ssize_t n = write(out_fd, data, length);
+  std::string pending;
+  auto flush = [&]() {
+    const char* data = pending.data();
+    std::size_t left = pending.size();
+    while (left > 0) {
+      ssize_t n = write(out_fd, data, left);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         write_errno = n < 0 ? errno : EIO;
         return false;
       }
       data += n;
-      length -= static_cast<unsigned>(n);
+      left -= static_cast<std::size_t>(n);
     }
+    pending.clear();
     return true;
+  };
+  auto writer = [&](const unsigned char* data, unsigned length) {
+    pending.append(reinterpret_cast<const char*>(data), length);
+    return pending.size() < (1 << 20) || flush();
   };
 
   std::string title;
@@ -174,7 +183,8 @@ int Run(int argc, char** argv) {
                    "(the first: %s)\n",
                    in.name.c_str(), stream.UnknownCount(), stream.FirstUnknown().c_str());
   }
-  const std::string problem = doc.Finish();
+  std::string problem = doc.Finish();
+  if (problem.empty() && !flush()) problem = "cannot write the output";
   if (!problem.empty()) return Failed(out, write_errno != 0 ? std::strerror(write_errno) : problem);
   // The mode a newly created file would have.
   const mode_t mask = umask(0);

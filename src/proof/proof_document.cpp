@@ -29,6 +29,20 @@ cairo_status_t WriteThrough(void* closure, const unsigned char* data, unsigned i
   return (*writer)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
+void DrawLabel(cairo_t* cr, double left, double top, double height) {
+  const double x = left * kPt, y = top * kPt, w = kLabelWidth * kPt, h = height * kPt;
+  const double r = kCorner * kPt;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr, 0.75);
+  cairo_stroke(cr);
+}
+
 // The monospace font: its size for 10 characters per inch, where its glyphs
 // sit in a line's cell, and the glyph of every code page 437 byte.
 struct Typeface {
@@ -104,52 +118,35 @@ class Painter {
   }
 
   // A label's outline, top left corner at (left, top) inches.
-  void Label(double left, double top, double height) {
-    const double x = left * kPt, y = top * kPt, w = kLabelWidth * kPt, h = height * kPt;
-    const double r = kCorner * kPt;
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr_, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr_, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr_, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr_);
-    cairo_set_source_rgb(cr_, 0.6, 0.6, 0.6);
-    cairo_set_line_width(cr_, 0.75);
-    cairo_stroke(cr_);
+  void Label(double left, double top, double height) { DrawLabel(cr_, left, top, height); }
+  // A printed line whose left end is at `left` and whose cell starts at `top`,
+  // inches. Glyphs of one mode gather across lines and go to Cairo together
+  // (Flush), which makes a long PDF much quicker.
+  void Line(const PrintedLine& line, double left, double top) {
+    const double x0 = left * kPt, y = top * kPt + type_.baseline;
+    for (const Mark& m : line.marks) {
+      if (m.unknown) {
+        Flush();
+        Placeholder(m, x0, top * kPt);
+        continue;
+      }
+      if (m.mode != mode_) Flush();
+      mode_ = m.mode;
+      glyphs_.push_back({type_.glyph[m.byte], x0 + m.x * kPt, y});
+    }
   }
 
-  // A printed line whose left end is at `left` and whose cell starts at `top`, inches.
-  void Line(const PrintedLine& line, double left, double top) {
-    const double x0 = left * kPt, y0 = top * kPt;
-    const auto& marks = line.marks;
-    for (std::size_t i = 0; i < marks.size();) {
-      std::size_t j = i;
-      while (j < marks.size() && marks[j].mode == marks[i].mode &&
-             marks[j].unknown == marks[i].unknown)
-        ++j;
-      glyphs_.clear();
-      for (std::size_t k = i; k < j; ++k)
-        glyphs_.push_back({type_.glyph[marks[k].byte], x0 + marks[k].x * kPt, y0 + type_.baseline});
-      if (marks[i].unknown) {
-        // A byte the printer would not print: a red box round its glyph.
-        cairo_set_source_rgb(cr_, 0.85, 0, 0);
-        cairo_set_line_width(cr_, 0.6);
-        const double w = CellWidth(marks[i].mode) * kPt;
-        for (std::size_t k = i; k < j; ++k)
-          cairo_rectangle(cr_, x0 + marks[k].x * kPt + 0.4, y0 + 0.6, w - 0.8,
-                          kLineHeight * kPt - 1.2);
-        cairo_stroke(cr_);
-      } else {
-        cairo_set_source_rgb(cr_, 0, 0, 0);
-      }
-      cairo_set_scaled_font(cr_, fonts_[marks[i].mode]);
-      cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-      i = j;
-    }
+  void Flush() {
+    if (glyphs_.empty()) return;
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_scaled_font(cr_, fonts_[mode_]);
+    cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    glyphs_.clear();
   }
 
   // A small grey caption with its baseline at (left, baseline) inches.
   void Caption(const std::string& text, double left, double baseline) {
+    Flush();
     cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, 8);
     cairo_set_source_rgb(cr_, 0.45, 0.45, 0.45);
@@ -159,10 +156,23 @@ class Painter {
   }
 
  private:
+  // A byte the printer would not print: its glyph in red, in a red box.
+  void Placeholder(const Mark& m, double x0, double top) {
+    const double x = x0 + m.x * kPt, w = CellWidth(m.mode) * kPt;
+    cairo_set_source_rgb(cr_, 0.85, 0, 0);
+    cairo_set_line_width(cr_, 0.6);
+    cairo_rectangle(cr_, x + 0.4, top + 0.6, w - 0.8, kLineHeight * kPt - 1.2);
+    cairo_stroke(cr_);
+    cairo_glyph_t g{type_.glyph[m.byte], x, top + type_.baseline};
+    cairo_set_scaled_font(cr_, fonts_[m.mode]);
+    cairo_show_glyphs(cr_, &g, 1);
+  }
+
   cairo_t* cr_;
   const Typeface& type_;
   std::array<cairo_scaled_font_t*, 4> fonts_{};
-  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_glyph_t> glyphs_;  // not drawn yet, all in mode_
+  std::uint8_t mode_ = 0;
 };
 
 std::string StatusText(cairo_status_t status) {
@@ -208,6 +218,9 @@ struct ProofDocument::Impl {
   int per_page = 1;
   long pages = 0;
   long first_on_page = 0;
+  // The outlines of a full page, drawn once: the PDF holds them once and every
+  // full page refers to them, which halves the time a long file takes.
+  cairo_surface_t* full_page = nullptr;
 
   // A picture keeps its lines until its size is known.
   struct Kept {
@@ -226,28 +239,49 @@ struct ProofDocument::Impl {
                                                     paper.height * kPt);
       cr = cairo_create(surface);
       painter = std::make_unique<Painter>(cr, type);
+      cairo_rectangle_t extents{0, 0, paper.width * kPt, paper.height * kPt};
+      full_page = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+      cairo_t* rec = cairo_create(full_page);
+      for (int i = 0; i < per_page; ++i)
+        DrawLabel(rec, kPageMargin, kPageMargin + i * pitch, size.label_height);
+      cairo_destroy(rec);
     }
   }
   ~Impl() {
     painter.reset();
+    if (full_page) cairo_surface_destroy(full_page);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
 
-  void NewPage() {
-    if (pages > 0) cairo_show_page(cr);
+  // The outlines of the page's labels, up to `end` (not included).
+  void Outlines(long end) {
+    painter->Flush();
+    const long on_page = end - first_on_page;
+    if (on_page == per_page) {
+      cairo_set_source_surface(cr, full_page, 0, 0);
+      cairo_paint(cr);
+      return;
+    }
+    for (long i = 0; i < on_page; ++i)
+      DrawLabel(cr, kPageMargin, kPageMargin + i * pitch, size.label_height);
+  }
+
+  // A page whose first label is `label`.
+  void NewPage(long label) {
+    if (pages > 0) {
+      Outlines(label);
+      cairo_show_page(cr);
+    }
     ++pages;
-    first_on_page = labels - 1;
+    first_on_page = label;
     painter->Paper(paper.width, paper.height);
     painter->Caption(title + "    " + size.label_size + " labels    page " + std::to_string(pages),
                      kPageMargin, kPageMargin / 2 + 0.05);
   }
 
   void PdfLine(const PrintedLine& line, long label, long in_label) {
-    if (in_label == 0) {
-      if (pages == 0 || label - first_on_page >= per_page) NewPage();
-      painter->Label(kPageMargin, LabelTop(label), size.label_height);
-    }
+    if (in_label == 0 && (pages == 0 || label - first_on_page >= per_page)) NewPage(label);
     painter->Line(line, kPageMargin + kTextInset, LabelTop(label) + CellTop(in_label));
   }
 
@@ -258,7 +292,8 @@ struct ProofDocument::Impl {
   static double CellTop(long in_label) { return kFirstLineInset + in_label * kLineHeight; }
 
   std::string FinishPdf() {
-    if (pages == 0) NewPage();
+    if (pages == 0) NewPage(0);
+    Outlines(labels);
     painter.reset();
     cairo_destroy(cr);
     cr = nullptr;
@@ -298,6 +333,7 @@ struct ProofDocument::Impl {
         const long label = k.line_no / size.lines, in_label = k.line_no % size.lines;
         p.Line(k.line, kMargin + kTextInset, LabelTop(label) + CellTop(in_label));
       }
+      p.Flush();
     }
     cairo_destroy(cr);
     cr = nullptr;
