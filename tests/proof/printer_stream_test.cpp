@@ -91,8 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Streams, Interpret, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Interpret, FirstUnknownSaysWhatAndWhere) {
-  EXPECT_EQ(Print("A\r\nB\x07\x1b" "Q").first_unknown, "control byte 7 on line 2");
-  EXPECT_EQ(Print("\r\n\r\n\x1b" "Q").first_unknown, "ESC followed by byte 81 on line 3");
+  EXPECT_EQ(Print("A\r\nB\x07\x1b"
+                  "Q")
+                .first_unknown,
+            "control byte 7 on line 2");
+  EXPECT_EQ(Print("\r\n\r\n\x1b"
+                  "Q")
+                .first_unknown,
+            "ESC followed by byte 81 on line 3");
 }
 
 }  // namespace
