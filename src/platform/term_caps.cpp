@@ -91,6 +91,7 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.msgr = Flag("msgr");
   c.am = Flag("am");
   c.xenl = Flag("xenl");
+  c.u8 = Num("U8") > 0;
   c.colors = Num("colors");
   c.pairs = Num("pairs");
   return c;

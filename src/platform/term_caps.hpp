@@ -27,6 +27,7 @@ struct TermCaps {
   bool msgr = false;  // the cursor may move while attributes are on
   bool am = false;    // writing the last column wraps ...
   bool xenl = false;  // ... only at the next character
+  bool u8 = false;    // the alternate set is ignored while in UTF-8 (an extension)
   int colors = 0;
   int pairs = 0;
 };

@@ -37,6 +37,36 @@ char AcsFallback(char letter) {
   }
 }
 
+// The VT100 line-drawing letter of a single-line box character, or 0.
+char UnicodeLineLetter(char32_t c) {
+  switch (c) {
+    case U'─':
+      return 'q';
+    case U'│':
+      return 'x';
+    case U'┌':
+      return 'l';
+    case U'┐':
+      return 'k';
+    case U'└':
+      return 'm';
+    case U'┘':
+      return 'j';
+    case U'├':
+      return 't';
+    case U'┤':
+      return 'u';
+    case U'┬':
+      return 'w';
+    case U'┴':
+      return 'v';
+    case U'┼':
+      return 'n';
+    default:
+      return 0;
+  }
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -94,6 +124,7 @@ TermPainter::TermPainter(TermCaps caps, ColorMode mode, const std::array<TermGly
     if (c < 8) bg_str_[c] = caps_.setab.empty() ? Expand(caps_.setb, pc) : Expand(caps_.setab, c);
   }
   for (auto& row : shown_) row.fill(Look{kUnknown});
+  lines_in_acs_ = !caps_.smacs.empty() && !caps_.rmacs.empty() && !caps_.u8;
 }
 
 TermPainter::Look TermPainter::LookOf(const Cell& cell) const {
@@ -180,7 +211,9 @@ void TermPainter::SetPen(const Look& look, std::string& out) {
   if ((look.attrs & kUnderline) && !(pen_.attrs & kUnderline)) out += caps_.smul;
   pen_.attrs |= look.attrs;
   if (mode_ != ColorMode::kMono) SetColors(blank && pen_.fg >= 0 ? pen_.fg : look.fg, look.bg, out);
-  bool acs = (look.ch & kAcsFlag) && look.ch != kUnknown;
+}
+
+void TermPainter::Charset(bool acs, std::string& out) {
   if (acs && pen_.acs != 1) {
     if (!acs_enabled_) {
       out += caps_.enacs;
@@ -192,6 +225,12 @@ void TermPainter::SetPen(const Look& look, std::string& out) {
     out += caps_.rmacs;
     pen_.acs = 0;
   }
+}
+
+char TermPainter::LineLetter(const Look& look) const {
+  if (!lines_in_acs_ || (look.ch & kAcsFlag)) return 0;
+  char letter = UnicodeLineLetter(static_cast<char32_t>(look.ch));
+  return letter && caps_.acs[static_cast<unsigned char>(letter)] == letter ? letter : 0;
 }
 
 void TermPainter::AppendGlyph(const Look& look, std::string& out) const {
@@ -209,8 +248,26 @@ void TermPainter::Advance(int n) {
   if (cur_c_ >= cols_) cur_r_ = cur_c_ = -1;
 }
 
-void TermPainter::PutCell(const Look& look, std::string& out) {
+void TermPainter::PutCell(const std::array<Look, kCols>& row, int i, std::string& out) {
+  const Look& look = row[i];
   SetPen(look, out);
+  if (char letter = LineLetter(look)) {
+    // A line character of a UTF-8 screen costs three bytes; in the alternate
+    // set one, once the switch there and back (about six) has paid off.
+    bool acs = pen_.acs == 1;
+    if (!acs) {
+      int run = 0;
+      while (i + run < kCols && run < 4 && LineLetter(row[i + run])) ++run;
+      acs = run >= 4;
+    }
+    if (acs) {
+      Charset(true, out);
+      out += caps_.acs[static_cast<unsigned char>(letter)];
+      Advance(1);
+      return;
+    }
+  }
+  Charset((look.ch & kAcsFlag) && look.ch != kUnknown, out);
   AppendGlyph(look, out);
   Advance(1);
 }
@@ -220,7 +277,7 @@ std::size_t TermPainter::CostOfCells(const std::array<Look, kCols>& want, int fr
   int r = cur_r_, c = cur_c_;
   bool enabled = acs_enabled_;
   std::string scratch;
-  for (int i = from; i < to; ++i) PutCell(want[i], scratch);
+  for (int i = from; i < to; ++i) PutCell(want, i, scratch);
   pen_ = pen;
   cur_r_ = r;
   cur_c_ = c;
@@ -311,7 +368,7 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
     // To c: by a motion, or by sending the unchanged cells before it again.
     if (cur_r_ == r && cur_c_ >= 0 && cur_c_ < c && c - cur_c_ <= kMaxBridge &&
         CostOfCells(want, cur_c_, c) <= Motion(r, c).size()) {
-      for (int i = cur_c_; i < c; ++i) PutCell(want[i], out);
+      for (int i = cur_c_; i < c; ++i) PutCell(want, i, out);
     } else {
       MoveTo(r, c, out);
     }
@@ -342,7 +399,7 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
       for (int i = c; i < c + done; ++i) shown[i] = look;
       c += done;
     } else {
-      PutCell(look, out);
+      PutCell(want, c, out);
       shown[c] = look;
       ++c;
     }
@@ -355,6 +412,7 @@ void TermPainter::PaintBorder(const Look& look, std::string& out) {
   auto fill = [&](int r, int from) {
     MoveTo(r, from, out);
     SetPen(look, out);
+    Charset(false, out);
     if (erase) {
       out += caps_.el;
       return;

@@ -5,6 +5,10 @@
 // the shortest cursor motion and erases where the terminal can and it is
 // shorter. The bytes come from the terminal's own capabilities.
 //
+// Runs of single lines on a UTF-8 screen go out through the alternate character
+// set (one byte a character instead of three) where the terminal honours it in
+// UTF-8, as its terminfo entry says by leaving out U8; the glyphs are the same.
+//
 // It does not use rep (repeat a character): tmux and other emulators that go
 // by an xterm entry drop it, and the screen would be wrong.
 #pragma once
@@ -73,8 +77,13 @@ class TermPainter {
   void SetPen(const Look& look, std::string& out);
   void SetColors(int fg, int bg, std::string& out);
   void Sgr0(std::string& out);
-  // Sends one cell at the cursor and moves the cursor on.
-  void PutCell(const Look& look, std::string& out);
+  // Sends cell i of a row at the cursor and moves the cursor on.
+  void PutCell(const std::array<Look, Screen::kCols>& row, int i, std::string& out);
+  // Switches to or from the alternate character set.
+  void Charset(bool acs, std::string& out);
+  // The alternate-set letter that draws a Unicode line character as well, on
+  // a terminal that honours the alternate set in UTF-8; else 0.
+  char LineLetter(const Look& look) const;
   void AppendGlyph(const Look& look, std::string& out) const;
   void Advance(int n);
   // The bytes PutCell would send for cells [from, to) of `want`, from the
@@ -102,6 +111,7 @@ class TermPainter {
   int cur_r_ = -1, cur_c_ = -1;  // -1: not known
   int cursor_visible_ = -1;      // -1: not known
   bool acs_enabled_ = false;
+  bool lines_in_acs_ = false;
 };
 
 }  // namespace tagger

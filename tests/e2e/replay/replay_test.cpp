@@ -234,6 +234,8 @@ class ReplayTerminal final : public Terminal {
   }
   void SleepUntil(TimePoint t) override { clock_.AdvanceTo(t); }
   void Beep() override { real_->Beep(); }
+  // Keys are typed only when the program reads: none are ever ahead.
+  void DiscardTypeAhead() override { real_->DiscardTypeAhead(); }
 
   struct End {};
   int updates() const { return updates_; }
