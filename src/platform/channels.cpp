@@ -16,6 +16,8 @@ struct Channels::File {
   int fd = -1;
   bool reading = false;
   std::optional<FieldReader> reader;
+  std::string buffer;  // a line with the line end of a torn tail before it
+  std::filesystem::path path;
   ~File() {
     if (fd >= 0) ::close(fd);
   }
@@ -87,15 +89,38 @@ static int Slot(int ch) {
   return ch == 1 ? 0 : ch == 3 ? 1 : -1;
 }
 
+// Opens a record file without blocking (a FIFO or a device standing in its
+// place must not hang the program) and keeps it only when it is a regular file;
+// -1 with errno set otherwise.
+static int OpenRecordFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;  // not a record file: the disk message, or not found when reading
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void Channels::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
     if (IsOpen(ch)) return code::kFileAlreadyOpen;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Read as well as append, so the last byte can be looked at before a line
+    // is added; a file that may only be written is still appended to.
+    int fd = OpenRecordFile(path, O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return FileErrorCode(errno, true);
     auto f = std::make_unique<File>();
     f->fd = fd;
+    f->path = path;
     files_[Slot(ch)] = std::move(f);
     return 0;
   });
@@ -106,13 +131,8 @@ void Channels::OpenRead(int ch, std::string_view name) {
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
     if (IsOpen(ch)) return code::kFileAlreadyOpen;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileErrorCode(errno, false);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return static_cast<int>(code::kFileNotFound);
-    }
+    int fd = OpenRecordFile(path, O_RDONLY);
+    if (fd < 0) return errno == EINVAL ? code::kFileNotFound : FileErrorCode(errno, false);
     auto f = std::make_unique<File>();
     f->fd = fd;
     f->reading = true;
@@ -135,12 +155,21 @@ void Channels::AppendLine(int ch, std::string_view line) {
     struct stat st;
     if (::fstat(f->fd, &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
+    // A tail without its line end (a write cut short by a crash, a file written
+    // by other means) is ended first, in the same write, so the new record
+    // starts on a line of its own and later reads stay in step.
+    std::string_view out = line;
+    char last = '\n';
+    if (before > 0 && ::pread(f->fd, &last, 1, before - 1) == 1 && last != '\n') {
+      f->buffer.assign("\r\n").append(line);
+      out = f->buffer;
+    }
     ssize_t n;
     do {
-      n = ::write(f->fd, line.data(), line.size());
+      n = ::write(f->fd, out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
-    if (n >= 0 && static_cast<std::size_t>(n) != line.size())
+    if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
     bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
@@ -149,8 +178,24 @@ void Channels::AppendLine(int ch, std::string_view line) {
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
+    last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
     return 0;
   });
+}
+
+bool Channels::TakeBack(const Appended& a) {
+  if (a.at < 0) return false;
+  int fd;
+  do {
+    fd = ::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd, a.at) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  if (ok) last_appended_ = {};
+  return ok;
 }
 
 std::string Channels::ReadField(int ch) {

@@ -27,6 +27,19 @@ class Channels {
   // Appends one whole line (CR LF included) with a single write and an fsync. A
   // write that fails part way is cut back, so a file only ever holds whole lines.
   void AppendLine(int ch, std::string_view line);
+  // Where the last line appended on any channel went, so a save that cannot be
+  // finished can take it back.
+  struct Appended {
+    std::filesystem::path path;
+    off_t at = -1;  // the file's length before the line
+    off_t size = 0;  // what the append added (a torn tail's line end included)
+  };
+  const Appended& LastAppended() const { return last_appended_; }
+  // Cuts the file back to its length before that append, but only while the
+  // appended line is still its end (another copy of the program may have added
+  // to it since). Reports to its caller, not to the sink: true when the line is
+  // gone.
+  bool TakeBack(const Appended& a);
   std::string ReadField(int ch);
   void ReadField(int ch, std::string& field);
   bool Eof(int ch);
@@ -87,6 +100,7 @@ class Channels {
   std::unique_ptr<File> files_[2];  // channels 1 and 3
   Port port_;
   int retries_ = 0;
+  Appended last_appended_;
 
   struct HeldLine {
     std::size_t end;  // offset just past the line in held_

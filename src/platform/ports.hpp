@@ -37,6 +37,10 @@ struct PortTable {
 
 // True when the named tty device is listed as the active system console.
 bool IsSystemConsole(const std::string& path);
+// True when the path is this program's own terminal (the device of its standard
+// input, output or error), /dev/tty or /dev/console. Such a device is never
+// opened as a printer, whatever the table says.
+bool IsOwnTerminal(const std::string& path);
 
 // An open output device. Every call returns 0 or an error code for the error
 // handler.
@@ -47,8 +51,8 @@ class PortDevice {
   PortDevice& operator=(const PortDevice&) = delete;
   ~PortDevice() { Close(); }
 
-  // Opens without waiting for a reader or a carrier; any failure is an
-  // unavailable device.
+  // Opens without waiting for a reader or a carrier, for appending; any failure
+  // is an unavailable device. The program's own terminal is never opened.
   int Open(const std::string& path, const PortTable& table);
   // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
   // failure sends only the rest. A device that went away (unplugged, hung up,

@@ -15,10 +15,7 @@
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
 #include "proof/proof_document.hpp"
-
-#ifndef TAGGER_VERSION
-#define TAGGER_VERSION "unknown"
-#endif
+#include "tagger_version.hpp"
 
 namespace tagger::proof {
 namespace {
@@ -90,7 +87,7 @@ int Run(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::printf("tagger-proof (Pinewood Tag Composer) %s\n", TAGGER_VERSION);
+      std::printf("tagger-proof (Pinewood Tag Composer) %s\n", kVersion);
       return 0;
     }
     // An option with a value: "--size 2-3/4", "--size=2-3/4", "-o OUT", "-oOUT".

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -148,6 +149,66 @@ TEST_F(ChannelsTest, RecordFileFailures) {
             (std::vector<int>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
   EXPECT_FALSE(ch_->IsOpen(1));
   EXPECT_FALSE(ch_->IsOpen(3));
+}
+
+}  // namespace
+}  // namespace tagger
+
+namespace tagger {
+namespace {
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ChannelsTest, SpecialFilesStandingForRecordFiles) {
+  // Each is met at once, without blocking, with the missing-file or the disk
+  // message; nothing is read from or written to it.
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.DB").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "DIR.DB");
+  fs::create_symlink("/dev/null", dir_ / "NULL.DB");
+  struct Case {
+    const char* name;
+    bool append;
+    int code;
+  } cases[] = {
+      {"FIFO.DB", false, code::kFileNotFound}, {"FIFO.DB", true, code::kDiskMedia},
+      {"DIR.DB", false, code::kFileNotFound},  {"DIR.DB", true, code::kDiskMedia},
+      {"NULL.DB", false, code::kFileNotFound}, {"NULL.DB", true, code::kDiskMedia},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.append ? " append" : " read"));
+    sink_.codes.clear();
+    if (c.append)
+      ch_->OpenAppend(1, c.name);
+    else
+      ch_->OpenRead(1, c.name);
+    EXPECT_EQ(sink_.codes, std::vector<int>{c.code});
+    EXPECT_FALSE(ch_->IsOpen(1));
+  }
+}
+
+TEST_F(ChannelsTest, TornTailIsEndedBeforeTheNextRecord) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"", "\"new\"\r\n"},
+      {"\"a\"\r\n", "\"a\"\r\n\"new\"\r\n"},
+      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                // LF alone is a line end
+      {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\r\n\"new\"\r\n"},  // cut by a crash
+      {"\"a\"\r", "\"a\"\r\r\n\"new\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::ofstream(dir_ / "T.DB", std::ios::binary) << c.before;
+    ch_->OpenAppend(1, "T.DB");
+    ch_->AppendLine(1, "\"new\"\r\n");
+    ch_->Close(1);
+    EXPECT_EQ(FileText(dir_ / "T.DB"), c.after);
+  }
+  EXPECT_TRUE(sink_.codes.empty());
 }
 
 }  // namespace
