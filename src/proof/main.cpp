@@ -116,12 +116,21 @@ int Run(int argc, char** argv) {
 
   // Every input is opened before anything is drawn, so a missing one costs nothing.
   std::vector<Input> inputs;
+  // A device is never opened (a serial port may be the system console, and
+  // opening one can disturb it); a stream is drawn from a file or a FIFO.
   for (const std::string& f : files) {
-    int fd = f == "-" ? STDIN_FILENO : open(f.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Failed(f, std::strerror(errno));
+    if (f == "-") {
+      inputs.push_back({"standard input", STDIN_FILENO});
+      continue;
+    }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return Failed(f, std::strerror(EISDIR));
-    inputs.push_back({f == "-" ? "standard input" : f, fd});
+    if (stat(f.c_str(), &st) != 0) return Failed(f, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return Failed(f, std::strerror(EISDIR));
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+      return Failed(f, "a device; capture what it was sent into a file first");
+    int fd = open(f.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Failed(f, std::strerror(errno));
+    inputs.push_back({f, fd});
   }
 
   // The output is written under a temporary name beside it and renamed when whole.
