@@ -184,7 +184,12 @@ Resolution ErrorHandler::Fail(int c) {
   // Nor is the question that comes next.
   app_->con.DiscardBeforeNextWait();
   if (ending == Ending::kEnd) throw ProgramEnd{};
-  if (rule_ == Rule::kPrintFile) {
+  // A batch run that meets a printer that is not there ends at this label,
+  // after this one box, even inside a feed or the wide layout: skipping line
+  // after line would ask for Esc (and wait out a stall) thousands of times.
+  const bool printer_gone_in_batch =
+      (c == code::kDeviceTimeout || c == code::kDeviceUnavailable) && print_file_depth_ > 0;
+  if (rule_ == Rule::kPrintFile || printer_gone_in_batch) {
     // Print File and Review are abandoned. Their flags go with them, so later
     // printer faults outside a batch run get the single-label messages, and a
     // missing file later is not taken for a reviewed one; the record file they

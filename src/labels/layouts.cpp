@@ -63,6 +63,8 @@ int FeedLines(std::string_view label_size) {
   return 0;
 }
 
+constexpr int kWideLines = 18;
+
 void AppendLine(std::string& out, std::string_view line) {
   out.append(line).append("\r\n");
 }
@@ -75,6 +77,14 @@ void PrintBlankLines(App& app, int n) {
 }
 
 }  // namespace
+
+int LabelLines(std::string_view label_size) {
+  return kBodyLines + FeedLines(label_size);
+}
+
+std::string_view WideLayoutEnd() {
+  return kEndWide;
+}
 
 Lines AddressLines(std::string_view kind, const Fields& f) {
   Lines lines;
@@ -170,9 +180,11 @@ void PrintWideSoftwareLabel(App& app, const Fields& f) {
 void PrintLabelCopy(App& app, std::string_view kind, const Fields& f) {
   const std::string& size = app.st.LabelSize;
   if (UsesWideLayout(kind, size, app.st.DiskFlag == "T")) {
+    Channels::Label label(app.ch, kWideLines, kEndWide);
     PrintWideSoftwareLabel(app, f);
     return;
   }
+  Channels::Label label(app.ch, LabelLines(size));
   for (const auto& line : LabelBody(kind, f)) app.ch.PrintLine(line);
   if (size == kOneAndHalfInch)
     FeedThreeLines(app);

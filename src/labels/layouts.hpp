@@ -36,6 +36,10 @@ void FeedThreeLines(App& app);
 void FeedTwelveLines(App& app);
 void PrintWideSoftwareLabel(App& app, const Fields& f);
 void PrintLabelCopy(App& app, std::string_view kind, const Fields& f);
+// How many lines a label of the size takes on the printer (6, 9 or 18), and the
+// control bytes of the wide software layout's last line.
+int LabelLines(std::string_view label_size);
+std::string_view WideLayoutEnd();
 // The copy dialog: asks how many copies and prints them.
 void PrintLabel(App& app, const Fields& f, std::string_view kind);
 

@@ -172,6 +172,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   }
   using Steady = std::chrono::steady_clock;
   auto last_progress = Steady::now();
+  bool waited = false;
   while (*sent < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
@@ -200,6 +201,8 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
       if (int status = StatusCode(table)) return status;
       return code::kDeviceTimeout;
     }
+    if (!waited && before_waiting_) before_waiting_();
+    waited = true;
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
       // These drivers do not poll: try again after a short sleep.
       std::this_thread::sleep_for(std::min(left, Millis(20)));

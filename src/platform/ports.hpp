@@ -67,6 +67,9 @@ class PortDevice {
   // could otherwise wait on a stalled line for half a minute).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // Runs once before a write starts to wait for the device (the screen is
+  // brought up to date then, so nothing stale shows while the program waits).
+  void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
 
   enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
   Kind kind() const { return kind_; }
@@ -75,6 +78,7 @@ class PortDevice {
   int Gone();
 
   int fd_ = -1;
+  std::function<void()> before_waiting_;
   Kind kind_ = Kind::kFile;
   bool failed_ = false;
 };

@@ -19,9 +19,13 @@ void ReadRecord(App& app, int count, Fields& f) {
 // routines shared with single-label printing, which retry or skip a failing
 // line themselves so the label is finished.
 // `body` keeps its strings from label to label.
-void PrintOneLabel(App& app, std::string_view kind, const Fields& f, Lines& body) {
+void PrintOneLabel(App& app, std::string_view kind, const Fields& f, Lines& body, long number) {
   const std::string& size = app.st.LabelSize;
-  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) return PrintWideSoftwareLabel(app, f);
+  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) {
+    Channels::Label label(app.ch, LabelLines(size), WideLayoutEnd(), number);
+    return PrintWideSoftwareLabel(app, f);
+  }
+  Channels::Label label(app.ch, LabelLines(size), {}, number);
   LabelBody(kind, f, body);
   for (const std::string& line : body) app.ch.PrintLine(line);
   if (size == kOneAndHalfInch)
@@ -42,8 +46,16 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
   struct Holding {
     Channels& ch;
     explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
-    ~Holding() { ch.StopHolding(); }
+    ~Holding() {
+      ch.StopHolding();
+      ch.BeforeHeldFailure(nullptr);
+    }
   } holding(app.ch);
+  // A held line that fails names its own label in Prn, not the one the run
+  // had reached.
+  app.ch.BeforeHeldFailure([&app](long number) {
+    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
+  });
   Fields f;
   Lines body;
   // The screen as it stood after the last box and count: when nothing else has
@@ -60,9 +72,12 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     }
     ReadRecord(app, count, f);
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
-    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
+    // The count moves only while nothing is held: then every label before
+    // this one has left the program.
+    if (app.ch.HeldBytes() == 0)
+      WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
-    PrintOneLabel(app, kind, f, body);
+    PrintOneLabel(app, kind, f, body, counter);
     app.ch.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the

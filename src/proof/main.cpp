@@ -15,10 +15,7 @@
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
 #include "proof/proof_document.hpp"
-
-#ifndef TAGGER_VERSION
-#define TAGGER_VERSION "unknown"
-#endif
+#include "tagger_version.hpp"
 
 namespace tagger::proof {
 namespace {
@@ -90,7 +87,7 @@ int Run(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::printf("tagger-proof (Pinewood Tag Composer) %s\n", TAGGER_VERSION);
+      std::printf("tagger-proof (Pinewood Tag Composer) %s\n", kVersion);
       return 0;
     }
     // An option with a value: "--size 2-3/4", "--size=2-3/4", "-o OUT", "-oOUT".
@@ -119,12 +116,21 @@ int Run(int argc, char** argv) {
 
   // Every input is opened before anything is drawn, so a missing one costs nothing.
   std::vector<Input> inputs;
+  // A device is never opened (a serial port may be the system console, and
+  // opening one can disturb it); a stream is drawn from a file or a FIFO.
   for (const std::string& f : files) {
-    int fd = f == "-" ? STDIN_FILENO : open(f.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return Failed(f, std::strerror(errno));
+    if (f == "-") {
+      inputs.push_back({"standard input", STDIN_FILENO});
+      continue;
+    }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return Failed(f, std::strerror(EISDIR));
-    inputs.push_back({f == "-" ? "standard input" : f, fd});
+    if (stat(f.c_str(), &st) != 0) return Failed(f, std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return Failed(f, std::strerror(EISDIR));
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+      return Failed(f, "a device; capture what it was sent into a file first");
+    int fd = open(f.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return Failed(f, std::strerror(errno));
+    inputs.push_back({f, fd});
   }
 
   // The output is written under a temporary name beside it and renamed when whole.

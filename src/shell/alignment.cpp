@@ -56,14 +56,17 @@ void PrintTestLabel(App& app) {
   constexpr std::string_view kPrinting = " Printing. . .                               ";
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Present();
-  for (std::string_view line : kSampleLabel) app.ch.PrintLine(line);
-  app.ch.PrintLine(" ");
+  {
+    Channels::Label label(app.ch, LabelLines(app.st.LabelSize));
+    for (std::string_view line : kSampleLabel) app.ch.PrintLine(line);
+    app.ch.PrintLine(" ");
   // The feed of every printed label, so the test label takes exactly the height
   // of one label of the current size: 6, 9 or 18 lines.
   if (app.st.LabelSize == kOneAndHalfInch)
     FeedThreeLines(app);
   else if (app.st.LabelSize == kTwoAndThreeQuarterInch)
     FeedTwelveLines(app);
+  }
   // An error message may have covered the prompt line meanwhile.
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Pause(pause::kTestLabel);

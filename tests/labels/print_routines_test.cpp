@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "errors/error_handler.hpp"
@@ -17,7 +18,7 @@ namespace {
 class PrintRoutines : public ::testing::Test {
  protected:
   explicit PrintRoutines(std::string port_path = "")
-      : rig(PortTable::AllTo(port_path.empty() ? Out().string() : port_path), ".") {}
+      : rig(PortTable::AllTo(port_path.empty() ? Out().string() : port_path), dir_) {}
   std::filesystem::path Out() const { return dir_ / "printer.out"; }
   std::string Printed() const {
     std::ifstream in(Out(), std::ios::binary);
@@ -69,19 +70,48 @@ class PrintToMissingDevice : public PrintRoutines {
   PrintToMissingDevice() : PrintRoutines("/nonexistent-tagger-dir/lp") {}
 };
 
-TEST_F(PrintToMissingDevice, SharedRoutinesSkipFailingLinesInPlace) {
-  // One device-out box for the open and for each line, each left with Esc.
-  for (int i = 0; i < 1 + 3 + 12 + 18; ++i) terminal.Push(key::kEsc);
+TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) {
+  // Printing one label, each failing line is skipped after its own box. In a
+  // batch run the first failing line ends the run, after one box, whichever
+  // routine meets it.
+  struct Case {
+    const char* name;
+    std::function<void(App&)> routine;
+    int lines;
+  } cases[] = {
+      {"FeedThreeLines", FeedThreeLines, 3},
+      {"FeedTwelveLines", FeedTwelveLines, 12},
+      {"PrintWideSoftwareLabel", [](App& a) { PrintWideSoftwareLabel(a, Fields{}); }, 18},
+  };
+  terminal.Push(key::kEsc);
   channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
-  ErrorHandler::Scope batch(handler, Rule::kPrintFile);
-  EXPECT_NO_THROW({
-    FeedThreeLines(app);
-    FeedTwelveLines(app);
-    PrintWideSoftwareLabel(app, Fields{});
-  });
-  EXPECT_TRUE(terminal.Empty());
-  EXPECT_EQ(handler.rule(), Rule::kPrintFile);
-  EXPECT_EQ(state.PrintFlag, "T");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beeps = terminal.beeps();
+    for (int i = 0; i < c.lines; ++i) terminal.Push(key::kEsc);
+    EXPECT_NO_THROW(c.routine(app));
+    EXPECT_TRUE(terminal.Empty());
+    EXPECT_EQ(terminal.beeps() - beeps, c.lines);
+
+    terminal.Push(key::kEsc);
+    terminal.Push(key::kEsc);  // to spare
+    ErrorHandler::Scope batch(handler, Rule::kPrintFile);
+    state.PrintFlag = "T";
+    channels.OpenAppend(1, "PERSONAL.DB");
+    bool abandoned = false;
+    try {
+      c.routine(app);
+    } catch (const AbandonPrintFile& a) {
+      abandoned = !a.retry;
+    }
+    EXPECT_TRUE(abandoned);
+    EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
+    EXPECT_FALSE(terminal.Empty());
+    EXPECT_FALSE(channels.IsOpen(1));
+    EXPECT_EQ(state.PrintFlag, "");
+    EXPECT_EQ(handler.rule(), Rule::kPrintFile);
+    terminal.ReadKey(std::nullopt);  // the spare Esc
+  }
 }
 
 }  // namespace

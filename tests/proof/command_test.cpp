@@ -22,6 +22,9 @@ const BadCase kBad[] = {
     // Opens, then fails to read.
     {"ReadFails", {"-o", "out.pdf", "/proc/self/mem"}, 1,
      "tagger-proof: /proc/self/mem: Input/output error\n"},
+    // Never opened: a device could be a printer port or the console.
+    {"Device", {"-o", "out.pdf", "/dev/null"}, 1,
+     "tagger-proof: /dev/null: a device; capture what it was sent into a file first\n"},
     {"OutputDirectoryMissing", {"-o", "gone/out.pdf", "PERSONAL.DB"}, 1,
      "tagger-proof: gone/out.pdf: No such file or directory\n"},
     {"BadSize", {"--size", "3", "-o", "out.pdf", "PERSONAL.DB"}, 2,

@@ -37,6 +37,7 @@ struct AppRig {
   explicit AppRig(PortTable ports, std::filesystem::path dir)
       : ch(handler, std::move(ports), std::move(dir)) {
     handler.Attach(app);
+    ch.BeforeWaiting([this] { con.Present(); });
   }
 
   ScriptedTerminal& Keys(std::initializer_list<Key> keys) {
