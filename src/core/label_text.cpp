@@ -123,11 +123,13 @@ void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool 
   if (info.wide_layout && (diskette || label_size == kTwoAndThreeQuarterInch)) {
     WideSoftwareLines(f, b);
     out.body = 0;
+    out.end_modes = kEndWide;
     return;
   }
   info.body(f, b);
   while (b.size() < kBodyLines) b.Next() = kBlank;
   out.body = kBodyLines;
+  out.end_modes = {};
   for (int i = 0; i < FeedLines(label_size); ++i) b.Next() = kBlank;
 }
 

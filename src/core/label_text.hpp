@@ -25,6 +25,9 @@ inline constexpr const char* kTwoAndThreeQuarterInch = "2-3/4 Inch";
 struct PrintedLabel {
   Lines lines;
   std::size_t body = 0;
+  // The control bytes that end the label's printer modes (ESC DC2 after the
+  // wide layout), for a label cut short; empty when it sets none for long.
+  std::string_view end_modes;
 };
 
 // The printed lines of a label of `kind` with these fields in `label_size`;

@@ -14,10 +14,14 @@ struct Running {
 };
 }  // namespace
 
+// The handler's waits are answered only by keys pressed after its message
+// appeared: an Esc typed during a stall must not answer a box it never saw.
 void ErrorHandler::WaitForEsc() {
+  app_->con.DiscardTypeAhead();
   app_->con.WaitFor(key::kEsc);
 }
 void ErrorHandler::KeyPause() {
+  app_->con.DiscardTypeAhead();
   app_->con.KeyPause(pause::kKeyPause);
 }
 
@@ -177,12 +181,22 @@ Resolution ErrorHandler::Fail(int c) {
     Running running(handling_);
     ending = Dispatch(c);
   }
+  // Nor is the question that comes next.
+  app_->con.DiscardBeforeNextWait();
   if (ending == Ending::kEnd) throw ProgramEnd{};
-  if (rule_ == Rule::kPrintFile) {
+  // A batch run that meets a printer that is not there ends at this label,
+  // after this one box, even inside a feed or the wide layout: skipping line
+  // after line would ask for Esc (and wait out a stall) thousands of times.
+  const bool printer_gone_in_batch =
+      (c == code::kDeviceTimeout || c == code::kDeviceUnavailable) && print_file_depth_ > 0;
+  if (rule_ == Rule::kPrintFile || printer_gone_in_batch) {
     // Print File and Review are abandoned. Their flags go with them, so later
     // printer faults outside a batch run get the single-label messages, and a
-    // missing file later is not taken for a reviewed one.
+    // missing file later is not taken for a reviewed one; the record file they
+    // read is closed, so the next save does not find it open.
     State& st = app_->st;
+    app_->ch.Close(1);
+    app_->ch.Close(3);
     st.PrintFlag.clear();
     st.ReviewFlag.clear();
     st.ReviewFileName.clear();
@@ -207,6 +221,12 @@ Resolution ErrorHandler::FailIn(int context, int c) {
   return Fail(c);
 }
 
+void ErrorHandler::Tell(std::string_view text) {
+  PromptMessage(text);
+  WaitForEsc();
+  ErasePrompt();
+}
+
 void ErrorHandler::LeaveForMainMenu() {
   // What the abandoned work had open or set must not trouble the main menu: a
   // record file left open would be "already open" at the next save, a closed
@@ -221,7 +241,7 @@ void ErrorHandler::LeaveForMainMenu() {
   st.ReviewFileName.clear();
   ch.ReopenPort(st.PortName);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
-  throw BackToMainMenu{};
+  throw GivenUp{};
 }
 
 void ErrorHandler::Unknown() {

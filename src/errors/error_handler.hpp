@@ -23,6 +23,10 @@ struct AbandonPrintFile {
 };
 // Thrown to the main menu: the work in progress cannot go on.
 struct BackToMainMenu {};
+// Thrown when a step that kept failing is given up (after its message once more
+// than kRetryLimit). The save and print prompts catch it, say what was not done
+// and go on with the entry at hand; anywhere else it reaches the main menu.
+struct GivenUp : BackToMainMenu {};
 // Thrown to the program's entry: the program ends.
 struct ProgramEnd {
   int status = 0;
@@ -44,6 +48,9 @@ class ErrorHandler final : public FailureSink {
   [[noreturn]] void EndProgram();
   // Ends the program as the screen stands, trapping nothing more.
   [[noreturn]] void Halt();
+  // A prompt-line message (44 characters) that the user answers with Esc, as
+  // the handler's own: says what a given-up step left undone.
+  void Tell(std::string_view text);
 
   // A retried operation that has failed this many retries in a row is given up:
   // after its message once more, the work in progress is left for the main menu.

@@ -7,6 +7,7 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
 
@@ -56,16 +57,26 @@ void ClearPromptLine(Screen& s) {
 }
 
 // The master file first, then the session file, each opened and closed around
-// its one line.
-void SaveRecord(App& app, const Fields& f, Kind kind) {
+// its one line. The two are one save: when the session file's step is given up,
+// the master record is taken back, so both files hold the label or neither
+// does. False when the save was given up.
+bool SaveRecord(App& app, const Fields& f, Kind kind) {
   const KindInfo& info = Info(kind);
   const std::string line = RecordLine(f, info.field_count);
-  app.ch.OpenAppend(1, info.master);
-  app.ch.AppendLine(1, line);
-  app.ch.Close(1);
-  app.ch.OpenAppend(3, info.session);
-  app.ch.AppendLine(3, line);
-  app.ch.Close(3);
+  Channels::Appended master;
+  try {
+    app.ch.OpenAppend(1, info.master);
+    app.ch.AppendLine(1, line);
+    master = app.ch.LastAppended();
+    app.ch.Close(1);
+    app.ch.OpenAppend(3, info.session);
+    app.ch.AppendLine(3, line);
+    app.ch.Close(3);
+  } catch (const GivenUp&) {
+    app.ch.TakeBack(master);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,10 +101,22 @@ void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer) {
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {
       answer = "Y";
-      SaveRecord(app, f, kind);
+      if (!SaveRecord(app, f, kind)) {
+        // The entry stays in the form: the revise question comes next.
+        app.err.Tell("Given Up: Entry Not Saved/Press [Esc]       ");
+        break;
+      }
       std::string print;
       PrintNowPrompt(app, print);
-      if (print == "Y") PrintLabel(app, f, kind);
+      if (print == "Y") {
+        try {
+          PrintLabel(app, f, kind);
+        } catch (const GivenUp&) {
+          Blank(app.scr, status::kRowCounts, status::kColQty, 3, {0, 3});
+          Blank(app.scr, status::kRowCounts, status::kColPrn, 3, {0, 3});
+          app.err.Tell("Given Up: Copies Not Printed/Press [Esc]    ");
+        }
+      }
       break;
     }
     case Answer::kNo:

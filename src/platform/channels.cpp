@@ -16,6 +16,8 @@ struct Channels::File {
   int fd = -1;
   bool reading = false;
   std::optional<FieldReader> reader;
+  std::string buffer;  // a line with the line end of a torn tail before it
+  std::filesystem::path path;
   ~File() {
     if (fd >= 0) ::close(fd);
   }
@@ -87,15 +89,38 @@ static int Slot(int ch) {
   return ch == 1 ? 0 : ch == 3 ? 1 : -1;
 }
 
+// Opens a record file without blocking (a FIFO or a device standing in its
+// place must not hang the program) and keeps it only when it is a regular file;
+// -1 with errno set otherwise.
+static int OpenRecordFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;  // not a record file: the disk message, or not found when reading
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void Channels::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
     if (IsOpen(ch)) return code::kFileAlreadyOpen;
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Read as well as append, so the last byte can be looked at before a line
+    // is added; a file that may only be written is still appended to.
+    int fd = OpenRecordFile(path, O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return FileErrorCode(errno, true);
     auto f = std::make_unique<File>();
     f->fd = fd;
+    f->path = path;
     files_[Slot(ch)] = std::move(f);
     return 0;
   });
@@ -106,13 +131,8 @@ void Channels::OpenRead(int ch, std::string_view name) {
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
     if (IsOpen(ch)) return code::kFileAlreadyOpen;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileErrorCode(errno, false);
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return static_cast<int>(code::kFileNotFound);
-    }
+    int fd = OpenRecordFile(path, O_RDONLY);
+    if (fd < 0) return errno == EINVAL ? code::kFileNotFound : FileErrorCode(errno, false);
     auto f = std::make_unique<File>();
     f->fd = fd;
     f->reading = true;
@@ -135,12 +155,21 @@ void Channels::AppendLine(int ch, std::string_view line) {
     struct stat st;
     if (::fstat(f->fd, &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
+    // A tail without its line end (a write cut short by a crash, a file written
+    // by other means) is ended first, in the same write, so the new record
+    // starts on a line of its own and later reads stay in step.
+    std::string_view out = line;
+    char last = '\n';
+    if (before > 0 && ::pread(f->fd, &last, 1, before - 1) == 1 && last != '\n') {
+      f->buffer.assign("\r\n").append(line);
+      out = f->buffer;
+    }
     ssize_t n;
     do {
-      n = ::write(f->fd, line.data(), line.size());
+      n = ::write(f->fd, out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
-    if (n >= 0 && static_cast<std::size_t>(n) != line.size())
+    if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
     bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
@@ -149,8 +178,24 @@ void Channels::AppendLine(int ch, std::string_view line) {
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
+    last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
     return 0;
   });
+}
+
+bool Channels::TakeBack(const Appended& a) {
+  if (a.at < 0) return false;
+  int fd;
+  do {
+    fd = ::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd, a.at) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  if (ok) last_appended_ = {};
+  return ok;
 }
 
 std::string Channels::ReadField(int ch) {
@@ -207,36 +252,122 @@ void Channels::ReopenPort(std::string_view port) {
   port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// The place of a line's unsent rest: its mode-setting control bytes (ESC and
+// the byte after it) and a line end. `after_esc` says an ESC went out just
+// before the rest, so the rest's first byte completes it.
+void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
+  std::size_t i = 0;
+  if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
+  for (; i + 1 < rest.size(); ++i) {
+    if (rest[i] == kEsc && rest[i + 1] != '\r') {
+      out += rest[i];
+      out += rest[++i];
+    }
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+void Channels::BeginLabel(int lines, std::string_view last_line, long number) {
+  CloseLabel();
+  ++label_;
+  label_number_ = number;
+  label_lines_ = lines;
+  label_placed_ = 0;
+  label_last_line_ = std::string(last_line);
+  label_owed_.clear();
+  label_open_ = true;
+}
+
+void Channels::CloseLabel() {
+  if (!label_open_) return;
+  label_open_ = false;
+  if (started_through_ >= label_) {
+    owed_ += label_owed_;
+    for (int i = label_placed_; i < label_lines_; ++i) {
+      if (i == label_lines_ - 1) owed_ += label_last_line_;
+      owed_ += "\r\n";
+    }
+  }
+  label_owed_.clear();
+}
+
+void Channels::SettleLine(const std::string& line, std::size_t committed, std::size_t pending,
+                          std::size_t sent) {
+  if (label_open_ && sent > committed) started_through_ = std::max(started_through_, label_);
+  if (sent >= line.size()) {
+    owed_.clear();
+    label_owed_.clear();
+    return;
+  }
+  // Owed bytes of earlier labels that did not go out stay owed, first.
+  std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
+  std::string mine;
+  if (sent < pending) mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
+  const std::size_t from = std::max(sent, pending);
+  AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
+  if (label_open_ ? started_through_ >= label_ : sent > committed) {
+    owed_ = std::move(still) + mine;
+    label_owed_.clear();
+  } else if (label_open_) {
+    owed_ = std::move(still);
+    label_owed_ = std::move(mine);
+  } else {
+    // A line outside any label stands alone: none of it went out, so it
+    // never took a place.
+    owed_ = std::move(still);
+  }
+}
+
 void Channels::PrintLine(std::string_view bytes) {
+  if (label_open_) {
+    ++label_placed_;
+    if (discarding_ == label_) return;  // the run stopped before this label
+  }
   int status = -1;  // asked already, when holding
-  if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen()) {
+  if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
+      owed_.empty() && label_owed_.empty()) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
       held_.append(bytes).append("\r\n");
-      held_lines_.push_back({held_.size(), sink_.Context(), label_});
+      held_lines_.push_back({held_.size(), sink_.Context(), label_, label_number_});
       return;
     }
-    // A printer at fault: what is held goes first, then this line is reported.
-    FlushHeld();
   }
-  std::string line;
-  line.reserve(bytes.size() + 2);
-  line.append(bytes).append("\r\n");
+  // A printer at fault, or owed bytes: what is held goes first, then this line.
+  if (held_sent_ < held_.size()) FlushHeld();
+  if (label_open_ && discarding_ == label_) return;
+  std::string& line = line_;
+  line.clear();
+  const std::size_t committed = owed_.size();
+  const std::size_t pending = committed + label_owed_.size();
+  line.append(owed_).append(label_owed_).append(bytes).append("\r\n");
   std::size_t sent = 0;
-  Attempt([&] {
-    if (!port_.requested) return static_cast<int>(code::kBadFileNumber);
-    if (!port_.device.IsOpen()) {
-      // The device could not be opened before (or went away): try again, so a
-      // printer plugged in later just works. Failing, it is unavailable.
-      if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
-    }
-    if (status > 0) {
-      const int known = status;
-      status = -1;
-      return known;
-    }
-    return port_.device.Write(line, &sent, ports_);
-  });
+  try {
+    Attempt([&] {
+      if (!port_.requested) return static_cast<int>(code::kBadFileNumber);
+      if (!port_.device.IsOpen()) {
+        // The device could not be opened before (or went away): try again, so a
+        // printer plugged in later just works. Failing, it is unavailable.
+        if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
+      }
+      if (status > 0) {
+        const int known = status;
+        status = -1;
+        return known;
+      }
+      return port_.device.Write(line, &sent, ports_);
+    });
+  } catch (...) {
+    SettleLine(line, committed, pending, sent);
+    throw;
+  }
+  SettleLine(line, committed, pending, sent);
 }
 
 // How much a file or FIFO is given at once.
@@ -251,34 +382,59 @@ void Channels::HoldOutput() {
 
 void Channels::StopHolding() {
   holding_ = false;
-  held_.clear();
-  held_lines_.clear();
-  held_sent_ = 0;
+  DropHeld();
 }
 
 void Channels::EndOfLabel() {
-  ++label_;
+  CloseLabel();
   if (!holding_ || flushing_) return;
   using Kind = PortDevice::Kind;
   const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
   if (!fast || held_.size() - held_sent_ >= kHoldBytes) FlushHeld();
 }
 
+void Channels::DropHeld() {
+  if (held_sent_ < held_.size()) {
+    std::size_t i = 0;
+    while (held_lines_[i].end <= held_sent_) ++i;
+    const long label = held_lines_[i].label;
+    if (started_through_ >= label) {
+      // The label met part way keeps its lines' places.
+      const std::size_t start = i > 0 ? held_lines_[i - 1].end : 0;
+      const std::size_t from = std::max(start, held_sent_);
+      AppendPlace(owed_, std::string_view(held_).substr(from, held_lines_[i].end - from),
+                  from > start && held_[from - 1] == kEsc);
+      for (++i; i < held_lines_.size() && held_lines_[i].label == label; ++i) {
+        const std::size_t b = held_lines_[i - 1].end;
+        AppendPlace(owed_, std::string_view(held_).substr(b, held_lines_[i].end - b), false);
+      }
+    }
+  }
+  held_.clear();
+  held_lines_.clear();
+  held_sent_ = 0;
+}
+
 void Channels::FlushHeld() {
   if (flushing_) return;
   flushing_ = true;
   // However the flush ends, nothing stays held: lines after one whose failure
-  // abandoned the run are never sent.
+  // abandoned the run are never sent, and what the label met part way owes
+  // is owed.
   struct Done {
     Channels& c;
     ~Done() {
       c.flushing_ = false;
-      c.held_.clear();
-      c.held_lines_.clear();
-      c.held_sent_ = 0;
+      c.DropHeld();
     }
   } done{*this};
   std::size_t line = 0;
+  // Labels some byte of which went out.
+  auto note_sent = [&] {
+    if (held_sent_ == 0) return;
+    while (held_lines_[line].end < held_sent_) ++line;
+    started_through_ = std::max(started_through_, held_lines_[line].label);
+  };
   for (int retries = 0; held_sent_ < held_.size();) {
     int c = 0;
     if (!port_.requested) {
@@ -288,11 +444,13 @@ void Channels::FlushHeld() {
     }
     if (c == 0) {
       c = port_.device.Write(held_, &held_sent_, ports_, /*check_status=*/false);
+      note_sent();
       if (c == 0) break;
     }
     while (held_lines_[line].end <= held_sent_) ++line;
     const HeldLine failed = held_lines_[line];
     const bool reading = IsOpen(1);
+    if (before_held_failure_) before_held_failure_(failed.number);
     retries_ = retries;
     Resolution r;
     try {
@@ -303,7 +461,15 @@ void Channels::FlushHeld() {
     }
     retries_ = 0;
     if (r == Resolution::kContinue) {
-      held_sent_ = failed.end;  // the rest of the failing line is skipped
+      // The rest of the failing line is skipped; its place is kept.
+      const std::size_t start = line > 0 ? held_lines_[line - 1].end : 0;
+      std::string place;
+      AppendPlace(place, std::string_view(held_).substr(held_sent_, failed.end - held_sent_),
+                  held_sent_ > start && held_[held_sent_ - 1] == kEsc);
+      held_.replace(held_sent_, failed.end - held_sent_, place);
+      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(place.size()) -
+                                   static_cast<std::ptrdiff_t>(failed.end - held_sent_);
+      for (std::size_t i = line; i < held_lines_.size(); ++i) held_lines_[i].end += shift;
       retries = 0;
     } else {
       ++retries;
@@ -311,10 +477,12 @@ void Channels::FlushHeld() {
     if (reading && !IsOpen(1)) {
       // The handler stopped the run: the label in progress is finished, and
       // nothing of a later label goes out.
-      std::size_t keep = failed.end;
-      for (std::size_t i = line; i < held_lines_.size() && held_lines_[i].label == failed.label; ++i)
-        keep = held_lines_[i].end;
+      std::size_t keep = held_lines_[line].end;
+      std::size_t n = line;
+      while (n < held_lines_.size() && held_lines_[n].label == failed.label) keep = held_lines_[n++].end;
       held_.resize(std::max(keep, held_sent_));
+      held_lines_.resize(n);
+      if (label_open_ && label_ > failed.label) discarding_ = label_;
     }
   }
 }

@@ -55,7 +55,15 @@ void Console::ServeTraps() {
   }
 }
 
+void Console::DiscardTypeAhead() {
+  discard_before_wait_ = false;
+  Present();
+  queued_.clear();
+  terminal_.DiscardTypeAhead();
+}
+
 Key Console::WaitKey() {
+  if (discard_before_wait_) DiscardTypeAhead();
   for (;;) {
     ServeTraps();
     if (!queued_.empty()) {
@@ -69,6 +77,7 @@ Key Console::WaitKey() {
 }
 
 std::optional<Key> Console::WaitKeyUntil(TimePoint deadline) {
+  if (discard_before_wait_) DiscardTypeAhead();
   for (;;) {
     ServeTraps();
     if (!queued_.empty()) {

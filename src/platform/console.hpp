@@ -46,6 +46,13 @@ class Console {
   void StepBoundary();
   // Shows the screen now.
   void Present();
+  // Shows the screen, then drops every key typed before this moment and not yet
+  // read (queued by a step boundary or waiting in the terminal). F2 and F3
+  // presses noted meanwhile are kept.
+  void DiscardTypeAhead();
+  // The next wait for a key discards type-ahead first (the question that comes
+  // after a fault is answered only by keys pressed after it appeared).
+  void DiscardBeforeNextWait() { discard_before_wait_ = true; }
   void Beep() { terminal_.Beep(); }
   // Runs before a trap routine is served (output held back goes out first).
   void BeforeTraps(std::function<void()> hook) { before_traps_ = std::move(hook); }
@@ -72,6 +79,7 @@ class Console {
   TimePoint last_present_{};
   TimePoint last_check_{};
   std::function<void()> before_traps_;
+  bool discard_before_wait_ = false;
 };
 
 }  // namespace tagger

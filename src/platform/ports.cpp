@@ -85,13 +85,30 @@ int PrinterStatusCode(int status) {
   return 0;
 }
 
+bool IsOwnTerminal(const std::string& path) {
+  struct stat dev;
+  if (::stat(path.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
+  // /dev/tty and /dev/console.
+  if (major(dev.st_rdev) == 5 && minor(dev.st_rdev) <= 1) return true;
+  for (int fd : {0, 1, 2}) {
+    struct stat own;
+    if (::isatty(fd) && ::fstat(fd, &own) == 0 && own.st_rdev == dev.st_rdev) return true;
+  }
+  return false;
+}
+
 int PortDevice::Open(const std::string& path, const PortTable& table) {
   Close();
   if (path.empty()) return code::kDeviceUnavailable;
   if (table.is_console && table.is_console(path)) return code::kDeviceUnavailable;
+  // Printer bytes sent to the screen would scramble it, and serial settings
+  // would take the keyboard away.
+  if (IsOwnTerminal(path)) return code::kDeviceUnavailable;
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Appending: a plain file standing in for the printer keeps what it got
+    // before every reopen (drivers and FIFOs ignore the flag).
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
@@ -155,6 +172,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   }
   using Steady = std::chrono::steady_clock;
   auto last_progress = Steady::now();
+  bool waited = false;
   while (*sent < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
@@ -183,6 +201,8 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
       if (int status = StatusCode(table)) return status;
       return code::kDeviceTimeout;
     }
+    if (!waited && before_waiting_) before_waiting_();
+    waited = true;
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
       // These drivers do not poll: try again after a short sleep.
       std::this_thread::sleep_for(std::min(left, Millis(20)));

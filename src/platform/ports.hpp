@@ -37,6 +37,10 @@ struct PortTable {
 
 // True when the named tty device is listed as the active system console.
 bool IsSystemConsole(const std::string& path);
+// True when the path is this program's own terminal (the device of its standard
+// input, output or error), /dev/tty or /dev/console. Such a device is never
+// opened as a printer, whatever the table says.
+bool IsOwnTerminal(const std::string& path);
 
 // An open output device. Every call returns 0 or an error code for the error
 // handler.
@@ -47,8 +51,8 @@ class PortDevice {
   PortDevice& operator=(const PortDevice&) = delete;
   ~PortDevice() { Close(); }
 
-  // Opens without waiting for a reader or a carrier; any failure is an
-  // unavailable device.
+  // Opens without waiting for a reader or a carrier, for appending; any failure
+  // is an unavailable device. The program's own terminal is never opened.
   int Open(const std::string& path, const PortTable& table);
   // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
   // failure sends only the rest. A device that went away (unplugged, hung up,
@@ -63,6 +67,9 @@ class PortDevice {
   // could otherwise wait on a stalled line for half a minute).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // Runs once before a write starts to wait for the device (the screen is
+  // brought up to date then, so nothing stale shows while the program waits).
+  void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
 
   enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
   Kind kind() const { return kind_; }
@@ -71,6 +78,7 @@ class PortDevice {
   int Gone();
 
   int fd_ = -1;
+  std::function<void()> before_waiting_;
   Kind kind_ = Kind::kFile;
   bool failed_ = false;
 };

@@ -22,6 +22,13 @@ class Terminal {
   // Waits until the time without taking keys (they stay queued).
   virtual void SleepUntil(TimePoint t) = 0;
   virtual void Beep() = 0;
+  // Drops the keys typed so far and not yet read (a fault box is answered only
+  // by keys pressed after it appeared). By default: reads and drops whatever a
+  // check without waiting finds.
+  virtual void DiscardTypeAhead() {
+    while (ReadKey(TimePoint{})) {
+    }
+  }
   // How often work that reads no key should look for typed keys. A real
   // terminal costs a system call a look, so a batch run looks only now and then.
   virtual Millis InputCheckInterval() const { return Millis(0); }

@@ -27,8 +27,16 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
   struct Holding {
     Channels& ch;
     explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
-    ~Holding() { ch.StopHolding(); }
+    ~Holding() {
+      ch.StopHolding();
+      ch.BeforeHeldFailure(nullptr);
+    }
   } holding(app.ch);
+  // A held line that fails names its own label in Prn, not the one the run
+  // had reached.
+  app.ch.BeforeHeldFailure([&app](long number) {
+    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
+  });
   Fields f;
   PrintedLabel label;  // keeps its strings from label to label
   // The screen as it stood after the last box and count: when nothing else has
@@ -45,13 +53,16 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
     }
     ReadRecord(app, count, f);
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
-    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
+    // The count moves only while nothing is held: then every label before
+    // this one has left the program.
+    if (app.ch.HeldBytes() == 0)
+      WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
     // The body under the run's rule; the feed or the wide layout by the routine
     // shared with single-label printing, which retries or skips a failing line
     // itself so the label is finished.
     PrintedLines(kind.kind, f, app.st.LabelSize, false, label);
-    PrintLabelLines(app, label);
+    PrintLabelLines(app, label, counter);
     app.ch.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the

@@ -46,8 +46,9 @@ void ExitFlow(App& app) {
   DrawQuestionBox(app.scr, "│  Exit Program?     Yes    No    │");
   if (AskYesNo(app, kExit)) app.err.EndProgram();
   if (killed) {
-    // Staying in the program: printing and Print File work again.
-    app.ch.OpenPort(app.st.PortName);
+    // Staying in the program: printing and Print File work again. F2 may have
+    // opened the port meanwhile; then it stays as it is.
+    app.ch.ReopenPort(app.st.PortName);
     app.st.AbortFlag.clear();
   }
 }

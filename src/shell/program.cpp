@@ -15,6 +15,8 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   App app{console, screen, channels, state, handler};
   handler.Attach(app);
   console.BeforeTraps([&channels] { channels.FlushHeld(); });
+  // Whatever the printer waits for, the screen shows where things stand.
+  channels.BeforeWaiting([&console] { console.Present(); });
   try {
     try {
       StartUp(app);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "errors/error_handler.hpp"
@@ -18,7 +19,7 @@ namespace {
 class PrintRoutines : public ::testing::Test {
  protected:
   explicit PrintRoutines(std::string port_path = "")
-      : rig(PortTable::AllTo(port_path.empty() ? Out().string() : port_path), ".") {}
+      : rig(PortTable::AllTo(port_path.empty() ? Out().string() : port_path), dir_) {}
   std::filesystem::path Out() const { return dir_ / "printer.out"; }
   std::string Printed() const {
     std::ifstream in(Out(), std::ios::binary);
@@ -65,25 +66,56 @@ class PrintToMissingDevice : public PrintRoutines {
   PrintToMissingDevice() : PrintRoutines("/nonexistent-tagger-dir/lp") {}
 };
 
-TEST_F(PrintToMissingDevice, SharedRoutinesSkipFailingLinesInPlace) {
-  // One device-out box for the open and for each line, each left with Esc.
-  for (int i = 0; i < 1 + 3 + 12 + 18; ++i) terminal.Push(key::kEsc);
+TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) {
+  // Printing one label, each failing line is skipped after its own box. In a
+  // batch run the first failing line ends the run, after one box, whichever
+  // routine meets it.
+  // The feeds of both sizes alone (their label's body taken off), and a whole
+  // wide label: the lines the shared routine sends.
+  auto feed = [](const char* size) {
+    PrintedLabel label = PrintedLines(Kind::kBusiness, Fields{}, size, false);
+    label.lines.erase(label.lines.begin(), label.lines.begin() + 6);
+    label.body = 0;
+    return label;
+  };
+  struct Case {
+    const char* name;
+    PrintedLabel label;
+    int lines;
+  } cases[] = {
+      {"FeedThreeLines", feed(kOneAndHalfInch), 3},
+      {"FeedTwelveLines", feed(kTwoAndThreeQuarterInch), 12},
+      {"WideSoftwareLabel", PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true), 18},
+  };
+  terminal.Push(key::kEsc);
   channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
-  ErrorHandler::Scope batch(handler, Rule::kPrintFile);
-  // The feeds of both sizes without their bodies, and a whole wide label.
-  PrintedLabel feed15 = PrintedLines(Kind::kBusiness, Fields{}, kOneAndHalfInch, false);
-  PrintedLabel feed275 = PrintedLines(Kind::kBusiness, Fields{}, kTwoAndThreeQuarterInch, false);
-  feed15.lines.erase(feed15.lines.begin(), feed15.lines.begin() + 6);
-  feed275.lines.erase(feed275.lines.begin(), feed275.lines.begin() + 6);
-  feed15.body = feed275.body = 0;
-  EXPECT_NO_THROW({
-    PrintLabelLines(app, feed15);
-    PrintLabelLines(app, feed275);
-    PrintLabelLines(app, PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true));
-  });
-  EXPECT_TRUE(terminal.Empty());
-  EXPECT_EQ(handler.rule(), Rule::kPrintFile);
-  EXPECT_EQ(state.PrintFlag, "T");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int beeps = terminal.beeps();
+    for (int i = 0; i < c.lines; ++i) terminal.Push(key::kEsc);
+    EXPECT_NO_THROW(PrintLabelLines(app, c.label));
+    EXPECT_TRUE(terminal.Empty());
+    EXPECT_EQ(terminal.beeps() - beeps, c.lines);
+
+    terminal.Push(key::kEsc);
+    terminal.Push(key::kEsc);  // to spare
+    ErrorHandler::Scope batch(handler, Rule::kPrintFile);
+    state.PrintFlag = "T";
+    channels.OpenAppend(1, "PERSONAL.DB");
+    bool abandoned = false;
+    try {
+      PrintLabelLines(app, c.label);
+    } catch (const AbandonPrintFile& a) {
+      abandoned = !a.retry;
+    }
+    EXPECT_TRUE(abandoned);
+    EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
+    EXPECT_FALSE(terminal.Empty());
+    EXPECT_FALSE(channels.IsOpen(1));
+    EXPECT_EQ(state.PrintFlag, "");
+    EXPECT_EQ(handler.rule(), Rule::kPrintFile);
+    terminal.ReadKey(std::nullopt);  // the spare Esc
+  }
 }
 
 }  // namespace

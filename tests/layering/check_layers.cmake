@@ -1,5 +1,6 @@
 # Fails when a file of a layer includes a header of a layer above it, or when
-# anything but the terminal backend includes curses.
+# anything but the terminal backend (the curses terminal and the terminfo
+# capabilities it reads) includes curses.
 #   cmake -DSRC=<the src directory> -P check_layers.cmake
 set(layers platform core displays input errors labels review printfile shell)
 
@@ -23,7 +24,8 @@ foreach(layer IN LISTS layers)
           math(EXPR faults "${faults} + 1")
         endif()
       endif()
-      if(line MATCHES "<n?curses" AND NOT file MATCHES "platform/curses_terminal\\.cpp$")
+      if(line MATCHES "<(n?curses|term)\\.h" AND
+         NOT file MATCHES "platform/(curses_terminal|term_caps)\\.cpp$")
         file(RELATIVE_PATH rel "${SRC}" "${file}")
         message(SEND_ERROR "${rel}: only the terminal backend includes curses: ${line}")
         math(EXPR faults "${faults} + 1")

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -148,6 +149,164 @@ TEST_F(ChannelsTest, RecordFileFailures) {
             (std::vector<int>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
   EXPECT_FALSE(ch_->IsOpen(1));
   EXPECT_FALSE(ch_->IsOpen(3));
+}
+
+}  // namespace
+}  // namespace tagger
+
+namespace tagger {
+namespace {
+
+std::string FileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(ChannelsTest, SpecialFilesStandingForRecordFiles) {
+  // Each is met at once, without blocking, with the missing-file or the disk
+  // message; nothing is read from or written to it.
+  ASSERT_EQ(::mkfifo((dir_ / "FIFO.DB").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "DIR.DB");
+  fs::create_symlink("/dev/null", dir_ / "NULL.DB");
+  struct Case {
+    const char* name;
+    bool append;
+    int code;
+  } cases[] = {
+      {"FIFO.DB", false, code::kFileNotFound}, {"FIFO.DB", true, code::kDiskMedia},
+      {"DIR.DB", false, code::kFileNotFound},  {"DIR.DB", true, code::kDiskMedia},
+      {"NULL.DB", false, code::kFileNotFound}, {"NULL.DB", true, code::kDiskMedia},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.append ? " append" : " read"));
+    sink_.codes.clear();
+    if (c.append)
+      ch_->OpenAppend(1, c.name);
+    else
+      ch_->OpenRead(1, c.name);
+    EXPECT_EQ(sink_.codes, std::vector<int>{c.code});
+    EXPECT_FALSE(ch_->IsOpen(1));
+  }
+}
+
+TEST_F(ChannelsTest, TornTailIsEndedBeforeTheNextRecord) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"", "\"new\"\r\n"},
+      {"\"a\"\r\n", "\"a\"\r\n\"new\"\r\n"},
+      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                // LF alone is a line end
+      {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\r\n\"new\"\r\n"},  // cut by a crash
+      {"\"a\"\r", "\"a\"\r\r\n\"new\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::ofstream(dir_ / "T.DB", std::ios::binary) << c.before;
+    ch_->OpenAppend(1, "T.DB");
+    ch_->AppendLine(1, "\"new\"\r\n");
+    ch_->Close(1);
+    EXPECT_EQ(FileText(dir_ / "T.DB"), c.after);
+  }
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
+}  // namespace
+}  // namespace tagger
+
+namespace tagger {
+namespace {
+
+struct Abandoned {};
+
+// A label of six lines (the wide layout's eighteen) met by a fault at one line:
+// what the stock receives, with the next label printed after it. Whatever is
+// skipped, cut short or left, the first label takes exactly its lines.
+TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
+  struct Case {
+    const char* name;
+    int lines;
+    const char* last_line;
+    int fault_at;   // the line (from 1) that meets the fault
+    bool partly;    // part of that line goes out before it
+    bool abandon;   // the fault leaves the label (else the line is skipped)
+    std::string first;  // what the first label takes on the stock
+  } cases[] = {
+      {"LineSkipped", 6, "", 3, false, false, "L1\r\nL2\r\n\r\nL4\r\nL5\r\nL6\r\n"},
+      // @ stands for the part of the long third line that went out.
+      {"LineCutShortThenSkipped", 6, "", 3, true, false, "L1\r\nL2\r\n@\r\nL4\r\nL5\r\nL6\r\n"},
+      {"LeftAtALine", 6, "", 3, false, true, "L1\r\nL2\r\n\r\n\r\n\r\n\r\n"},
+      {"LeftPartWayThroughALine", 6, "", 3, true, true, "L1\r\nL2\r\n@\r\n\r\n\r\n\r\n"},
+      {"LeftBeforeItsFirstByte", 6, "", 1, false, true, ""},
+      {"SkippedFirstLineOfALabelNeverStarted", 6, "", 1, false, false,
+       "\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\n"},
+      // The condensed mode the wide layout's eighth line sets is ended by an
+      // owed last line carrying ESC DC2.
+      {"WideLayoutLeft", 18, "\x1b\x12", 10, false, true,
+       "L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7\r\n\x1b\x0e\x1b\x0fL8\r\nL9\r\n\r\n\r\n\r\n\r\n\r\n"
+       "\r\n\r\n\r\n\x1b\x12\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.codes.clear();
+    fifo_.OpenReader();
+    ch_->Close(2);
+    ch_->OpenPort("LPT1:");
+    int line = 0;
+    sink_.answer = [&](int) -> Resolution {
+      if (fifo_.reader() < 0) fifo_.OpenReader();  // back for the next line
+      if (c.abandon) throw Abandoned{};
+      return Resolution::kContinue;
+    };
+    std::string got, long_line;
+    bool taken = false;
+    auto take_partial = [&] {
+      const std::string partial = fifo_.Drain().substr(2048);
+      ASSERT_FALSE(partial.empty());
+      ASSERT_LT(partial.size(), long_line.size());
+      EXPECT_EQ(partial, long_line.substr(0, partial.size()));
+      got += "@";
+      taken = true;
+    };
+    try {
+      Channels::Label label(*ch_, c.lines, c.last_line);
+      for (line = 1; line <= c.lines; ++line) {
+        std::string text = "L" + std::to_string(line);
+        if (c.lines == 18 && line == 8) text = "\x1b\x0e\x1b\x0f" + text;
+        if (c.lines == 18 && line == 18) text = "\x1b\x12";
+        if (line == c.fault_at) {
+          got += fifo_.Drain();
+          if (c.partly) {
+            // A pipe of one page, half full, and a line longer than it: part
+            // of the line goes, then it stalls (a time-out).
+            ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+            int w = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
+            std::string fill(2048, '#');
+            ASSERT_EQ(::write(w, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+            ::close(w);
+            text += std::string(6000, 'x');
+            long_line = text;
+            ch_->PrintLine(text);  // skipped: the rest of the label follows
+            take_partial();
+            continue;
+          }
+          fifo_.CloseReader();
+        }
+        ch_->PrintLine(text);
+      }
+    } catch (const Abandoned&) {
+    }
+    if (c.partly && !taken) take_partial();
+    ASSERT_EQ(sink_.codes.size(), 1u);
+    {
+      Channels::Label next(*ch_, 6);
+      for (int i = 1; i <= 6; ++i) ch_->PrintLine("N" + std::to_string(i));
+    }
+    got += fifo_.Drain();
+    EXPECT_EQ(got, c.first + "N1\r\nN2\r\nN3\r\nN4\r\nN5\r\nN6\r\n");
+    EXPECT_EQ(ch_->Owed(), "");
+    fifo_.CloseReader();
+  }
 }
 
 }  // namespace

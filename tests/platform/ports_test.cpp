@@ -132,6 +132,45 @@ TEST_F(Ports, PlainFileReceivesBytesUnchanged) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
 }
 
+TEST_F(Ports, PlainFileKeepsWhatItGotBeforeAReopen) {
+  std::string path = (dir_ / "lpt1").string();
+  std::ofstream(path) << "earlier\r\n";
+  PortDevice d;
+  for (const char* line : {"one\r\n", "two\r\n"}) {
+    ASSERT_EQ(d.Open(path, table_), 0);
+    std::size_t sent = 0;
+    EXPECT_EQ(d.Write(line, &sent, table_), 0);
+    d.Close();
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier\r\none\r\ntwo\r\n");
+}
+
+TEST_F(Ports, OwnTerminalIsNeverOpened) {
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  // The pseudo-terminal becomes this process's standard error for a moment.
+  const int saved = ::dup(2);
+  ASSERT_EQ(::dup2(slave, 2), 2);
+  EXPECT_TRUE(IsOwnTerminal(name));
+  PortDevice d;
+  const int c = d.Open(name, table_);
+  ::dup2(saved, 2);
+  ::close(saved);
+  EXPECT_EQ(c, code::kDeviceUnavailable);
+  EXPECT_FALSE(d.IsOpen());
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);  // no serial settings given
+  EXPECT_EQ(d.Open("/dev/tty", table_), code::kDeviceUnavailable);
+  EXPECT_FALSE(IsOwnTerminal(name));  // once it is not ours any more
+  ::close(slave);
+  ::close(master);
+}
+
 TEST_F(Ports, StalledFifoTimesOutAndRetrySendsTheRest) {
   std::string path = Fifo();
   int reader = Keep(::open(path.c_str(), O_RDONLY | O_NONBLOCK));

@@ -342,15 +342,18 @@ TEST(BatchRun, TimeOutOnABodyLineEndsTheRun) {
     EXPECT_EQ(printer.Output(),
               LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) + "\x1b\x0eSpace Trek\r\n");
   });
-  // The same file again: the record file left open is closed first.
+  // The same file again. The label cut short keeps its six lines: the place of
+  // the line that stalled (with its double-width code) and four blank lines go
+  // out first.
   s.Keys({key::kEnter, 'v', key::kEnter});
   s.Run();
   EXPECT_EQ(printer.Output(), LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
-                                  "\x1b\x0eSpace Trek\r\n" + Labels(k, k.records, kOneInch));
+                                  "\x1b\x0eSpace Trek\r\n" + "\x1b\x0e\r\n\r\n\r\n\r\n\r\n" +
+                                  Labels(k, k.records, kOneInch));
   EXPECT_EQ(s.ColorAt(8, 31), "7/0");
 }
 
-TEST(BatchRun, TimeOutInAFeedSkipsTheLineAndGoesOn) {
+TEST(BatchRun, TimeOutInAFeedEndsTheRunAtThatLabel) {
   const Kind& k = kKinds[0];  // business
   Scenario s;
   PlayedPrinter printer(s);
@@ -360,11 +363,18 @@ TEST(BatchRun, TimeOutInAFeedSkipsTheLineAndGoesOn) {
   s.Keys({'p', key::kEnter, 'b', key::kEnter});
   s.Then([&] { EXPECT_EQ(s.Text(14, 5, 12), "Device Out: "); });
   s.Keys({key::kEsc});
+  // One box, one Esc: the run is over, as after a time-out on a body line.
+  s.Then([&] {
+    EXPECT_EQ(s.ColorAt(9, 4), "7/0");
+    for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
+  });
+  s.Keys({key::kEnter, 'b', key::kEnter});
   s.Run();
-  // The first label is one blank line short; the others are whole.
+  // The first label stopped two lines short; their places go out before the
+  // next run's first label, so that label starts where a label starts.
   std::string first = LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneAndHalfInch, false);
-  EXPECT_EQ(printer.Output(), first.substr(0, first.size() - 3) +
-                                  Labels(k, {k.records[1], k.records[2]}, kOneAndHalfInch));
+  EXPECT_EQ(printer.Output(), first.substr(0, first.size() - 6) + "\r\n\r\n" +
+                                  Labels(k, k.records, kOneAndHalfInch));
   EXPECT_EQ(s.ColorAt(4, 31), "7/0");  // back on Business
 }
 

@@ -1,7 +1,10 @@
 // The start-up screen, the main menu and the exit flow, run as a user would.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/scenario.hpp"
+#include "tagger_version.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -29,7 +32,9 @@ TEST(StartUp, MainScreenAfterAcceptingDefaults) {
 TEST(StartUp, StartScreenShowsReleaseTitleAndPanels) {
   Scenario s;
   EXPECT_EQ(s.Run(), -1);  // waits in the port dialog
-  EXPECT_EQ(s.Text(1, 1, 48), "  Pinewood Tag Composer   ≡   Release 3.0   ≡   ");
+  const std::string title =
+      std::string("  Pinewood Tag Composer   ≡   Release ") + kVersion + "   ≡   ";
+  EXPECT_EQ(s.Text(1, 1, 45 + static_cast<int>(std::strlen(kVersion))), title);
   EXPECT_EQ(s.Text(4, 42, 35), "│  Printing Port Default =  LPT1  │");
   EXPECT_EQ(s.Text(9, 42, 35), "│ 1-LPT1  2-LPT2   3-COM1  4-COM2 │");
   EXPECT_EQ(s.ColorAt(9, 44), "0/7");
@@ -152,6 +157,22 @@ TEST(Exit, StayingAfterKillReopensThePrinter) {
   EXPECT_FALSE(s.Exists("VIDEO.TMP"));
   EXPECT_EQ(s.ColorAt(10, 4), "7/0");
   EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
+}
+
+TEST(Exit, PortChosenWithF2AtTheExitQuestionIsKept) {
+  Scenario s;
+  s.WriteFile("VIDEO.TMP", "x");
+  // Kill Yes; at "Exit Program?" F2 opens LPT1 again; then No. The exit flow
+  // must not open it a second time ("File Is Already Opened").
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter, key::kF2, key::kEnter, key::kEnter});
+  s.Then([&] {
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(s.Row(r).find("Already"), std::string::npos) << r;
+    EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
+  });
+  // Align Label prints a test label: the port works.
+  s.Keys({'l', key::kEnter, key::kEnter, key::kEsc});
+  s.Run();
+  EXPECT_NE(s.Printed(), "");
 }
 
 }  // namespace

@@ -379,7 +379,7 @@ std::string Show(const Record& r) {
 // Figures of all walks.
 
 struct Totals {
-  long keys = 0, restarts = 0, saves = 0, printed = 0;
+  long keys = 0, restarts = 0, saves = 0, printed = 0, taken_back = 0;
   std::array<long, kMarks> reached{};
   std::array<long, kMarks + 1> keys_in{};  // keys typed where each screen was acted on
   std::array<long, kMarks + 1> longest{};  // most keys typed there in a row
@@ -547,6 +547,7 @@ class Walk {
 
   struct Tracked {
     std::string master;  // what the master file held at the last look
+    std::string before_save;  // what it held before the record last added
     std::uintmax_t session_size = 0;
     std::optional<Record> expected;  // the form as shown at its Save question
   };
@@ -580,8 +581,16 @@ class Walk {
       if (ec) {
         if (!t.master.empty()) Fail(kind.master + " is gone");
       } else if (size < t.master.size()) {
-        Fail(kind.master + " shrank from " + std::to_string(t.master.size()) + " to " +
-             std::to_string(size));
+        // A save given up at its session file takes its master record back,
+        // and says so.
+        if (ReadAll(master) == t.before_save &&
+            s_.Text(12, 31, 25) == "Given Up: Entry Not Saved") {
+          t.master = t.before_save;
+          ++totals_.taken_back;
+        } else {
+          Fail(kind.master + " shrank from " + std::to_string(t.master.size()) + " to " +
+               std::to_string(size));
+        }
       } else if (size > t.master.size()) {
         std::string now = ReadAll(master);
         if (now.compare(0, t.master.size(), t.master) != 0)
@@ -600,6 +609,7 @@ class Walk {
           Fail(kind.master + ": saved " + Show(added[0]) + " but the form showed " +
                Show(*t.expected));
         t.expected.reset();
+        t.before_save = std::move(t.master);
         t.master = std::move(now);
         ++totals_.saves;
       }
@@ -963,7 +973,7 @@ TEST(Soak, RandomKeys) {
 
   std::ostringstream out;
   out << "soak: " << totals.keys << " keys over " << seeds.size() << " seeds in " << wall << " s; "
-      << totals.restarts << " restarts, " << totals.saves << " saves checked, " << totals.printed
+      << totals.restarts << " restarts, " << totals.saves << " saves checked (" << totals.taken_back << " taken back), " << totals.printed
       << " bytes printed\n";
   if (!disk) out << "soak: no tmpfs could be mounted: the disk faults were skipped\n";
   out << "screens reached:\n";

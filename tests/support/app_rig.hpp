@@ -26,6 +26,7 @@ class RecordingTerminal final : public Terminal {
   std::optional<Key> ReadKey(std::optional<TimePoint> d) override { return inner_.ReadKey(d); }
   void SleepUntil(TimePoint t) override { inner_.SleepUntil(t); }
   void Beep() override { inner_.Beep(); }
+  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
   std::vector<std::string> shown;
 
  private:
@@ -36,6 +37,7 @@ struct AppRig {
   explicit AppRig(PortTable ports, std::filesystem::path dir)
       : ch(handler, std::move(ports), std::move(dir)) {
     handler.Attach(app);
+    ch.BeforeWaiting([this] { con.Present(); });
   }
 
   ScriptedTerminal& Keys(std::initializer_list<Key> keys) {

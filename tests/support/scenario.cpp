@@ -18,6 +18,7 @@ std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) 
     auto item = std::move(script_.front());
     script_.pop_front();
     if (auto* k = std::get_if<Key>(&item)) return *k;
+    if (auto* a = std::get_if<Ahead>(&item)) return a->key;
     std::get<std::function<void()>>(item)();
   }
   if (generator_)
@@ -25,6 +26,13 @@ std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) 
   if (!deadline) throw ScriptEnd{};
   clock_.AdvanceTo(*deadline);
   return std::nullopt;
+}
+
+void ScriptedTerminal::DiscardTypeAhead() {
+  while (!script_.empty() && std::holds_alternative<Ahead>(script_.front())) {
+    script_.pop_front();
+    ++discarded_;
+  }
 }
 
 Scenario::Scenario() {
@@ -41,6 +49,11 @@ Scenario::~Scenario() {
 
 Scenario& Scenario::Keys(std::initializer_list<Key> keys) {
   for (Key k : keys) terminal_.Push(k);
+  return *this;
+}
+
+Scenario& Scenario::TypeAhead(std::initializer_list<Key> keys) {
+  for (Key k : keys) terminal_.PushAhead(k);
   return *this;
 }
 

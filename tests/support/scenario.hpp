@@ -24,6 +24,12 @@ class ScriptedTerminal final : public Terminal {
   explicit ScriptedTerminal(VirtualClock& clock) : clock_(clock) {}
 
   void Push(Key k) { script_.emplace_back(k); }
+  // A key typed ahead: read like any other, unless the program discards
+  // type-ahead first. (Other keys of the script stand for keys pressed when
+  // the program waits for them, and are never discarded.)
+  void PushAhead(Key k) { script_.emplace_back(Ahead{k}); }
+  void DiscardTypeAhead() override;
+  int discarded() const { return discarded_; }
   // Runs `action` when the program reads its way to this point of the script.
   void Then(std::function<void()> action) { script_.emplace_back(std::move(action)); }
   bool Empty() const { return script_.empty(); }
@@ -43,7 +49,11 @@ class ScriptedTerminal final : public Terminal {
 
  private:
   VirtualClock& clock_;
-  std::deque<std::variant<Key, std::function<void()>>> script_;
+  struct Ahead {
+    Key key;
+  };
+  std::deque<std::variant<Key, std::function<void()>, Ahead>> script_;
+  int discarded_ = 0;
   Generator generator_;
   int beeps_ = 0;
   int presents_ = 0;
@@ -58,6 +68,8 @@ class Scenario {
 
   // Keys, in order.
   Scenario& Keys(std::initializer_list<Key> keys);
+  // Keys typed ahead of the moment the program reads them (see PushAhead).
+  Scenario& TypeAhead(std::initializer_list<Key> keys);
   // Each character of a text (code page 437 bytes) as a key.
   Scenario& Type(std::string_view bytes);
   Scenario& Then(std::function<void()> action);

@@ -1,0 +1,82 @@
+// A save or a print that keeps failing is given up after its fourth message:
+// the user is told what was not done and lands at "Revise This Entry?" with the
+// entry still in the form; the two record files agree.
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+
+#include <filesystem>
+
+#include "labels/form_script.hpp"
+
+namespace tagger::testing {
+namespace {
+
+const std::string kOld = "\"old\",\"\",\"\",\"\",\"\"\r\n";
+const std::string kNew = "\"one\",\"two\",\"\",\"four\",\"five\"\r\n";
+
+struct GiveUpCase {
+  const char* name;
+  const char* broken;  // a directory where this record file should be; "" for none
+  bool paper_out;      // the printer is out of labels
+  const char* message;
+  const char* given_up;
+  std::string master, session;  // the files afterwards
+};
+
+class GiveUp : public ::testing::TestWithParam<GiveUpCase> {};
+
+TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
+  const GiveUpCase& c = GetParam();
+  Scenario s;
+  s.WriteFile("FREESTYL.DB", kOld);
+  s.WriteFile("FREESTYL.TMP", kOld);
+  if (*c.broken) {
+    std::filesystem::remove(s.dir() / c.broken);
+    std::filesystem::create_directory(s.dir() / c.broken);
+  }
+  if (c.paper_out) s.ports().printer_status = [] { return LP_PSELECD | LP_PERRORP | LP_POUTPA; };
+  s.StartUp().Keys({'f', key::kEnter});
+  Fill(s, {"one", "two", "", "four", "five"});
+  s.Keys({key::kEnter});  // Save: Yes
+  if (c.paper_out) s.Keys({key::kEnter}).Type("1").Keys({key::kEnter});
+  for (int i = 1; i <= 4; ++i) {
+    s.Then([&, i] { EXPECT_EQ(s.Text(12, 31, 44), c.message) << "message " << i; });
+    s.Keys({key::kEsc});
+  }
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), c.given_up);
+    EXPECT_EQ(s.ColorAt(12, 31), "0/3");
+    EXPECT_EQ(s.File("FREESTYL.DB"), c.master);  // agreed before the user answers
+  });
+  s.Keys({'x', key::kEsc});  // only Esc answers it
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?");
+    EXPECT_EQ(s.Text(4, 43, 3), "one");  // the form still holds the entry
+    EXPECT_EQ(s.Text(21, 10, 3) + s.Text(21, 19, 3), "      ");  // Qty and Prn blank
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] { EXPECT_EQ(s.ColorAt(5, 4), "7/0"); });  // the main menu, bar on Freestyle
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(s.File("FREESTYL.DB"), c.master);
+  if (!*c.broken || std::string(c.broken) != "FREESTYL.TMP") {
+    EXPECT_EQ(s.File("FREESTYL.TMP"), c.session);
+  }
+  EXPECT_EQ(s.Printed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, GiveUp,
+    ::testing::Values(
+        GiveUpCase{"MasterWrite", "FREESTYL.DB", false,
+                   "Error: Cannot Write To Disk/Press [Esc]     ",
+                   "Given Up: Entry Not Saved/Press [Esc]       ", "", kOld},
+        // The master record this save appended is taken back.
+        GiveUpCase{"SessionWrite", "FREESTYL.TMP", false,
+                   "Error: Cannot Write To Disk/Press [Esc]     ",
+                   "Given Up: Entry Not Saved/Press [Esc]       ", kOld, ""},
+        GiveUpCase{"Printing", "", true, "Out Of Labels: Insert New Labels/Press [Esc]",
+                   "Given Up: Copies Not Printed/Press [Esc]    ", kOld + kNew, kOld + kNew}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tagger::testing
