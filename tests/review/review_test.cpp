@@ -57,6 +57,8 @@ struct MoveCase {
   const char* bar;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class ReviewMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(ReviewMoves, BarLandsOnEntry) {
@@ -331,6 +333,8 @@ struct LeaveCase {
   const char* name;
   std::vector<Key> keys;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeavingReview : public ::testing::TestWithParam<LeaveCase> {};
 
