@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_handler.hpp"
-#include "support/scenario.hpp"
+#include "support/app_rig.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -33,14 +32,10 @@ void PrintTo(const EditCase& c, std::ostream* os) {
 
 class EditFieldTest : public ::testing::TestWithParam<EditCase> {
  protected:
-  Screen screen;
-  VirtualClock clock;
-  ScriptedTerminal terminal{clock};
-  Console console{screen, terminal, clock};
-  State state;
-  ErrorHandler handler;
-  Channels channels{handler, PortTable{}, "."};
-  App app{console, screen, channels, state, handler};
+  AppRig rig{PortTable{}, "."};
+  Screen& screen = rig.scr;
+  ScriptedTerminal& terminal = rig.script;
+  App& app = rig.app;
 };
 
 TEST_P(EditFieldTest, Edits) {

@@ -12,6 +12,7 @@
 #include "support/label_bytes.hpp"
 #include "support/app_rig.hpp"
 #include "support/scenario.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -27,13 +28,10 @@ class PrintRoutines : public ::testing::Test {
     out << in.rdbuf();
     return out.str();
   }
-  ~PrintRoutines() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path dir_ = [] {
-    char tmpl[] = "/tmp/tagger-print-XXXXXX";
-    std::filesystem::path d = ::mkdtemp(tmpl);
-    std::ofstream(d / "printer.out").flush();
-    return d;
+  TempDir temp_{"tagger-print"};
+  std::filesystem::path dir_ = [this] {
+    std::ofstream(temp_ / "printer.out").flush();
+    return temp_.path();
   }();
   AppRig rig;
   ScriptedTerminal& terminal = rig.script;

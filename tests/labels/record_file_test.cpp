@@ -9,7 +9,8 @@
 
 #include "labels/record.hpp"
 #include "platform/channels.hpp"
-#include "small_disk.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -77,16 +78,14 @@ std::string Slurp(const std::filesystem::path& p) {
 class AppendOnSmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-disk-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     disk_ = std::make_unique<SmallDisk>(dir_, 64 * 1024);
     if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   }
   void TearDown() override {
     disk_.reset();
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  TempDir temp_{"tagger-disk"};
+  std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<SmallDisk> disk_;
   Sink sink_;
 };
@@ -142,8 +141,8 @@ TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {
 }
 
 TEST(AppendLine, DirectoryGoneIsDiskNotReady) {
-  char tmpl[] = "/tmp/tagger-gone-XXXXXX";
-  std::filesystem::path dir = ::mkdtemp(tmpl);
+  TempDir temp{"tagger-gone"};
+  std::filesystem::path dir = temp.path();
   std::filesystem::remove(dir);
   Sink sink;
   Channels ch(sink, PortTable{}, dir);

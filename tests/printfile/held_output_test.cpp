@@ -10,7 +10,7 @@
 
 #include "labels/record.hpp"
 #include "support/label_bytes.hpp"
-#include "labels/small_disk.hpp"
+#include "support/small_disk.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
