@@ -2,17 +2,9 @@
 
 #include "displays/boxes.hpp"
 #include "platform/cp437.hpp"
+#include "platform/scope_exit.hpp"
 
 namespace tagger {
-
-namespace {
-// Clears the handler's "running" mark however it leaves.
-struct Running {
-  bool& flag;
-  explicit Running(bool& f) : flag(f) { flag = true; }
-  ~Running() { flag = false; }
-};
-}  // namespace
 
 // The handler's waits are answered only by keys pressed after its message
 // appeared: an Esc typed during a stall must not answer a box it never saw.
@@ -178,7 +170,9 @@ Resolution ErrorHandler::Fail(int c) {
   const int retries = app_->ch.Retries();
   Ending ending;
   {
-    Running running(handling_);
+    // The handler's "running" mark is cleared however it leaves.
+    handling_ = true;
+    ScopeExit running([this] { handling_ = false; });
     ending = Dispatch(c);
   }
   // Nor is the question that comes next.
@@ -213,11 +207,7 @@ Resolution ErrorHandler::Fail(int c) {
 Resolution ErrorHandler::FailIn(int context, int c) {
   const Rule saved = rule_;
   rule_ = static_cast<Rule>(context);
-  struct Restore {
-    ErrorHandler& h;
-    Rule r;
-    ~Restore() { h.rule_ = r; }
-  } restore{*this, saved};
+  ScopeExit restore([this, saved] { rule_ = saved; });
   return Fail(c);
 }
 

@@ -6,6 +6,7 @@
 #include "input/field_editor.hpp"
 #include "labels/entries.hpp"
 #include "labels/prompts.hpp"
+#include "platform/scope_exit.hpp"
 
 namespace tagger {
 namespace {
@@ -76,18 +77,6 @@ void RunForm(App& app, const KindInfo& kind) {
   }
 }
 
-// Keeps DiskFlag at "T" while a diskette form runs, however it is left.
-class DiskFlagScope {
- public:
-  explicit DiskFlagScope(State& st) : st_(st) { st_.DiskFlag = "T"; }
-  ~DiskFlagScope() { st_.DiskFlag.clear(); }
-  DiskFlagScope(const DiskFlagScope&) = delete;
-  DiskFlagScope& operator=(const DiskFlagScope&) = delete;
-
- private:
-  State& st_;
-};
-
 // The box's answer, or nullptr for Esc. The form panel is blanked either way.
 const FormChoice* Choose(App& app, const ChoiceBox& box) {
   Screen& s = app.scr;
@@ -120,7 +109,9 @@ void RunLabelEntry(App& app, const LabelEntry& entry) {
     RunForm(app, kind);
     return;
   }
-  DiskFlagScope disk(app.st);
+  // DiskFlag is "T" while a diskette form runs, however it is left.
+  app.st.DiskFlag = "T";
+  ScopeExit disk([&app] { app.st.DiskFlag.clear(); });
   // The size these labels print in; the label size itself stays.
   Write(app.scr, status::kRowSize, status::kColValue, kCaption, kTwoAndThreeQuarterInch);
   RunForm(app, kind);

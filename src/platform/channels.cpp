@@ -1,14 +1,16 @@
 #include "platform/channels.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <vector>
+
+#include "platform/scope_exit.hpp"
 
 namespace tagger {
 
@@ -421,13 +423,10 @@ void Channels::FlushHeld() {
   // However the flush ends, nothing stays held: lines after one whose failure
   // abandoned the run are never sent, and what the label met part way owes
   // is owed.
-  struct Done {
-    Channels& c;
-    ~Done() {
-      c.flushing_ = false;
-      c.DropHeld();
-    }
-  } done{*this};
+  ScopeExit done([this] {
+    flushing_ = false;
+    DropHeld();
+  });
   std::size_t line = 0;
   // Labels some byte of which went out.
   auto note_sent = [&] {
@@ -506,16 +505,18 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
-    DIR* d = ::opendir(dir_.c_str());
-    if (!d) return FileErrorCode(errno, true);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir_, ec);
+    if (ec) return FileErrorCode(ec.value(), true);
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
+    // A directory that cannot be read further ends the list, as at its end.
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
-      struct stat st;
-      if (::lstat((dir_ / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+      std::error_code st;
+      if (it->symlink_status(st).type() == std::filesystem::file_type::regular)
+        names.push_back(name);
     }
-    ::closedir(d);
     if (names.empty()) return static_cast<int>(code::kFileNotFound);
     for (const auto& name : names)
       if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT)

@@ -4,6 +4,7 @@
 #include "displays/boxes.hpp"
 #include "labels/layouts.hpp"
 #include "platform/cp437.hpp"
+#include "platform/scope_exit.hpp"
 #include "printfile/print_file.hpp"
 
 namespace tagger {
@@ -24,14 +25,11 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
   const int count = kind.field_count;
   // Lines go out in large writes; whatever is still held when the run is
   // abandoned is dropped.
-  struct Holding {
-    Channels& ch;
-    explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
-    ~Holding() {
-      ch.StopHolding();
-      ch.BeforeHeldFailure(nullptr);
-    }
-  } holding(app.ch);
+  app.ch.HoldOutput();
+  ScopeExit holding([&app] {
+    app.ch.StopHolding();
+    app.ch.BeforeHeldFailure(nullptr);
+  });
   // A held line that fails names its own label in Prn, not the one the run
   // had reached.
   app.ch.BeforeHeldFailure([&app](long number) {
