@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +51,14 @@ Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir
     : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)) {
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Shared with every other copy running here; see DeleteTmpFiles.
+  dir_lock_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
 }
 
-Channels::~Channels() = default;
+Channels::~Channels() {
+  if (dir_lock_ >= 0) ::close(dir_lock_);
+}
 
 template <typename Op>
 void Channels::Attempt(Op op) {
@@ -506,6 +512,17 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
+    if (dir_lock_ >= 0 && ::flock(dir_lock_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::flock(dir_lock_, LOCK_SH | LOCK_NB);  // the shared lock may have been let go
+      if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
+    }
+    struct Shared {
+      int fd;
+      ~Shared() {
+        if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
+      }
+    } shared{dir_lock_};
     DIR* d = ::opendir(dir_.c_str());
     if (!d) return FileErrorCode(errno, true);
     std::vector<std::string> names;
