@@ -3,9 +3,14 @@
 #include <exception>
 
 #include "platform/curses_terminal.hpp"
+#include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  // --help, --version and wrong arguments are answered before the terminal is touched.
+  if (auto status =
+          tagger::AnswerCommandLine({argv, static_cast<std::size_t>(argc)}, stdout, stderr))
+    return *status;
   tagger::Screen screen;
   tagger::SteadyClock clock;
   std::optional<tagger::CursesTerminal> terminal;

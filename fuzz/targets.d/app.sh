@@ -3,7 +3,12 @@
 # once into an archive with the fuzzing instrumentation.
 app_objs="$root/build-fuzz-obj"
 mkdir -p "$app_objs"
-app_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src" -I"$root/tests")
+# The version header CMake would generate, with project()'s version.
+mkdir -p "$app_objs/generated"
+version=$(sed -n 's/^project(tagger VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+sed "s/@PROJECT_VERSION@/$version/" "$root/cmake/version.hpp.in" >"$app_objs/generated/tagger_version.hpp"
+app_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$root/src" -I"$root/tests"
+  -I"$app_objs/generated")
 app_pids=()
 rm -f "$app_objs"/*.o "$app_objs"/libapp.a
 while IFS= read -r src; do

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,13 +14,19 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/key_decoder.hpp"
 #include "platform/screen.hpp"
+#include "platform/term_caps.hpp"
 #include "platform/term_cells.hpp"
 #include "platform/term_guard.hpp"
+#include "platform/term_painter.hpp"
 
 namespace tagger {
 
@@ -53,14 +60,26 @@ std::string ExitBytes() {
   return out;
 }
 
-FILE* OpenStream(int fd, const char* mode) {
+struct CloseFile {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, CloseFile>;
+
+File OpenStream(int fd, const char* mode) {
   int copy = dup(fd);
-  FILE* f = copy < 0 ? nullptr : fdopen(copy, mode);
+  File f(copy < 0 ? nullptr : fdopen(copy, mode));
   if (!f) {
     if (copy >= 0) close(copy);
     throw std::runtime_error("cannot use the terminal");
   }
   return f;
+}
+
+// The terminal line turns a newline into CR LF.
+bool OutputAddsCr(int fd) {
+  struct termios t {};
+  if (tcgetattr(fd, &t) != 0) return true;
+  return (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
 }
 
 }  // namespace
@@ -69,31 +88,29 @@ struct CursesTerminal::Impl {
   // First member: it is up before curses starts and restores after curses ends.
   TerminalGuard guard;
   int in_fd, out_fd;
-  FILE* in = nullptr;
-  FILE* out = nullptr;
+  File in, out;
+  // ncurses reads and decodes the keys; the screen goes out through the painter.
   SCREEN* scr = nullptr;
+  WINDOW* keys = nullptr;                        // a pad: reading from it never makes ncurses draw
+  std::optional<std::pair<int, wint_t>> primed;  // a key read while starting up
   bool utf8 = false;
   ColorMode mode = ColorMode::kMono;
-  std::array<TermGlyph, 256> glyphs{};
-  std::array<bool, 1 + 16 * 8> pair_ready{};
+  TermCaps caps;
+  std::optional<TermPainter> painter;
+  std::string buf;
 
-  // The cells, cursor and border as last presented; the terminal is redrawn from
-  // them after a resize.
-  std::array<std::array<Cell, kCols>, kRows> shadow{};
+  // The screen as last presented; the terminal is redrawn from it after a resize.
+  Screen last;
   bool presented = false;
   std::uint64_t generation = 0;
-  int border = 0;
-  bool cursor_visible = false;
-  int cursor_row = 1, cursor_col = 1;
-  int cursor_shown = -1;  // what curs_set was last told
-  bool small = false;     // the terminal is smaller than the screen
+  int rows = kRows, cols = kCols;
+  bool small = false;  // the terminal is smaller than the screen
+  bool notice_shown = false;
 
   Impl(int in_fd_, int out_fd_, const char* type);
   ~Impl();
 
-  void DrawCell(int r, int c);
-  void PaintBorder();
-  void PlaceCursor();
+  void Flush();
   void Redraw();
   void Resize();
   [[noreturn]] void HangUp();
@@ -106,31 +123,28 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   if (!isatty(in_fd)) throw std::runtime_error("standard input is not a terminal");
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
-  scr = newterm(type, out, in);
+  scr = newterm(type, out.get(), in.get());
   if (!scr) {
-    std::fclose(in);
-    std::fclose(out);
-    throw std::runtime_error(std::string("unknown terminal type ") + (type ? type
-                                                                      : std::getenv("TERM")
-                                                                          ? std::getenv("TERM")
-                                                                          : ""));
+    const char* name = type ? type : std::getenv("TERM");
+    throw std::runtime_error(std::string("unknown terminal type ") + (name ? name : ""));
   }
   set_term(scr);
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z ... are keys, not signals or flow control
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);  // reads only after poll(2) says input is there
-  set_escdelay(25);       // a lone Esc arrives 25 ms after it was pressed
-  if (has_colors()) start_color();
-  mode = ChooseColorMode(has_colors(), COLORS, COLOR_PAIRS);
+  keys = newpad(1, 1);
+  keypad(keys, TRUE);
+  nodelay(keys, TRUE);  // reads only after poll(2) says input is there
+  set_escdelay(25);     // a lone Esc arrives 25 ms after it was pressed
 
   for (const KeySequence& k : ExtraKeySequences()) {
     std::string seq(k.bytes);
     if (key_defined(seq.c_str()) == 0) define_key(seq.c_str(), k.code);
   }
 
+  caps = LoadTermCaps(OutputAddsCr(out_fd));
+  mode = ChooseColorMode(has_colors(), caps.colors, caps.pairs);
+  std::array<TermGlyph, 256> glyphs{};
   for (int b = 0; b < 256; ++b) {
     TermGlyph g = CellGlyph(static_cast<std::uint8_t>(b), utf8);
     // A glyph the locale does not know as one column wide would shift the row.
@@ -138,98 +152,74 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
       g = CellGlyph(static_cast<std::uint8_t>(b), false);
     glyphs[b] = g;
   }
+  painter.emplace(caps, mode, glyphs);
   guard.SetExitBytes(ExitBytes());
-  small = LINES < kRows || COLS < kCols;
-  for (auto& row : shadow) row.fill(Cell{});
+
+  // ncurses sets the terminal up (the alternate screen, keypad mode) on its
+  // first read: done here, so that it comes before the first picture.
+  wint_t wch = 0;
+  int r = wget_wch(keys, &wch);
+  if (r != ERR) primed.emplace(r, wch);
+
+  struct winsize ws {};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = LINES;
+    cols = COLS;
+  }
+  small = rows < kRows || cols < kCols;
 }
 
 CursesTerminal::Impl::~Impl() {
-  curs_set(1);
+  painter->Leave(buf);
+  Flush();
   endwin();
+  delwin(keys);
   delscreen(scr);
-  std::fclose(in);
-  std::fclose(out);
 }
 
-void CursesTerminal::Impl::DrawCell(int r, int c) {
-  const Cell& cell = shadow[r][c];
-  const TermGlyph& g = glyphs[cell.ch];
-  CellStyle st = StyleFor(cell.fg, cell.bg, mode);
-  if (st.pair > 0 && !pair_ready[st.pair]) {
-    init_pair(static_cast<short>(st.pair), static_cast<short>(st.fg), static_cast<short>(st.bg));
-    pair_ready[st.pair] = true;
+void CursesTerminal::Impl::Flush() {
+  std::size_t done = 0;
+  while (done < buf.size()) {
+    ssize_t n = write(out_fd, buf.data() + done, buf.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd{out_fd, POLLOUT, 0};
+      poll(&fd, 1, -1);
+    } else {
+      break;  // the terminal is gone; reading from it will tell
+    }
   }
-  attr_t a = A_NORMAL;
-  if (st.bold) a |= A_BOLD;
-  if (st.reverse) a |= A_REVERSE;
-  if (st.underline) a |= A_UNDERLINE;
-  wchar_t w[2] = {static_cast<wchar_t>(g.ch), 0};
-  if (g.kind == TermGlyph::Kind::kAcs) {
-    chtype acs = NCURSES_ACS(static_cast<unsigned char>(g.ch));
-    w[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
-    a |= acs & A_ATTRIBUTES;
-  }
-  cchar_t cc;
-  setcchar(&cc, w, a, static_cast<short>(st.pair), nullptr);
-  // Puts the cell as it is: no control character processing, no wrapping.
-  mvwadd_wchnstr(stdscr, r, c, &cc, 1);
-}
-
-void CursesTerminal::Impl::PaintBorder() {
-  CellStyle st = StyleFor(border & 7, border & 7, mode);
-  if (st.pair > 0 && !pair_ready[st.pair]) {
-    init_pair(static_cast<short>(st.pair), static_cast<short>(st.fg), static_cast<short>(st.bg));
-    pair_ready[st.pair] = true;
-  }
-  cchar_t blank;
-  wchar_t w[2] = {L' ', 0};
-  setcchar(&blank, w, st.reverse ? A_REVERSE : A_NORMAL, static_cast<short>(st.pair), nullptr);
-  for (int r = 0; r < LINES; ++r) {
-    int from = r < kRows ? kCols : 0;
-    if (from < COLS) mvwhline_set(stdscr, r, from, &blank, COLS - from);
-  }
-}
-
-void CursesTerminal::Impl::PlaceCursor() {
-  int want = cursor_visible ? 1 : 0;
-  if (want != cursor_shown) {
-    curs_set(want);
-    cursor_shown = want;
-  }
-  // A hidden cursor may be left wherever costs the fewest bytes.
-  leaveok(stdscr, cursor_visible ? FALSE : TRUE);
-  wmove(stdscr, cursor_row - 1, cursor_col - 1);
+  buf.clear();
 }
 
 void CursesTerminal::Impl::Redraw() {
-  small = LINES < kRows || COLS < kCols;
+  small = rows < kRows || cols < kCols;
+  painter->Forget();
   if (small) {
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
     std::string notice = "Please make the terminal at least " + std::to_string(kCols) + " x " +
-                         std::to_string(kRows) + " (it is " + std::to_string(COLS) + " x " +
-                         std::to_string(LINES) + ")";
-    mvwaddnstr(stdscr, 0, 0, notice.c_str(), COLS);
-    if (cursor_shown != 0) curs_set(0);
-    cursor_shown = 0;
-    leaveok(stdscr, TRUE);
-    wrefresh(stdscr);
-    return;
+                         std::to_string(kRows) + " (it is " + std::to_string(cols) + " x " +
+                         std::to_string(rows) + ")";
+    painter->PaintNotice(notice, cols, buf);
+    notice_shown = true;
+  } else if (presented) {
+    painter->Paint(last, rows, cols, buf);
   }
-  if (!presented) return;
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) DrawCell(r, c);
-  PaintBorder();
-  PlaceCursor();
-  wrefresh(stdscr);
+  Flush();
 }
 
 void CursesTerminal::Impl::Resize() {
   struct winsize ws {};
-  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resize_term(ws.ws_row, ws.ws_col);
-  clearok(curscr, TRUE);  // the emulator may have moved things about: paint it all
-  Redraw();
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  Redraw();  // the emulator may have moved things about: paint it all
 }
 
 void CursesTerminal::Impl::HangUp() {
@@ -253,29 +243,15 @@ CursesTerminal::~CursesTerminal() = default;
 void CursesTerminal::Present(const Screen& s) {
   Impl& m = *impl_;
   if (m.presented && s.Generation() == m.generation) return;
-  bool all = !m.presented;
   m.presented = true;
   m.generation = s.Generation();
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kCols; ++c) {
-      const Cell& cell = s.At(r + 1, c + 1);
-      if (!all && cell == m.shadow[r][c]) continue;
-      m.shadow[r][c] = cell;
-      if (!m.small) m.DrawCell(r, c);
-    }
-  }
-  m.cursor_visible = s.CursorVisible();
-  m.cursor_row = s.CursorRow();
-  m.cursor_col = s.CursorCol();
-  bool border_changed = all || s.BorderColor() != m.border;
-  m.border = s.BorderColor();
+  m.last = s;
   if (m.small) {
-    if (all) m.Redraw();
+    if (!m.notice_shown) m.Redraw();
     return;
   }
-  if (border_changed) m.PaintBorder();
-  m.PlaceCursor();
-  wrefresh(stdscr);
+  m.painter->Paint(s, m.rows, m.cols, m.buf);
+  m.Flush();
 }
 
 std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
@@ -285,7 +261,13 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
     // Keys ncurses holds already (the rest of a burst) come first: poll(2) does
     // not see them.
     wint_t wch = 0;
-    int r = wget_wch(stdscr, &wch);
+    int r = ERR;
+    if (m.primed) {
+      std::tie(r, wch) = *m.primed;
+      m.primed.reset();
+    } else {
+      r = wget_wch(m.keys, &wch);
+    }
     if (r != ERR) {
       bool function_key = r == KEY_CODE_YES;
       if (function_key && wch == KEY_RESIZE) {
@@ -325,7 +307,9 @@ void CursesTerminal::SleepUntil(TimePoint t) {
 }
 
 void CursesTerminal::Beep() {
-  beep();
+  Impl& m = *impl_;
+  m.buf += m.caps.bel.empty() ? std::string("\a") : m.caps.bel;
+  m.Flush();
 }
 
 }  // namespace tagger

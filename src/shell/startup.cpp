@@ -3,6 +3,7 @@
 #include "displays/boxes.hpp"
 #include "shell/settings.hpp"
 #include "shell/shell.hpp"
+#include "tagger_version.hpp"
 
 namespace tagger {
 namespace {
@@ -39,7 +40,8 @@ void StartUp(App& app) {
   s.Cls();
   s.HideCursor();
   Write(s, 1, 1, {15, 4},
-        std::string("  Pinewood Tag Composer   ≡   Release 3.0   ≡   ") + maker::kNotice + "  ");
+        std::string("  Pinewood Tag Composer   ≡   Release ") + kVersion + "   ≡   " +
+            maker::kNotice + "  ");
   app.con.Pause(pause::kStartUp);
   app.ch.OpenPort("LPT1:");
   app.st.PortName = "LPT1";

@@ -43,14 +43,30 @@ struct Terminal {
   // set's arrow where the terminal has one, else ncurses' '>'.
   char arrow;
   const KeyBytes* keys;
+  // Runs of single lines go out in the alternate character set in UTF-8 too
+  // (the terminfo entry has no U8: the terminal honours it there).
+  bool lines_in_acs;
 };
 
 constexpr Terminal kTerminals[] = {
-    {"xterm-256color", true, '>', &kXtermKeys}, {"xterm", true, '>', &kXtermKeys},
-    {"xterm-16color", true, '>', &kXtermKeys},  {"tmux-256color", true, '+', &kTmuxKeys},
-    {"screen", true, '+', &kTmuxKeys},          {"linux", true, '+', &kLinuxKeys},
-    {"vt220", false, '>', &kVt220Keys},
+    {"xterm-256color", true, '>', &kXtermKeys, true},
+    {"xterm", true, '>', &kXtermKeys, true},
+    {"xterm-16color", true, '>', &kXtermKeys, true},
+    {"tmux-256color", true, '+', &kTmuxKeys, false},
+    {"screen", true, '+', &kTmuxKeys, false},
+    {"linux", true, '+', &kLinuxKeys, false},
+    {"vt220", false, '>', &kVt220Keys, true},
 };
+
+// The alternate character set's letter for a single-line glyph, or 0.
+char LineLetter(std::string_view glyph) {
+  static const std::pair<std::string_view, char> kLines[] = {{"┌", 'l'}, {"┐", 'k'}, {"└", 'm'},
+                                                             {"┘", 'j'}, {"│", 'x'}, {"─", 'q'},
+                                                             {"├", 't'}, {"┤", 'u'}};
+  for (auto [from, to] : kLines)
+    if (glyph == from) return to;
+  return 0;
+}
 
 void PrintTo(const Terminal& t, std::ostream* os) {
   *os << "TERM=" << t.term;
@@ -106,13 +122,20 @@ class MatrixTest : public ::testing::TestWithParam<MatrixCase> {
     return out;
   }
 
-  // Expects the program's pane to hold `text` from (row, col).
+  // Expects the program's pane to hold `text` from (row, col). On a UTF-8
+  // screen a line may have gone out as either its glyph or its line letter.
   void ExpectText(const Grid& pane, int row, int col, std::string_view text) const {
     std::string want = Sent(text);
-    std::string_view rest = want;
-    int len = 0;
-    for (; !rest.empty(); ++len) NextGlyph(rest);
-    EXPECT_EQ(pane.Text(row, col, len), want) << "row " << row << ", column " << col;
+    std::string got;
+    int c = col;
+    for (std::string_view rest = want; !rest.empty(); ++c) {
+      std::string_view g = NextGlyph(rest);
+      std::string shown = pane.Text(row, c, 1);
+      if (Utf8() && Term().lines_in_acs && shown.size() == 1 && shown[0] == LineLetter(g))
+        shown = std::string(g);
+      got += shown;
+    }
+    EXPECT_EQ(got, want) << "row " << row << ", column " << col;
   }
 
   // Expects the cell to look like PC colours fg on bg. Without colours a grey

@@ -1,8 +1,11 @@
 // The start-up screen, the main menu and the exit flow, run as a user would.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/channels.hpp"
 #include "support/scenario.hpp"
+#include "tagger_version.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -30,7 +33,9 @@ TEST(StartUp, MainScreenAfterAcceptingDefaults) {
 TEST(StartUp, StartScreenShowsReleaseTitleAndPanels) {
   Scenario s;
   EXPECT_EQ(s.Run(), -1);  // waits in the port dialog
-  EXPECT_EQ(s.Text(1, 1, 48), "  Pinewood Tag Composer   ≡   Release 3.0   ≡   ");
+  const std::string title =
+      std::string("  Pinewood Tag Composer   ≡   Release ") + kVersion + "   ≡   ";
+  EXPECT_EQ(s.Text(1, 1, 45 + static_cast<int>(std::strlen(kVersion))), title);
   EXPECT_EQ(s.Text(4, 42, 35), "│  Printing Port Default =  LPT1  │");
   EXPECT_EQ(s.Text(9, 42, 35), "│ 1-LPT1  2-LPT2   3-COM1  4-COM2 │");
   EXPECT_EQ(s.ColorAt(9, 44), "0/7");

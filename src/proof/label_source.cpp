@@ -1,0 +1,76 @@
+// Record files are read with the program's own field reader and laid out by its
+// own label layouts, so a proof shows the very bytes Print File would send.
+#include "proof/label_source.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/state.hpp"
+#include "labels/layouts.hpp"
+#include "platform/field_reader.hpp"
+
+namespace tagger::proof {
+
+std::optional<StockSize> StockSizeFrom(std::string_view arg) {
+  // Stock of the usual heights for the three pitches of 1, 1 1/2 and 3 inches.
+  if (arg == "1") return StockSize{kOneInch, 6, 15.0 / 16};
+  if (arg == "1-1/2") return StockSize{kOneAndHalfInch, 9, 1 + 7.0 / 16};
+  if (arg == "2-3/4") return StockSize{kTwoAndThreeQuarterInch, 18, 2.75};
+  return std::nullopt;
+}
+
+std::string_view RecordKindOf(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  static constexpr std::array<std::string_view, 5> kKinds{kPersonalDb, kBusinessDb, kFreestyleDb,
+                                                          kSoftwareDb, kVideoDb};
+  for (std::string_view kind : kKinds) {
+    const std::string base(kind.substr(0, kind.find('.')));
+    if (name == base + ".DB" || name == base + ".TMP") return kind;
+  }
+  return {};
+}
+
+std::string PrintFileLabel(std::string_view kind, const Fields& f, std::string_view label_size) {
+  // Print File never prints the 3 1/2 inch diskette variant: the record does not
+  // say which diskette a software label was for.
+  return LabelCopyBytes(kind, f, label_size, false);
+}
+
+namespace {
+
+ssize_t ReadSome(int fd, char* buf, std::size_t cap) {
+  for (;;) {
+    ssize_t n = ::read(fd, buf, cap);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+}  // namespace
+
+int ReadPrinterBytes(int fd, std::string_view kind, std::string_view label_size,
+                     const std::function<void(std::string_view)>& out) {
+  if (kind.empty()) {
+    std::array<char, 65536> buf;
+    for (;;) {
+      ssize_t n = ReadSome(fd, buf.data(), buf.size());
+      if (n < 0) return static_cast<int>(-n);
+      if (n == 0) return 0;
+      out(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    }
+  }
+  FieldReader reader([fd](char* buf, std::size_t cap) { return ReadSome(fd, buf, cap); });
+  const int count = FieldCount(kind);
+  Fields f;
+  // A short last record reads with its missing fields empty, as Print File reads it.
+  while (!reader.AtEnd()) {
+    for (int i = 0; i < count; ++i) reader.ReadField(f[i]);
+    if (reader.Error() != 0) return reader.Error();
+    out(PrintFileLabel(kind, f, label_size));
+  }
+  return reader.Error();
+}
+
+}  // namespace tagger::proof

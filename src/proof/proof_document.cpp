@@ -1,0 +1,383 @@
+// The proof as a document: label outlines at their pitch, and every printed
+// line in the cells the printer gives it (10 or 17.1 characters per inch,
+// double width twice as wide), glyphs of a monospace font found by fontconfig
+// stretched to those cells.
+#include "proof/proof_document.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/cp437.hpp"
+
+namespace tagger::proof {
+namespace {
+
+constexpr double kPt = 72;            // points per inch: every drawing is in points
+constexpr double kMargin = 0.25;      // around the strip of a picture, inches
+constexpr double kPageMargin = 0.5;   // around the labels of a page, inches
+constexpr double kCorner = 1.0 / 16;  // the labels' rounded corners, inches
+constexpr int kMaxPngSide = 32767;    // the most pixels Cairo draws in a row or column
+
+cairo_status_t WriteThrough(void* closure, const unsigned char* data, unsigned int length) {
+  auto* writer = static_cast<ProofDocument::Writer*>(closure);
+  return (*writer)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void DrawLabel(cairo_t* cr, double left, double top, double height) {
+  const double x = left * kPt, y = top * kPt, w = kLabelWidth * kPt, h = height * kPt;
+  const double r = kCorner * kPt;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr, 0.75);
+  cairo_stroke(cr);
+}
+
+// The monospace font: its size for 10 characters per inch, where its glyphs
+// sit in a line's cell, and the glyph of every code page 437 byte.
+struct Typeface {
+  cairo_font_face_t* face;
+  cairo_font_options_t* options;
+  double size = 12;
+  double baseline = 9;  // points below the top of a line's cell
+  std::array<unsigned long, 256> glyph{};
+
+  Typeface() {
+    face =
+        cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    options = cairo_font_options_create();
+    // Unhinted, so every output format puts a glyph in the same place.
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_matrix_t unit, identity;
+    cairo_matrix_init_identity(&unit);
+    cairo_matrix_init_identity(&identity);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &unit, &identity, options);
+    cairo_text_extents_t m;
+    cairo_scaled_font_text_extents(font, "M", &m);
+    if (m.x_advance > 0) size = kNormalPitch * kPt / m.x_advance;
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(font, &fe);
+    const double cell = kLineHeight * kPt;
+    baseline = (cell - (fe.ascent + fe.descent) * size) / 2 + fe.ascent * size;
+    for (int b = 0; b < 256; ++b) {
+      const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+      cairo_glyph_t* glyphs = nullptr;
+      int n = 0;
+      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                           &glyphs, &n, nullptr, nullptr,
+                                           nullptr) == CAIRO_STATUS_SUCCESS &&
+          n > 0)
+        glyph[b] = glyphs[0].index;
+      cairo_glyph_free(glyphs);
+    }
+    cairo_scaled_font_destroy(font);
+  }
+  ~Typeface() {
+    cairo_font_options_destroy(options);
+    cairo_font_face_destroy(face);
+  }
+  Typeface(const Typeface&) = delete;
+  Typeface& operator=(const Typeface&) = delete;
+};
+
+// Draws on one Cairo context.
+class Painter {
+ public:
+  Painter(cairo_t* cr, const Typeface& type) : cr_(cr), type_(type) {
+    // One scaled font per print mode, stretched to the mode's cell.
+    for (std::uint8_t mode = 0; mode < 4; ++mode) {
+      cairo_set_font_face(cr_, type.face);
+      cairo_set_font_options(cr_, type.options);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, type.size * CellWidth(mode) / kNormalPitch, type.size);
+      cairo_set_font_matrix(cr_, &m);
+      fonts_[mode] = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
+    }
+  }
+  ~Painter() {
+    for (auto* f : fonts_) cairo_scaled_font_destroy(f);
+  }
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  void Paper(double width, double height) {
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_rectangle(cr_, 0, 0, width * kPt, height * kPt);
+    cairo_fill(cr_);
+  }
+
+  // A label's outline, top left corner at (left, top) inches.
+  void Label(double left, double top, double height) { DrawLabel(cr_, left, top, height); }
+  // A printed line whose left end is at `left` and whose cell starts at `top`,
+  // inches. Glyphs of one mode gather across lines and go to Cairo together
+  // (Flush), which makes a long PDF much quicker.
+  void Line(const PrintedLine& line, double left, double top) {
+    const double x0 = left * kPt, y = top * kPt + type_.baseline;
+    for (const Mark& m : line.marks) {
+      if (m.unknown) {
+        Flush();
+        Placeholder(m, x0, top * kPt);
+        continue;
+      }
+      if (m.mode != mode_) Flush();
+      mode_ = m.mode;
+      glyphs_.push_back({type_.glyph[m.byte], x0 + m.x * kPt, y});
+    }
+  }
+
+  void Flush() {
+    if (glyphs_.empty()) return;
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_scaled_font(cr_, fonts_[mode_]);
+    cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    glyphs_.clear();
+  }
+
+  // A small grey caption with its baseline at (left, baseline) inches.
+  void Caption(const std::string& text, double left, double baseline) {
+    Flush();
+    cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, 8);
+    cairo_set_source_rgb(cr_, 0.45, 0.45, 0.45);
+    cairo_move_to(cr_, left * kPt, baseline * kPt);
+    cairo_show_text(cr_, text.c_str());
+    cairo_new_path(cr_);
+  }
+
+ private:
+  // A byte the printer would not print: its glyph in red, in a red box.
+  void Placeholder(const Mark& m, double x0, double top) {
+    const double x = x0 + m.x * kPt, w = CellWidth(m.mode) * kPt;
+    cairo_set_source_rgb(cr_, 0.85, 0, 0);
+    cairo_set_line_width(cr_, 0.6);
+    cairo_rectangle(cr_, x + 0.4, top + 0.6, w - 0.8, kLineHeight * kPt - 1.2);
+    cairo_stroke(cr_);
+    cairo_glyph_t g{type_.glyph[m.byte], x, top + type_.baseline};
+    cairo_set_scaled_font(cr_, fonts_[m.mode]);
+    cairo_show_glyphs(cr_, &g, 1);
+  }
+
+  cairo_t* cr_;
+  const Typeface& type_;
+  std::array<cairo_scaled_font_t*, 4> fonts_{};
+  std::vector<cairo_glyph_t> glyphs_;  // not drawn yet, all in mode_
+  std::uint8_t mode_ = 0;
+};
+
+std::string StatusText(cairo_status_t status) {
+  return status == CAIRO_STATUS_WRITE_ERROR ? "cannot write the output"
+                                            : cairo_status_to_string(status);
+}
+
+}  // namespace
+
+std::optional<Format> FormatOf(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return {};
+  std::string ext(path.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "pdf") return Format::kPdf;
+  if (ext == "png") return Format::kPng;
+  if (ext == "svg") return Format::kSvg;
+  return {};
+}
+
+std::optional<Paper> PaperFrom(std::string_view arg) {
+  if (arg == "a4") return Paper{210 / 25.4, 297 / 25.4};
+  if (arg == "letter") return Paper{8.5, 11};
+  return {};
+}
+
+struct ProofDocument::Impl {
+  Format format;
+  StockSize size;
+  Paper paper;
+  std::string title;
+  Writer writer;
+  Typeface type;
+  double pitch;  // inches from one label's top to the next
+
+  long line_no = 0;  // lines of the strip so far, the gaps after short inputs included
+  long labels = 0;   // labels begun
+
+  // A PDF draws as the lines come, a page at a time.
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  std::unique_ptr<Painter> painter;
+  int per_page = 1;
+  long pages = 0;
+  long first_on_page = 0;
+  // The outlines of a full page, drawn once: the PDF holds them once and every
+  // full page refers to them, which halves the time a long file takes.
+  cairo_surface_t* full_page = nullptr;
+
+  // A picture keeps its lines until its size is known.
+  struct Kept {
+    long line_no;
+    PrintedLine line;
+  };
+  std::vector<Kept> kept;
+  double widest = 0;
+
+  Impl(Format f, StockSize s, Paper p, std::string t, Writer w)
+      : format(f), size(s), paper(p), title(std::move(t)), writer(std::move(w)) {
+    pitch = s.lines * kLineHeight;
+    if (format == Format::kPdf) {
+      per_page = std::max(1, static_cast<int>((paper.height - 2 * kPageMargin) / pitch + 1e-9));
+      surface = cairo_pdf_surface_create_for_stream(WriteThrough, &writer, paper.width * kPt,
+                                                    paper.height * kPt);
+      cr = cairo_create(surface);
+      painter = std::make_unique<Painter>(cr, type);
+      cairo_rectangle_t extents{0, 0, paper.width * kPt, paper.height * kPt};
+      full_page = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+      cairo_t* rec = cairo_create(full_page);
+      for (int i = 0; i < per_page; ++i)
+        DrawLabel(rec, kPageMargin, kPageMargin + i * pitch, size.label_height);
+      cairo_destroy(rec);
+    }
+  }
+  ~Impl() {
+    painter.reset();
+    if (full_page) cairo_surface_destroy(full_page);
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+  }
+
+  // The outlines of the page's labels, up to `end` (not included).
+  void Outlines(long end) {
+    painter->Flush();
+    const long on_page = end - first_on_page;
+    if (on_page == per_page) {
+      cairo_set_source_surface(cr, full_page, 0, 0);
+      cairo_paint(cr);
+      return;
+    }
+    for (long i = 0; i < on_page; ++i)
+      DrawLabel(cr, kPageMargin, kPageMargin + i * pitch, size.label_height);
+  }
+
+  // A page whose first label is `label`.
+  void NewPage(long label) {
+    if (pages > 0) {
+      Outlines(label);
+      cairo_show_page(cr);
+    }
+    ++pages;
+    first_on_page = label;
+    painter->Paper(paper.width, paper.height);
+    painter->Caption(title + "    " + size.label_size + " labels    page " + std::to_string(pages),
+                     kPageMargin, kPageMargin / 2 + 0.05);
+  }
+
+  void PdfLine(const PrintedLine& line, long label, long in_label) {
+    if (in_label == 0 && (pages == 0 || label - first_on_page >= per_page)) NewPage(label);
+    painter->Line(line, kPageMargin + kTextInset, LabelTop(label) + CellTop(in_label));
+  }
+
+  double LabelTop(long label) const {
+    return format == Format::kPdf ? kPageMargin + (label - first_on_page) * pitch
+                                  : kMargin + label * pitch;
+  }
+  static double CellTop(long in_label) { return kFirstLineInset + in_label * kLineHeight; }
+
+  std::string FinishPdf() {
+    if (pages == 0) NewPage(0);
+    Outlines(labels);
+    painter.reset();
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    return Status();
+  }
+
+  std::string Status() const {
+    cairo_status_t status = cairo_surface_status(surface);
+    return status == CAIRO_STATUS_SUCCESS ? "" : StatusText(status);
+  }
+
+  std::string FinishPicture() {
+    const double width =
+        std::max(2 * kMargin + kLabelWidth, kMargin + kTextInset + widest + kMargin);
+    const double height = 2 * kMargin + labels * pitch;
+    if (format == Format::kPng) {
+      const double w = std::ceil(width * kPngDpi), h = std::ceil(height * kPngDpi);
+      if (h > kMaxPngSide || w > kMaxPngSide)
+        return "too large for one PNG picture (" + std::to_string(labels) + " labels, at most " +
+               std::to_string(static_cast<long>((kMaxPngSide / kPngDpi - 2 * kMargin) / pitch)) +
+               " in this size); make a PDF instead";
+      surface =
+          cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
+    } else {
+      surface =
+          cairo_svg_surface_create_for_stream(WriteThrough, &writer, width * kPt, height * kPt);
+    }
+    cr = cairo_create(surface);
+    if (format == Format::kPng) cairo_scale(cr, kPngDpi / kPt, kPngDpi / kPt);
+    {
+      Painter p(cr, type);
+      p.Paper(width, height);
+      for (long label = 0; label < labels; ++label)
+        p.Label(kMargin, LabelTop(label), size.label_height);
+      for (const Kept& k : kept) {
+        const long label = k.line_no / size.lines, in_label = k.line_no % size.lines;
+        p.Line(k.line, kMargin + kTextInset, LabelTop(label) + CellTop(in_label));
+      }
+      p.Flush();
+    }
+    cairo_destroy(cr);
+    cr = nullptr;
+    if (format == Format::kPng) {
+      cairo_surface_flush(surface);
+      cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteThrough, &writer);
+      if (status != CAIRO_STATUS_SUCCESS) return StatusText(status);
+    }
+    cairo_surface_finish(surface);
+    return Status();
+  }
+};
+
+ProofDocument::ProofDocument(Format format, StockSize size, Paper paper, std::string title,
+                             Writer writer)
+    : impl_(std::make_unique<Impl>(format, size, paper, std::move(title), std::move(writer))) {}
+
+ProofDocument::~ProofDocument() = default;
+
+void ProofDocument::Line(const PrintedLine& line) {
+  Impl& d = *impl_;
+  const long label = d.line_no / d.size.lines, in_label = d.line_no % d.size.lines;
+  if (in_label == 0) ++d.labels;
+  if (d.format == Format::kPdf) {
+    d.PdfLine(line, label, in_label);
+  } else {
+    d.kept.push_back({d.line_no, line});
+    d.widest = std::max(d.widest, line.width);
+  }
+  ++d.line_no;
+}
+
+void ProofDocument::EndOfInput() {
+  Impl& d = *impl_;
+  const long in_label = d.line_no % d.size.lines;
+  if (in_label != 0) d.line_no += d.size.lines - in_label;
+}
+
+std::string ProofDocument::Finish() {
+  return impl_->format == Format::kPdf ? impl_->FinishPdf() : impl_->FinishPicture();
+}
+
+long ProofDocument::LabelsDrawn() const {
+  return impl_->labels;
+}
+
+}  // namespace tagger::proof

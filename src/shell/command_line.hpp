@@ -1,0 +1,18 @@
+// The command line: `tagger` takes no arguments; it answers --help and
+// --version and refuses anything else, all before the terminal is set up.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <span>
+
+namespace tagger {
+
+// The exit status when the arguments are all there is to do (0 after --help
+// or --version, 2 for any other argument, 1 when the answer could not be
+// written), or nothing when the program is to start. Only `out` and `err` are
+// written, and only when a status is returned.
+std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FILE* out,
+                                     std::FILE* err);
+
+}  // namespace tagger

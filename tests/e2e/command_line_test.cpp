@@ -1,0 +1,241 @@
+// The real binary given arguments: --help and --version answer on standard
+// output, anything else is refused in one line on standard error, and in
+// neither case is the terminal touched (run on a pseudo-terminal of our own,
+// which must see no byte and keep its modes). The binary runs in a private
+// /dev (tools/with-private-dev), so even a build that wrongly starts the
+// full-screen program reaches no printer of this machine.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tagger_version.hpp"
+
+namespace tagger::e2e {
+namespace {
+
+constexpr int kNoNamespace = 77;  // tools/with-private-dev could not make its /dev
+
+std::filesystem::path SourceRoot() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+std::string PrivateDevTool() {
+  return (SourceRoot() / "tools" / "with-private-dev").string();
+}
+
+// Why the binary cannot be run here, or "".
+std::string Unavailable() {
+  static const std::string why = [] {
+    std::string probe = "'" + PrivateDevTool() + "' -- true >/dev/null 2>&1";
+    int st = std::system(probe.c_str());
+    if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return std::string();
+    if (WIFEXITED(st) && WEXITSTATUS(st) == kNoNamespace)
+      return std::string("the program cannot be given a private /dev here, so it is not run");
+    return std::string("tools/with-private-dev failed");
+  }();
+  return why;
+}
+
+struct Outcome {
+  int status = -1;       // exit status, -1 when it did not exit by itself
+  std::string terminal;  // what came out on the pseudo-terminal, CR LF as LF
+  std::string err;       // standard error
+  bool modes_kept = false;
+};
+
+std::string Drain(int fd) {
+  std::string s;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      s.append(buf, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return s;  // EAGAIN: nothing more for now
+    }
+  }
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Runs tagger with `args`, standard input and output on a fresh pseudo-terminal
+// (or standard output on `out_path` when given), standard error on a pipe.
+Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = nullptr) {
+  Outcome o;
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return o;
+  }
+  termios before{};
+  ::tcgetattr(slave, &before);
+  int err_pipe[2];
+  EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
+  const std::string tool = PrivateDevTool();
+  std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("--"),
+                          const_cast<char*>(TAGGER_BINARY)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);  // the terminal of its own session, as in a shell
+    int out = out_path ? ::open(out_path, O_WRONLY) : slave;
+    ::dup2(slave, 0);
+    ::dup2(out, 1);
+    ::dup2(err_pipe[1], 2);
+    ::close(master);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err_pipe[1]);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  ::fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+
+  // Read both until the program ends; a program that waits for keys instead
+  // is stopped after a while.
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    pollfd p[3] = {{pidfd, POLLIN, 0}, {master, POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int n = ::poll(p, 3, 10000);
+    if (n == 0) {
+      ADD_FAILURE() << "tagger did not end by itself";
+      ::kill(pid, SIGKILL);
+    }
+    o.terminal += Drain(master);
+    o.err += Drain(err_pipe[0]);
+    if (n == 0 || (p[0].revents & POLLIN)) break;
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  o.terminal += Drain(master);
+  o.err += Drain(err_pipe[0]);
+  if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
+  termios after{};
+  ::tcgetattr(slave, &after);
+  o.modes_kept = SameModes(before, after);
+  for (auto at = o.terminal.find("\r\n"); at != std::string::npos; at = o.terminal.find("\r\n", at))
+    o.terminal.erase(at, 1);
+  ::close(pidfd);
+  ::close(err_pipe[0]);
+  ::close(master);
+  ::close(slave);
+  return o;
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string why = Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
+};
+
+// The version is the build's, and the manual page names the same one.
+TEST_F(CommandLine, VersionIsTheBuildsVersion) {
+  Outcome o = RunTagger({"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.terminal, std::string("tagger (Pinewood Tag Composer) ") + kVersion + "\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(o.modes_kept);
+  std::ifstream page(SourceRoot() / "doc" / "tagger.1");
+  std::string th;
+  while (std::getline(page, th) && th.rfind(".TH ", 0) != 0) {
+  }
+  EXPECT_NE(th.find(std::string("\"Pinewood Tag Composer ") + kVersion + "\""), std::string::npos)
+      << "doc/tagger.1 names another version: " << th;
+}
+
+TEST_F(CommandLine, HelpSaysWhatItIsWhereItsFilesAreAndWhichDevicesThePortsAre) {
+  Outcome o = RunTagger({"--help"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(o.modes_kept);
+  for (const char* part :
+       {"Pinewood Tag Composer", "it takes no arguments", "working directory",
+        "PERSONAL.DB   PERSONAL.TMP\n", "VIDEO.DB      VIDEO.TMP\n",
+        "  LPT1  /dev/usb/lp0, else /dev/lp0\n", "  LPT2  /dev/usb/lp1, else /dev/lp1\n",
+        "  COM1  /dev/ttyUSB0, else /dev/ttyS0\n", "  COM2  /dev/ttyUSB1, else /dev/ttyS1\n",
+        "tagger(1)"})
+    EXPECT_NE(o.terminal.find(part), std::string::npos) << "no \"" << part << "\" in:\n"
+                                                        << o.terminal;
+  // It must fit the terminal it is asked from.
+  std::size_t start = 0;
+  for (std::size_t end; (end = o.terminal.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << o.terminal.substr(start, end - start);
+}
+
+struct Refused {
+  const char* name;
+  std::vector<std::string> args;
+  const char* shown;  // the argument as the message shows it
+};
+
+void PrintTo(const Refused& r, std::ostream* os) {
+  *os << r.name;
+}
+
+class RefusedArgument : public CommandLine, public ::testing::WithParamInterface<Refused> {};
+
+// One line on standard error, exit status 2, not a byte to the terminal and
+// its modes as they were: the full-screen program never started.
+TEST_P(RefusedArgument, OneLineAndExitTwoWithTheTerminalUntouched) {
+  const Refused& r = GetParam();
+  Outcome o = RunTagger(r.args);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, std::string("tagger: unknown argument '") + r.shown +
+                       "'; it takes none (see tagger --help)\n");
+  EXPECT_EQ(o.terminal, "");
+  EXPECT_TRUE(o.modes_kept);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedArgument, ::testing::Values(
+    Refused{"ShortOption",      {"-h"},                "-h"},
+    Refused{"FileName",         {"PERSONAL.DB"},       "PERSONAL.DB"},
+    Refused{"EmptyArgument",    {""},                  ""},
+    Refused{"OtherCase",        {"--HELP"},            "--HELP"},
+    Refused{"ValueGivenToHelp", {"--help=ports"},      "--help=ports"},
+    Refused{"EndOfOptions",     {"--"},                "--"},
+    // Refused even after one it answers: the first unknown one is named.
+    Refused{"AfterHelp",        {"--help", "x", "y"},  "x"},
+    Refused{"AfterVersion",     {"--version", "-v"},   "-v"},
+    // Control bytes cannot break the line or reach the terminal as a sequence.
+    Refused{"ControlBytes",     {"a\nb\x1b[2J\x7f"},   "a\\x0ab\\x1b[2J\\x7f"},
+    Refused{"Utf8AsItIs",       {"étiquette"},         "étiquette"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// An answer that cannot be written is a failure, not a silent success.
+TEST_F(CommandLine, AnswerThatCannotBeWrittenExitsOne) {
+  for (const char* arg : {"--help", "--version"}) {
+    SCOPED_TRACE(arg);
+    Outcome o = RunTagger({arg}, "/dev/full");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "tagger: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(o.terminal, "");
+  }
+}
+
+}  // namespace
+}  // namespace tagger::e2e

@@ -1,0 +1,119 @@
+// tagger-proof as a Unix command: its errors, exit statuses and an output that
+// is either whole or not there.
+#include <gtest/gtest.h>
+
+#include "proof/proof_run.hpp"
+
+namespace tagger::proof::testing {
+namespace {
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string message;  // the one line on standard error
+};
+
+// clang-format off
+const BadCase kBad[] = {
+    {"MissingFile", {"-o", "out.pdf", "PERSONAL.DB", "NOPE.DB"}, 1,
+     "tagger-proof: NOPE.DB: No such file or directory\n"},
+    {"DirectoryAsFile", {"-o", "out.pdf", "sub"}, 1, "tagger-proof: sub: Is a directory\n"},
+    // Opens, then fails to read.
+    {"ReadFails", {"-o", "out.pdf", "/proc/self/mem"}, 1,
+     "tagger-proof: /proc/self/mem: Input/output error\n"},
+    // Never opened: a device could be a printer port or the console.
+    {"Device", {"-o", "out.pdf", "/dev/null"}, 1,
+     "tagger-proof: /dev/null: a device; capture what it was sent into a file first\n"},
+    {"OutputDirectoryMissing", {"-o", "gone/out.pdf", "PERSONAL.DB"}, 1,
+     "tagger-proof: gone/out.pdf: No such file or directory\n"},
+    {"BadSize", {"--size", "3", "-o", "out.pdf", "PERSONAL.DB"}, 2,
+     "tagger-proof: bad --size '3': use 1, 1-1/2 or 2-3/4 (see tagger-proof --help)\n"},
+    {"BadSizeAfterEquals", {"--size=1 Inch", "-o", "out.pdf", "PERSONAL.DB"}, 2,
+     "tagger-proof: bad --size '1 Inch': use 1, 1-1/2 or 2-3/4 (see tagger-proof --help)\n"},
+    {"BadPaper", {"--paper", "a5", "-o", "out.pdf", "PERSONAL.DB"}, 2,
+     "tagger-proof: bad --paper 'a5': use a4 or letter (see tagger-proof --help)\n"},
+    {"UnknownExtension", {"-o", "out.jpg", "PERSONAL.DB"}, 2,
+     "tagger-proof: out.jpg: unknown output type; name it .pdf, .png or .svg (see tagger-proof --help)\n"},
+    {"NoExtension", {"-o", "out", "PERSONAL.DB"}, 2,
+     "tagger-proof: out: unknown output type; name it .pdf, .png or .svg (see tagger-proof --help)\n"},
+    {"NoFile", {"-o", "out.pdf"}, 2, "tagger-proof: no FILE given (see tagger-proof --help)\n"},
+    {"UnknownOption", {"--colour", "PERSONAL.DB"}, 2,
+     "tagger-proof: unknown option '--colour' (see tagger-proof --help)\n"},
+    {"OptionWithoutValue", {"PERSONAL.DB", "-o"}, 2,
+     "tagger-proof: -o needs a value (see tagger-proof --help)\n"},
+};
+// clang-format on
+
+class BadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadInput, OneLineExitStatusAndTheOldOutputUntouched) {
+  const BadCase& c = GetParam();
+  TempDir dir;
+  dir.Write("PERSONAL.DB", "\"Pat Example\",\"\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r\n");
+  dir.Write("out.pdf", "an earlier proof");
+  std::filesystem::create_directory(dir / "sub");
+  const auto before = dir.Names();
+  const Result r = RunProof(dir, c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.message);
+  // Nothing written, nothing left behind.
+  EXPECT_EQ(dir.Read("out.pdf"), "an earlier proof");
+  EXPECT_EQ(dir.Names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, BadInput, ::testing::ValuesIn(kBad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Command, WritesEachFormatWholeAndLeavesNothingElse) {
+  TempDir dir;
+  dir.Write("FREESTYL.TMP", "\"One\",\"\",\"Three\",\"\",\"\"\r\n");
+  for (const std::string out : {"proof.pdf", "p.PNG", "p.svg"}) {
+    const Result r =
+        RunProof(dir, out == "proof.pdf" ? std::vector<std::string>{"FREESTYL.TMP"}
+                                         : std::vector<std::string>{"-o", out, "FREESTYL.TMP"});
+    EXPECT_EQ(r.status, 0) << out;
+    EXPECT_EQ(r.err, "") << out;
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FREESTYL.TMP", "p.PNG", "p.svg", "proof.pdf"}));
+  EXPECT_EQ(dir.Read("proof.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(dir.Read("p.PNG").substr(1, 3), "PNG");
+  EXPECT_NE(dir.Read("p.svg").find("</svg>"), std::string::npos);
+}
+
+TEST(Command, WhatAPrinterWouldNotPrintIsReportedOncePerFile) {
+  TempDir dir;
+  dir.Write("a.prn", "Bell\x07\r\nForm feed\x0c\r\n\x1b@reset\r\n");
+  dir.Write("b.prn", "Fine\r\n");
+  const Result r = RunProof(dir, {"-o", "p.png", "a.prn", "b.prn"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "tagger-proof: a.prn: 3 things a printer would not print, shown in red boxes "
+            "(the first: control byte 7 on line 1)\n");
+  // Shown: red pixels in the picture.
+  const Picture p = ReadPng(dir / "p.png");
+  int red = 0;
+  for (std::uint32_t px : p.pixels) red += (px >> 16) > 180 && ((px >> 8) & 0xff) < 60;
+  EXPECT_GT(red, 50);
+}
+
+TEST(Command, TooManyLabelsForOnePng) {
+  TempDir dir;
+  dir.Write("long.prn", std::string(1400 * 6, '\n'));  // 1400 one-inch labels: 210,000 pixels
+  const Result r = RunProof(dir, {"-o", "p.png", "long.prn"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tagger-proof: p.png: too large for one PNG picture (1400 labels, at most 217 in "
+            "this size); make a PDF instead\n");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"long.prn"});
+}
+
+TEST(Command, HelpAndVersion) {
+  TempDir dir;
+  EXPECT_EQ(RunProof(dir, {"--help"}).status, 0);
+  EXPECT_EQ(RunProof(dir, {"--version"}).status, 0);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tagger::proof::testing

@@ -1,0 +1,124 @@
+#include "proof/proof_run.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tagger::proof::testing {
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs a shell command; its standard output.
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) throw std::runtime_error("popen failed");
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tagger-proof-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  return Slurp(path_ / name);
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path_))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Result RunProof(const TempDir& dir, const std::vector<std::string>& args,
+                const std::string& stdin_file) {
+  std::string cmd = "cd " + Quote(dir.path().string()) + " && " + Quote(TAGGER_PROOF);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " <" + (stdin_file.empty() ? std::string("/dev/null") : Quote(stdin_file));
+  const auto err =
+      std::filesystem::temp_directory_path() / ("tagger-proof-stderr-" + std::to_string(getpid()));
+  cmd += " 2>" + Quote(err.string());
+  const int raw = std::system(cmd.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err)};
+  std::filesystem::remove(err);
+  return r;
+}
+
+Picture ReadPng(const std::filesystem::path& path) {
+  Picture pic;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    pic.width = cairo_image_surface_get_width(s);
+    pic.height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x)
+        pic.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] &
+                             0xffffff);
+  }
+  cairo_surface_destroy(s);
+  return pic;
+}
+
+Picture RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi) {
+  const std::string p = std::to_string(page);
+  const std::string pgm = Shell("pdftoppm -gray -aa no -aaVector no -r " + std::to_string(dpi) +
+                                " -f " + p + " -l " + p + " " + Quote(pdf.string()));
+  // P5 width height 255, then one byte a pixel.
+  Picture pic;
+  std::istringstream in(pgm);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> pic.width >> pic.height >> maxval;
+  in.get();
+  if (magic != "P5") return {};
+  for (int i = 0; i < pic.width * pic.height; ++i) {
+    const auto v = static_cast<std::uint32_t>(static_cast<unsigned char>(in.get()));
+    pic.pixels.push_back(v << 16 | v << 8 | v);
+  }
+  return pic;
+}
+
+int PdfPages(const std::filesystem::path& pdf) {
+  const std::string info = Shell("pdfinfo " + Quote(pdf.string()));
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+}  // namespace tagger::proof::testing
