@@ -1,5 +1,7 @@
 #include "platform/channels.hpp"
 
+#include "platform/sys_calls.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -101,7 +103,7 @@ static int Slot(int ch) {
 static int OpenRecordFile(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
@@ -172,12 +174,12 @@ void Channels::AppendLine(int ch, std::string_view line) {
     }
     ssize_t n;
     do {
-      n = ::write(f->fd, out.data(), out.size());
+      n = sys::Current().Write(f->fd, out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
+    bool synced = err != 0 || sys::Current().Fsync(f->fd) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
       if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
