@@ -1,4 +1,5 @@
-// The production terminal: the cells shown through ncursesw, keys read from it.
+// The production terminal: the cells go out through the output layer over
+// terminfo (TermPainter), keys are read and decoded by ncursesw.
 // The only place that knows about curses.
 #pragma once
 
