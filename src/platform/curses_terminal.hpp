@@ -1,6 +1,6 @@
 // The production terminal: the cells go out through the output layer over
 // terminfo (TermPainter), keys are read and decoded by ncursesw.
-// The only place that knows about curses.
+// With term_caps.cpp the only place that knows about curses.
 #pragma once
 
 #include <memory>
