@@ -12,6 +12,8 @@
 // - no record file is left open, no batch flag is left set, and no key beyond
 //   the boxes' was needed.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app_fuzz.hpp"
 #include "labels/layouts.hpp"
@@ -124,8 +126,14 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want = SplitLines(LabelCopyBytes(kBusinessDb, kEntry, size.name, false));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (!InPlace(lines[i], want[i % size.lines])) Fail();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!InPlace(lines[i], want[i % size.lines])) {
+      if (std::getenv("TAGGER_FUZZ_SHOW"))
+        std::fprintf(stderr, "line %zu: [%s] where [%s]\n", i, lines[i].c_str(),
+                     want[i % size.lines].c_str());
+      Fail();
+    }
+  }
 }
 
 FUZZ_CHECK void CheckRecords() {
@@ -193,8 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail();
     }
     sys::Install(nullptr);
-    rig.st.PrintFlag.clear();  // single-label printing leaves it after a time-out
-    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3) || !rig.st.AbortFlag.empty()) Fail();
+    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3)) Fail();
+    if (what % 3 == 1) {
+      // A time-out in single-label printing leaves the batch variant of the
+      // printer messages on until the copy ends, so a fault after it sets the
+      // abort flag, which the next Print File menu clears.
+      rig.st.PrintFlag.clear();
+      rig.st.AbortFlag.clear();
+    }
+    if (!rig.st.PrintFlag.empty() || !rig.st.AbortFlag.empty()) Fail();
     CheckRecords();
     CheckPrinter(rig, label);
   }

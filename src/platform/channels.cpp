@@ -268,6 +268,10 @@ constexpr char kEsc = '\x1b';
 // the byte after it) and a line end. `after_esc` says an ESC went out just
 // before the rest, so the rest's first byte completes it.
 void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
+  if (rest == "\n") {  // all but the line feed went out
+    out += '\n';
+    return;
+  }
   std::size_t i = 0;
   if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
   for (; i + 1 < rest.size(); ++i) {
