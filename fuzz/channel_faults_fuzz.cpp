@@ -90,8 +90,8 @@ class Faults final : public sys::Calls {
   std::chrono::steady_clock::time_point now_{};
 };
 
-const Fields kEntry{"Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ",
-                    "00000"};
+const Fields kEntry{
+    "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
 
 struct Size {
   const char* name;
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int keys = 0;
   rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
     if (deadline && *deadline <= rig.clock.Now()) return std::nullopt;  // a check, not a wait
-    if (++keys > 500) Fail();  // the boxes never end
+    if (++keys > 500) Fail();                                           // the boxes never end
     if (rig.scr.RowText(12, 31, 46) == "Save This Entry?") return key::kEnter;
     return key::kEsc;
   });

@@ -2,8 +2,8 @@
 // stops reading): the screen is up to date while the program waits on the
 // printer, and Esc typed during the wait answers no box that came after it.
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
