@@ -58,8 +58,7 @@ TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
   s.Then([&] { EXPECT_EQ(s.ColorAt(5, 4), "7/0"); });  // the main menu, bar on Freestyle
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.File("FREESTYL.DB"), c.master);
-  if (!*c.broken || std::string(c.broken) != "FREESTYL.TMP")
-    EXPECT_EQ(s.File("FREESTYL.TMP"), c.session);
+  EXPECT_EQ(s.File("FREESTYL.TMP"), c.session);  // "" for a directory
   EXPECT_EQ(s.Printed(), "");
 }
 
