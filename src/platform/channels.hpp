@@ -32,7 +32,7 @@ class Channels {
   // finished can take it back.
   struct Appended {
     std::filesystem::path path;
-    off_t at = -1;  // the file's length before the line
+    off_t at = -1;   // the file's length before the line
     off_t size = 0;  // what the append added (a torn tail's line end included)
   };
   const Appended& LastAppended() const { return last_appended_; }

@@ -109,7 +109,8 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   do {
     // Appending: a plain file standing in for the printer keeps what it got
     // before every reopen (drivers and FIFOs ignore the flag).
-    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                             0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
