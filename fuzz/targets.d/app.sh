@@ -12,7 +12,8 @@ app_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -I"$roo
 app_pids=()
 rm -f "$app_objs"/*.o "$app_objs"/libapp.a
 while IFS= read -r src; do
-  case "$src" in */src/main.cpp | */src/platform/curses_terminal.cpp) continue ;; esac
+  # The proof renderer is a program of its own (and needs cairo).
+  case "$src" in */src/main.cpp | */src/platform/curses_terminal.cpp | */src/proof/*) continue ;; esac
   obj="$app_objs/$(echo "${src#"$root"/}" | tr / _).o"
   clang++ "${app_flags[@]}" -c "$src" -o "$obj" &
   app_pids+=($!)
@@ -23,3 +24,4 @@ ar rcs "$app_objs/libapp.a" "$app_objs"/*.o
 build check_number "$here/check_number_fuzz.cpp" "$app_objs/libapp.a"
 build review "$here/review_fuzz.cpp" -I"$root/tests" "$app_objs/libapp.a"
 build batch "$here/batch_fuzz.cpp" -I"$root/tests" "$app_objs/libapp.a"
+build channel_faults "$here/channel_faults_fuzz.cpp" -I"$root/tests" "$app_objs/libapp.a"

@@ -1,7 +1,10 @@
 #include "platform/channels.hpp"
 
+#include "platform/sys_calls.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,9 +53,14 @@ Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir
     : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)) {
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Shared with every other copy running here; see DeleteTmpFiles.
+  dir_lock_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
 }
 
-Channels::~Channels() = default;
+Channels::~Channels() {
+  if (dir_lock_ >= 0) ::close(dir_lock_);
+}
 
 template <typename Op>
 void Channels::Attempt(Op op) {
@@ -95,7 +103,7 @@ static int Slot(int ch) {
 static int OpenRecordFile(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
@@ -166,12 +174,12 @@ void Channels::AppendLine(int ch, std::string_view line) {
     }
     ssize_t n;
     do {
-      n = ::write(f->fd, out.data(), out.size());
+      n = sys::Current().Write(f->fd, out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
+    bool synced = err != 0 || sys::Current().Fsync(f->fd) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
       if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
@@ -506,6 +514,17 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
+    if (dir_lock_ >= 0 && ::flock(dir_lock_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::flock(dir_lock_, LOCK_SH | LOCK_NB);  // the shared lock may have been let go
+      if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
+    }
+    struct Shared {
+      int fd;
+      ~Shared() {
+        if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
+      }
+    } shared{dir_lock_};
     DIR* d = ::opendir(dir_.c_str());
     if (!d) return FileErrorCode(errno, true);
     std::vector<std::string> names;
