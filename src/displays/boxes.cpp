@@ -97,6 +97,7 @@ static void RedBox(Screen& s, int top, int left, std::string_view middle) {
 }
 
 void NoTempFilesBox(Screen& s) { RedBox(s, 16, 35, "│   No Temp Files In Directory    │"); }
+void TempFilesInUseBox(Screen& s) { RedBox(s, 16, 35, "│ Temp Files In Use: Not Deleted  │"); }
 void FileAlreadyOpenBox(Screen& s) { RedBox(s, 16, 30, "│  File Is Already Opened  │"); }
 void ReviewNotFoundBox(Screen& s) { RedBox(s, 17, 32, "│  File Cannot Be Located  │"); }
 void StopPlayingBox(Screen& s) { RedBox(s, 16, 30, "│  Stop Playing With Keys  │"); }

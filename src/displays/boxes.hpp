@@ -57,6 +57,9 @@ void DrawStyleColumn(Screen& s);
 
 // The red message boxes.
 void NoTempFilesBox(Screen& s);
+// Where "No Temp Files In Directory" goes: another copy of the program is using
+// the session files, which are kept.
+void TempFilesInUseBox(Screen& s);
 void FileAlreadyOpenBox(Screen& s);
 void ReviewNotFoundBox(Screen& s);
 void StopPlayingBox(Screen& s);

@@ -132,6 +132,14 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
         BlankStatusFields(false);
       }
       return Ending::kContinue;
+    case code::kFilesInUse:
+      // As "No Temp Files In Directory": the exit dialog goes on.
+      app_->con.Beep();
+      TempFilesInUseBox(s);
+      KeyPause();
+      ClearLowerWorkArea(s);
+      st.AbortFlag.clear();
+      return Ending::kContinue;
     case code::kFileAlreadyOpen:
       app_->con.Beep();
       FileAlreadyOpenBox(s);

@@ -1,6 +1,7 @@
 #include "platform/channels.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/scope_exit.hpp"
+#include "platform/sys_calls.hpp"
 
 namespace tagger {
 
@@ -52,9 +54,14 @@ Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir
     : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)) {
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // Shared with every other copy running here; see DeleteTmpFiles.
+  dir_lock_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
 }
 
-Channels::~Channels() = default;
+Channels::~Channels() {
+  if (dir_lock_ >= 0) ::close(dir_lock_);
+}
 
 template <typename Op>
 void Channels::Attempt(Op op) {
@@ -97,7 +104,7 @@ static int Slot(int ch) {
 static int OpenRecordFile(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
@@ -168,12 +175,12 @@ void Channels::AppendLine(int ch, std::string_view line) {
     }
     ssize_t n;
     do {
-      n = ::write(f->fd, out.data(), out.size());
+      n = sys::Current().Write(f->fd, out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || ::fsync(f->fd) == 0 || errno == EINVAL;
+    bool synced = err != 0 || sys::Current().Fsync(f->fd) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
       if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
@@ -262,6 +269,10 @@ constexpr char kEsc = '\x1b';
 // the byte after it) and a line end. `after_esc` says an ESC went out just
 // before the rest, so the rest's first byte completes it.
 void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
+  if (rest == "\n") {  // all but the line feed went out
+    out += '\n';
+    return;
+  }
   std::size_t i = 0;
   if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
   for (; i + 1 < rest.size(); ++i) {
@@ -310,7 +321,8 @@ void Channels::SettleLine(const std::string& line, std::size_t committed, std::s
   // Owed bytes of earlier labels that did not go out stay owed, first.
   std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
   std::string mine;
-  if (sent < pending) mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
+  if (sent < pending)
+    mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
   const std::size_t from = std::max(sent, pending);
   AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
   if (label_open_ ? started_through_ >= label_ : sent > committed) {
@@ -478,7 +490,8 @@ void Channels::FlushHeld() {
       // nothing of a later label goes out.
       std::size_t keep = held_lines_[line].end;
       std::size_t n = line;
-      while (n < held_lines_.size() && held_lines_[n].label == failed.label) keep = held_lines_[n++].end;
+      while (n < held_lines_.size() && held_lines_[n].label == failed.label)
+        keep = held_lines_[n++].end;
       held_.resize(std::max(keep, held_sent_));
       held_lines_.resize(n);
       if (label_open_ && label_ > failed.label) discarding_ = label_;
@@ -505,6 +518,14 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
+    if (dir_lock_ >= 0 && ::flock(dir_lock_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::flock(dir_lock_, LOCK_SH | LOCK_NB);  // the shared lock may have been let go
+      if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
+    }
+    ScopeExit shared([this] {
+      if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
+    });
     std::error_code ec;
     std::filesystem::directory_iterator it(dir_, ec);
     if (ec) return FileErrorCode(ec.value(), true);

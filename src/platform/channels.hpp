@@ -32,7 +32,7 @@ class Channels {
   // finished can take it back.
   struct Appended {
     std::filesystem::path path;
-    off_t at = -1;  // the file's length before the line
+    off_t at = -1;   // the file's length before the line
     off_t size = 0;  // what the append added (a torn tail's line end included)
   };
   const Appended& LastAppended() const { return last_appended_; }
@@ -123,6 +123,10 @@ class Channels {
   bool IsOpen(int ch) const;
 
   // Deletes every regular file of the directory whose name ends in ".TMP".
+  // While the channels live they hold a shared advisory lock (flock) on the
+  // directory itself, so no file is added to it; the deletion takes the lock
+  // exclusive without waiting, and when another copy of the program holds it
+  // the files are kept and kFilesInUse is reported.
   void DeleteTmpFiles();
 
   // While the sink is asked about a failure: how often the failing operation
@@ -148,6 +152,7 @@ class Channels {
   PortTable ports_;
   std::filesystem::path dir_;
   std::unique_ptr<File> files_[2];  // channels 1 and 3
+  int dir_lock_ = -1;               // the directory, locked shared
   Port port_;
   int retries_ = 0;
   Appended last_appended_;

@@ -37,6 +37,9 @@ constexpr int kDeviceUnavailable = 68;
 constexpr int kPermissionDenied = 70;
 constexpr int kDiskNotReady = 71;
 constexpr int kDiskMedia = 72;
+// Another copy of the program runs in the same directory: its session files
+// are not deleted.
+constexpr int kFilesInUse = 75;
 }  // namespace code
 
 }  // namespace tagger

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/failure.hpp"
+#include "platform/sys_calls.hpp"
 
 namespace tagger {
 
@@ -107,7 +108,8 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   do {
     // Appending: a plain file standing in for the printer keeps what it got
     // before every reopen (drivers and FIFOs ignore the flag).
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                             0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
@@ -169,14 +171,14 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     failed_ = true;
     return status;
   }
-  using Steady = std::chrono::steady_clock;
-  auto last_progress = Steady::now();
+  sys::Calls& calls = sys::Current();
+  auto last_progress = calls.Now();
   bool waited = false;
   while (*sent < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + *sent, bytes.size() - *sent);
+    ssize_t n = calls.Write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
       *sent += static_cast<std::size_t>(n);
-      last_progress = Steady::now();
+      last_progress = calls.Now();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -194,7 +196,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     }
     // No room: wait for it, up to the stall limit without progress.
     auto left =
-        std::chrono::duration_cast<Millis>(table.stall_timeout - (Steady::now() - last_progress));
+        std::chrono::duration_cast<Millis>(table.stall_timeout - (calls.Now() - last_progress));
     if (left.count() <= 0) {
       failed_ = true;
       if (int status = StatusCode(table)) return status;
@@ -207,7 +209,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
       std::this_thread::sleep_for(std::min(left, Millis(20)));
     } else {
       pollfd p{fd_, POLLOUT, 0};
-      int r = ::poll(&p, 1, static_cast<int>(left.count()) + 1);
+      int r = calls.Poll(&p, 1, static_cast<int>(left.count()) + 1);
       if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Gone();
     }
   }

@@ -144,6 +144,26 @@ TEST_F(PrinterFaults, StalledPrinterTimesOut) {
   EXPECT_TRUE(fifo_.Drain().ends_with("next\r\n"));
 }
 
+TEST_F(PrinterFaults, ScreenIsUpToDateBeforeAStalledWriteWaits) {
+  AppRig& r = Rig(fifo_.path());
+  r.st.PortName = "LPT1";
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  r.ch.OpenPort("LPT1:");
+  const std::string line(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 100, 'x');
+  r.Keys({key::kEsc, key::kEsc});
+  r.ch.PrintLine(line);  // stalls: the device-out box, Esc
+  // The box is gone from the cells; the next stalled write must show that
+  // before it waits, not after.
+  Write(r.scr, 12, 31, {0, 3}, "Printing. . .");
+  const std::size_t shown = r.term.shown.size();
+  r.ch.PrintLine(line);
+  ASSERT_GT(r.term.shown.size(), shown);
+  const std::string& before_wait = r.term.shown[shown];
+  EXPECT_NE(before_wait.find("Printing. . ."), std::string::npos);
+  EXPECT_EQ(before_wait.find("Device Out"), std::string::npos);
+}
+
 TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
   struct Case {
     bool in_print_file;

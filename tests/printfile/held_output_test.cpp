@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "displays/boxes.hpp"
 #include "labels/record.hpp"
 #include "support/label_bytes.hpp"
 #include "support/small_disk.hpp"
@@ -38,8 +39,12 @@ TEST(HeldOutput, AStallOnABodyLineAbandonsTheRunAfterWhatWentOut) {
   ASSERT_GT(expected.size(), static_cast<std::size_t>(room));
   s.WriteFile("BUSINESS.DB", records);
   s.StartUp().Keys({'p', key::kEnter, key::kEnter});
+  // The label the stall met is the one Prn names, however far the run had
+  // read ahead.
+  const std::size_t one = expected.size() / 100;
   s.Then([&] {
     EXPECT_EQ(s.Text(14, 3, 18), "│ Device Out: LPT1");
+    EXPECT_EQ(s.Text(21, 19, 4), NumberText(static_cast<long>(room / one) + 1) + " ");
   });
   s.Keys({key::kEsc});
   s.Run();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/channels.hpp"
 #include "support/scenario.hpp"
 #include "tagger_version.hpp"
 
@@ -164,6 +165,32 @@ TEST(Exit, StayingAfterKillReopensThePrinter) {
   EXPECT_FALSE(s.Exists("VIDEO.TMP"));
   EXPECT_EQ(s.ColorAt(10, 4), "7/0");
   EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
+}
+
+TEST(Exit, AnotherCopyInTheDirectoryKeepsItsSessionFiles) {
+  struct NoSink final : FailureSink {
+    Resolution Fail(int) override { return Resolution::kContinue; }
+  } sink;
+  Scenario s;
+  s.WriteFile("VIDEO.TMP", "x");
+  auto other = std::make_unique<Channels>(sink, PortTable{}, s.dir());  // a second copy runs
+  s.StartUp().Keys({key::kEsc, 'y', key::kEnter});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(17, 35, 35), "│ Temp Files In Use: Not Deleted  │");
+    EXPECT_EQ(s.ColorAt(17, 36), "15/4");
+  });
+  s.Keys({'x'});  // ends the pause
+  s.Then([&] {
+    EXPECT_EQ(s.Text(8, 35, 35), "│  Exit Program?     Yes    No    │");
+    EXPECT_TRUE(s.Exists("VIDEO.TMP"));
+    other.reset();  // the other copy has ended
+  });
+  // Staying, then leaving again: now the files go.
+  s.Keys({key::kEnter, key::kEsc, 'y', key::kEnter});
+  s.Then([&] { EXPECT_FALSE(s.Exists("VIDEO.TMP")); });
+  s.Keys({key::kEnter});
+  s.Run();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.dir()), {}), 1);  // printer.out only
 }
 
 TEST(Exit, PortChosenWithF2AtTheExitQuestionIsKept) {

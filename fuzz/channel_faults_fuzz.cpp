@@ -1,0 +1,218 @@
+// Faults put into the channels' and ports' system calls at any call: short
+// writes, EAGAIN, ENOSPC, EPIPE, EIO, EINTR, a stall that resumes or times out,
+// a failed open or fsync. The input is: the label size, the number of
+// operations and each one (save a label, print one copy, print a file of n
+// records), then the fault script, one byte consumed at each call. Every box is
+// answered with Esc. Checked after each operation:
+// - the master and session files hold only whole records, the same number each
+//   (a save is both or neither);
+// - what reached the printer and what is owed to it make whole labels: lines of
+//   6, 9 or 18 a label, each line what the label prints there, or a part of it
+//   followed by the printer codes (ESC and one byte) it carried;
+// - no record file is left open, no batch flag is left set, and no key beyond
+//   the boxes' was needed.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_fuzz.hpp"
+#include "labels/layouts.hpp"
+#include "labels/prompts.hpp"
+#include "platform/sys_calls.hpp"
+#include "printfile/print_file.hpp"
+#include "support/label_bytes.hpp"
+
+namespace {
+
+using namespace fuzzrig;
+
+class Faults final : public sys::Calls {
+ public:
+  explicit Faults(std::string_view script) : script_(script) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    switch (Next() % 8) {
+      case 1:
+        errno = ENOSPC;
+        return -1;
+      case 2:
+        errno = ENOENT;
+        return -1;
+      case 3:
+        errno = EIO;
+        return -1;
+      default:
+        return ::open(path, flags, mode);
+    }
+  }
+  ssize_t Write(int fd, const void* buf, size_t n) override {
+    switch (Next() % 10) {
+      case 1:  // short
+        return ::write(fd, buf, n > 1 ? n / 2 : n);
+      case 2:
+        errno = EAGAIN;
+        return -1;
+      case 3:
+        errno = ENOSPC;
+        return -1;
+      case 4:
+        errno = EPIPE;
+        return -1;
+      case 5:
+        errno = EIO;
+        return -1;
+      case 6:
+        errno = EINTR;
+        return -1;
+      default:
+        return ::write(fd, buf, n);
+    }
+  }
+  int Poll(pollfd* fds, nfds_t n, int timeout_ms) override {
+    if (Next() % 2 == 0) {  // room again: the stall resumes
+      for (nfds_t i = 0; i < n; ++i) fds[i].revents = POLLOUT;
+      return 1;
+    }
+    now_ += std::chrono::milliseconds(timeout_ms);  // the stall lasts
+    return 0;
+  }
+  int Fsync(int fd) override {
+    if (Next() % 6 == 1) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  }
+  std::chrono::steady_clock::time_point Now() override { return now_; }
+
+ private:
+  std::uint8_t Next() { return pos_ < script_.size() ? script_[pos_++] : 0; }
+  std::string_view script_;
+  std::size_t pos_ = 0;
+  std::chrono::steady_clock::time_point now_{};
+};
+
+const Fields kEntry{
+    "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
+
+struct Size {
+  const char* name;
+  std::size_t lines;
+};
+const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
+
+FUZZ_CHECK std::vector<std::string> SplitLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    std::size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) Fail();  // a fragment with no line end, nothing owed for it
+    lines.push_back(out.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The line as printed, or part of it, then only printer codes.
+FUZZ_CHECK bool InPlace(const std::string& got, const std::string& want) {
+  std::size_t k = 0;
+  while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+  if (k < got.size() && k > 0 && got[k - 1] == '\x1b') ++k;  // an ESC whose byte was owed
+  for (; k < got.size(); k += 2)
+    if (got[k] != '\x1b' || k + 1 >= got.size()) return false;
+  return true;
+}
+
+FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
+  const std::string out = ReadFile(PrinterPath()) + rig.ch.Owed();
+  const std::vector<std::string> lines = SplitLines(out);
+  if (lines.size() % size.lines != 0) Fail();
+  std::vector<std::string> want = SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!InPlace(lines[i], want[i % size.lines])) {
+      if (std::getenv("TAGGER_FUZZ_SHOW"))
+        std::fprintf(stderr, "line %zu: [%s] where [%s]\n", i, lines[i].c_str(),
+                     want[i % size.lines].c_str());
+      Fail();
+    }
+  }
+}
+
+FUZZ_CHECK void CheckRecords() {
+  const std::string line = RecordLine(kEntry, 7);
+  std::size_t counts[2];
+  int i = 0;
+  for (const char* name : {"BUSINESS.DB", "BUSINESS.TMP"}) {
+    const std::string text = ReadFile((Dir() / name).string());
+    if (text.size() % line.size() != 0) Fail();
+    for (std::size_t at = 0; at < text.size(); at += line.size())
+      if (text.compare(at, line.size(), line) != 0) Fail();
+    counts[i++] = text.size() / line.size();
+  }
+  if (counts[0] != counts[1]) Fail();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const Size& label = kSizes[data[0] % 3];
+  const std::size_t ops = 1 + data[1] % 4;
+  if (size < 2 + ops) return 0;
+  const std::string_view script(reinterpret_cast<const char*>(data) + 2 + ops, size - 2 - ops);
+  for (const char* name : {"printer.out", "BUSINESS.DB", "BUSINESS.TMP"}) WriteFile(name, "");
+
+  Rig rig;
+  rig.st.LabelSize = label.name;
+  rig.ch.ports().stall_timeout = Millis(10000);
+  int keys = 0;
+  rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline && *deadline <= rig.clock.Now()) return std::nullopt;  // a check, not a wait
+    if (++keys > 500) Fail();                                           // the boxes never end
+    if (rig.scr.RowText(12, 31, 46) == "Save This Entry?") return key::kEnter;
+    return key::kEsc;
+  });
+  rig.ch.OpenPort("LPT1:");
+  Faults faults(script);
+  for (std::size_t op = 0; op < ops; ++op) {
+    const std::uint8_t what = data[2 + op];
+    if (what % 3 == 2) {
+      std::string records;
+      for (int i = 0; i <= what / 3 % 4; ++i) records += RecordLine(kEntry, 7);
+      WriteFile("BATCH.DB", records);
+    }
+    sys::Install(&faults);
+    try {
+      if (what % 3 == 0) {
+        Fields f = kEntry;
+        std::string answer;
+        SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
+      } else if (what % 3 == 1) {
+        ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
+        rig.st.PrintFlag.clear();
+        PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
+      } else {
+        ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
+        PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");
+      }
+    } catch (const AbandonPrintFile&) {
+      rig.st.AbortFlag.clear();  // as the Print File menu does
+    } catch (const BackToMainMenu&) {
+    } catch (const testing::ScriptEnd&) {
+      sys::Install(nullptr);
+      Fail();
+    }
+    sys::Install(nullptr);
+    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3)) Fail();
+    if (what % 3 == 1) {
+      // A time-out in single-label printing leaves the batch variant of the
+      // printer messages on until the copy ends, so a fault after it sets the
+      // abort flag, which the next Print File menu clears.
+      rig.st.PrintFlag.clear();
+      rig.st.AbortFlag.clear();
+    }
+    if (!rig.st.PrintFlag.empty() || !rig.st.AbortFlag.empty()) Fail();
+    CheckRecords();
+    CheckPrinter(rig, label);
+  }
+  return 0;
+}

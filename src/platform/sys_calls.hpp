@@ -1,0 +1,31 @@
+// The system calls the channels and ports make to move bytes, behind one seam,
+// so a test or fuzz target can put faults (short writes, EAGAIN, ENOSPC, EPIPE,
+// EIO, a stall) in at any call. The program runs on the real calls.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace tagger::sys {
+
+class Calls {
+ public:
+  virtual ~Calls() = default;
+  virtual int Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+  virtual ssize_t Write(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }
+  virtual int Poll(pollfd* fds, nfds_t n, int timeout_ms) { return ::poll(fds, n, timeout_ms); }
+  virtual int Fsync(int fd) { return ::fsync(fd); }
+  // The clock a write's stall time-out is measured on.
+  virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+};
+
+// The calls in force: the real ones unless others were installed.
+Calls& Current();
+// Installs `calls` (nullptr: the real ones again). Not thread-safe; for tests.
+void Install(Calls* calls);
+
+}  // namespace tagger::sys
