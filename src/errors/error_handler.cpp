@@ -68,7 +68,10 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       return Ending::kContinue;
     case code::kDeviceFault:
       if (st.PrintFlag == "T") {
+        // The batch run stops: its record file is closed, so its next end-of-file
+        // test fails, and no later label goes out.
         ch.Close(1);
+        ch.EndRunAfterLabel();
         st.AbortFlag = "T";
         BatchMessage(" Put Printer On-Line/Esc ");
         WaitForEsc();
@@ -85,6 +88,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       if (st.PrintFlag == "T") {
         st.AbortFlag = "T";
         ch.Close(1);
+        ch.EndRunAfterLabel();
         BatchMessage("   Out Of Labels / Esc   ");
         WaitForEsc();
         BlankStatusFields(true);
@@ -168,14 +172,13 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   return Ending::kRetry;
 }
 
-Resolution ErrorHandler::Fail(int c) {
+Resolution ErrorHandler::Fail(int c, int retries) {
   if (local_) return local_(c);
   if (!trapping_ || handling_) {
     // A failure while the handler runs, or after trapping stopped, ends the program.
     EndProgram();
   }
   ErrorCode = c;
-  const int retries = app_->ch.Retries();
   Ending ending;
   {
     // The handler's "running" mark is cleared however it leaves.
@@ -212,11 +215,15 @@ Resolution ErrorHandler::Fail(int c) {
   return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
 }
 
-Resolution ErrorHandler::FailIn(int context, int c) {
-  const Rule saved = rule_;
-  rule_ = static_cast<Rule>(context);
-  ScopeExit restore([this, saved] { rule_ = saved; });
-  return Fail(c);
+FailureSink& ErrorHandler::InForce() {
+  return rule_ == Rule::kPrintFile ? static_cast<FailureSink&>(print_file_) : in_place_;
+}
+
+Resolution ErrorHandler::UnderRule::Fail(int code, int retries) {
+  const Rule saved = h_.rule_;
+  h_.rule_ = rule_;
+  ScopeExit restore([this, saved] { h_.rule_ = saved; });
+  return h_.Fail(code, retries);
 }
 
 void ErrorHandler::Tell(std::string_view text) {

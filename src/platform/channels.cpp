@@ -73,7 +73,7 @@ void Channels::Attempt(Op op) {
     if (!flushing_ && held_sent_ < held_.size()) FlushHeld();
     Resolution r;
     try {
-      r = sink_.Fail(c);
+      r = sink_.Fail(c, retries);
     } catch (...) {
       retries_ = 0;
       throw;
@@ -349,7 +349,7 @@ void Channels::PrintLine(std::string_view bytes) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
       held_.append(bytes).append("\r\n");
-      held_lines_.push_back({held_.size(), sink_.Context(), label_, label_number_});
+      held_lines_.push_back({held_.size(), &sink_.InForce(), label_, label_number_});
       return;
     }
   }
@@ -460,12 +460,12 @@ void Channels::FlushHeld() {
     }
     while (held_lines_[line].end <= held_sent_) ++line;
     const HeldLine failed = held_lines_[line];
-    const bool reading = IsOpen(1);
     if (before_held_failure_) before_held_failure_(failed.number);
     retries_ = retries;
+    end_run_ = false;
     Resolution r;
     try {
-      r = sink_.FailIn(failed.context, c);
+      r = failed.sink->Fail(c, retries);
     } catch (...) {
       retries_ = 0;
       throw;
@@ -485,9 +485,10 @@ void Channels::FlushHeld() {
     } else {
       ++retries;
     }
-    if (reading && !IsOpen(1)) {
-      // The handler stopped the run: the label in progress is finished, and
-      // nothing of a later label goes out.
+    if (end_run_) {
+      // The run was stopped (EndRunAfterLabel): the label in progress is
+      // finished, and nothing of a later label goes out.
+      end_run_ = false;
       std::size_t keep = held_lines_[line].end;
       std::size_t n = line;
       while (n < held_lines_.size() && held_lines_[n].label == failed.label)

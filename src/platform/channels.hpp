@@ -130,8 +130,12 @@ class Channels {
   void DeleteTmpFiles();
 
   // While the sink is asked about a failure: how often the failing operation
-  // has been retried already (0 on its first failure).
+  // has been retried already (0 on its first failure; the sink is told so too).
   int Retries() const { return retries_; }
+  // Said by the sink while it answers for a held line: the batch run that line
+  // belongs to is stopped, so the label in progress is finished and nothing of
+  // a later label goes out.
+  void EndRunAfterLabel() { end_run_ = true; }
 
   const std::filesystem::path& dir() const { return dir_; }
   PortTable& ports() { return ports_; }
@@ -155,11 +159,12 @@ class Channels {
   int dir_lock_ = -1;               // the directory, locked shared
   Port port_;
   int retries_ = 0;
+  bool end_run_ = false;  // EndRunAfterLabel while the sink answered
   Appended last_appended_;
 
   struct HeldLine {
     std::size_t end;  // offset just past the line in held_
-    int context;      // the sink's context when the line was printed
+    FailureSink* sink;  // in force when the line was printed
     long label;       // which label it belongs to
     long number;      // and the number that label was begun with
   };
