@@ -13,18 +13,17 @@
 
 #include "platform/scope_exit.hpp"
 #include "platform/sys_calls.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace tagger {
 
+// An open record file; its descriptor is closed with it.
 struct Channels::File {
-  int fd = -1;
+  UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
   std::string buffer;  // a line with the line end of a torn tail before it
   std::filesystem::path path;
-  ~File() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 int FileErrorCode(int err, bool writing) {
@@ -55,13 +54,11 @@ Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   // Shared with every other copy running here; see DeleteTmpFiles.
-  dir_lock_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
+  dir_lock_.reset(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
 }
 
-Channels::~Channels() {
-  if (dir_lock_ >= 0) ::close(dir_lock_);
-}
+Channels::~Channels() = default;
 
 template <typename Op>
 void Channels::Attempt(Op op) {
@@ -128,7 +125,7 @@ void Channels::OpenAppend(int ch, std::string_view name) {
     if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return FileErrorCode(errno, true);
     auto f = std::make_unique<File>();
-    f->fd = fd;
+    f->fd.reset(fd);
     f->path = path;
     files_[Slot(ch)] = std::move(f);
     return 0;
@@ -143,7 +140,7 @@ void Channels::OpenRead(int ch, std::string_view name) {
     int fd = OpenRecordFile(path, O_RDONLY);
     if (fd < 0) return errno == EINVAL ? code::kFileNotFound : FileErrorCode(errno, false);
     auto f = std::make_unique<File>();
-    f->fd = fd;
+    f->fd.reset(fd);
     f->reading = true;
     f->reader.emplace([fd](char* buf, std::size_t cap) -> ssize_t {
       for (;;) {
@@ -162,28 +159,28 @@ void Channels::AppendLine(int ch, std::string_view line) {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
     struct stat st;
-    if (::fstat(f->fd, &st) != 0) return FileErrorCode(errno, true);
+    if (::fstat(f->fd.get(), &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
     // A tail without its line end (a write cut short by a crash, a file written
     // by other means) is ended first, in the same write, so the new record
     // starts on a line of its own and later reads stay in step.
     std::string_view out = line;
     char last = '\n';
-    if (before > 0 && ::pread(f->fd, &last, 1, before - 1) == 1 && last != '\n') {
+    if (before > 0 && ::pread(f->fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
       f->buffer.assign("\r\n").append(line);
       out = f->buffer;
     }
     ssize_t n;
     do {
-      n = sys::Current().Write(f->fd, out.data(), out.size());
+      n = sys::Current().Write(f->fd.get(), out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || sys::Current().Fsync(f->fd) == 0 || errno == EINVAL;
+    bool synced = err != 0 || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
-      if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
+      if (n > 0 && ::ftruncate(f->fd.get(), before) != 0) return static_cast<int>(code::kDiskMedia);
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
@@ -194,15 +191,14 @@ void Channels::AppendLine(int ch, std::string_view line) {
 
 bool Channels::TakeBack(const Appended& a) {
   if (a.at < 0) return false;
-  int fd;
+  UniqueFd fd;
   do {
-    fd = ::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+    fd.reset(::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd.valid() && errno == EINTR);
+  if (!fd.valid()) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
-            ::ftruncate(fd, a.at) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd.get(), a.at) == 0 && ::fsync(fd.get()) == 0;
   if (ok) last_appended_ = {};
   return ok;
 }
@@ -519,13 +515,13 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
-    if (dir_lock_ >= 0 && ::flock(dir_lock_, LOCK_EX | LOCK_NB) != 0) {
+    if (dir_lock_.valid() && ::flock(dir_lock_.get(), LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
-      ::flock(dir_lock_, LOCK_SH | LOCK_NB);  // the shared lock may have been let go
+      ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);  // the shared lock may have been let go
       if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
     }
     ScopeExit shared([this] {
-      if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
+      if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
     });
     std::error_code ec;
     std::filesystem::directory_iterator it(dir_, ec);

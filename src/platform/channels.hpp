@@ -14,6 +14,7 @@
 #include "platform/failure.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/ports.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace tagger {
 
@@ -156,7 +157,7 @@ class Channels {
   PortTable ports_;
   std::filesystem::path dir_;
   std::unique_ptr<File> files_[2];  // channels 1 and 3
-  int dir_lock_ = -1;               // the directory, locked shared
+  UniqueFd dir_lock_;               // the directory, locked shared
   Port port_;
   int retries_ = 0;
   bool end_run_ = false;  // EndRunAfterLabel while the sink answered
