@@ -32,6 +32,7 @@ STARTS = 9  # launches for the start-up time
 FIELD_TEXT = "ABCDEFGHIJKLMNOPQRST"
 FIRST_FRAME_QUIET = 0.2  # the first frame ends where output pauses this long
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+SERIAL_BYTES_PER_S = 960  # 9600 baud, 8 data bits, no parity, 1 stop bit: 10 bits a byte
 
 MENU_ITEMS = ["A", "Address", "F", "Freestyle", "S", "Software", "V", "VideoCassette",
               "P", "Print File", "L", "Align Label", "E", "Exit Program"]
@@ -94,6 +95,38 @@ class Pty:
             self.app_cursor = False
         rel = lambda t: None if t is None else t - start
         return data, rel(first), rel(last)
+
+    def read_throttled(self, quiet, rate=SERIAL_BYTES_PER_S, first_deadline=10.0):
+        """As read_until_quiet, but takes the output no faster than `rate`
+        bytes a second, as a serial line would carry it; the program's writes
+        wait when the pty's buffer is full. Returns (bytes, time of the last
+        byte from now)."""
+        start = time.monotonic()
+        data = b""
+        last = None
+        while True:
+            now = time.monotonic()
+            allowed = int((now - start) * rate) - len(data)
+            if allowed <= 0:
+                time.sleep((len(data) + 1) / rate - (now - start))
+                continue
+            wait = max(0.0, (start + first_deadline if last is None else last + quiet) - now)
+            ready, _, _ = select.select([self.fd], [], [], wait)
+            if not ready:
+                break
+            try:
+                chunk = os.read(self.fd, min(allowed, 65536))
+            except OSError:
+                break
+            if not chunk:
+                break
+            data += chunk
+            last = time.monotonic()
+        if b"\x1b[?1h" in data:
+            self.app_cursor = True
+        if b"\x1b[?1l" in data:
+            self.app_cursor = False
+        return data, None if last is None else last - start
 
     def key(self, name):
         keys = {
@@ -284,6 +317,32 @@ def field_session(prog, workdir):
     }
 
 
+def serial_check(prog, workdir):
+    """tagger once on a pty read at 9600 baud: the seconds until the menu is up
+    (each screen from its key, the first from the start), one menu move and
+    one keystroke in a field, each to its last byte, with the bytes they took."""
+    p = Pty(prog.menu_argv, workdir)
+    total_s, total_bytes = 0.0, 0
+    data, last = p.read_throttled(1.0)
+    total_s += last or 0.0
+    total_bytes += len(data)
+    for k in prog.to_menu:
+        p.key(k)
+        data, last = p.read_throttled(0.5)
+        total_s += last or 0.0
+        total_bytes += len(data)
+    p.key("Down")
+    move, move_s = p.read_throttled(0.5)
+    for k in ["a", "Enter", "b", "Enter"]:  # the Company field of a Business label
+        p.key(k)
+        p.read_throttled(0.5)
+    p.key("A")
+    typed, typed_s = p.read_throttled(0.5)
+    p.close()
+    return {"to menu s": total_s, "to menu bytes": total_bytes, "move s": move_s,
+            "move bytes": len(move), "key s": typed_s, "key bytes": len(typed)}
+
+
 def wrapper_time(private_dev):
     """Median seconds for the private /dev wrapper alone (with-private-dev -- true)."""
     times = []
@@ -321,6 +380,11 @@ ROWS_OUT = [
     ("field: key to screen, median (ms)", lambda r: r["field key ms"]),
     ("field: key to screen, max (ms)", lambda r: r["field key ms max"]),
     ("field: peak memory VmHWM (KiB)", lambda r: r["field hwm"]),
+    # What the bytes take on a serial line at 9600 baud (960 bytes a second).
+    ("9600 baud: start-up to the menu (s)", lambda r: r["to menu bytes"] / SERIAL_BYTES_PER_S),
+    ("9600 baud: one menu move (s)", lambda r: r["move bytes"] / SERIAL_BYTES_PER_S),
+    ("9600 baud: one keystroke in a field (s)",
+     lambda r: r["field key bytes"] / SERIAL_BYTES_PER_S),
 ]
 
 
@@ -342,6 +406,11 @@ def main():
     try:
         wrapper_ms = 1000 * wrapper_time(private_dev)
         results = {prog.name: measure(prog) for prog in programs}
+        workdir = tempfile.mkdtemp(prefix="bench-")
+        try:
+            serial = serial_check(programs[0], workdir)
+        finally:
+            shutil.rmtree(workdir, ignore_errors=True)
     finally:
         shutil.rmtree(lp0_dir, ignore_errors=True)
 
@@ -349,7 +418,7 @@ def main():
         if v is None:
             return "-"
         if isinstance(v, float):
-            return f"{v:.2f}"
+            return f"{v:.4f}" if abs(v) < 0.1 and v != 0 else f"{v:.2f}"
         return str(v)
 
     def ratio(t, other):
@@ -366,6 +435,11 @@ def main():
               f"  {ratio(t, d):>8}  {ratio(t, w):>10}")
     print(f"(start-up is timed from the program's exec; tools/with-private-dev before it"
           f" takes {wrapper_ms:.2f} ms on its own)")
+    print(f"tagger on a pty read at {SERIAL_BYTES_PER_S} bytes a second (9600 baud), to the last"
+          f" byte: start-up to the menu {serial['to menu s']:.2f} s ({serial['to menu bytes']}"
+          f" bytes, with the program's own pauses), one menu move {serial['move s']:.4f} s"
+          f" ({serial['move bytes']} bytes), one keystroke {serial['key s']:.4f} s"
+          f" ({serial['key bytes']} bytes)")
 
 
 if __name__ == "__main__":

@@ -53,7 +53,7 @@ bool Utf8Locale() {
 // The terminal's own strings for leaving the program, for the signal path.
 std::string ExitBytes() {
   std::string out;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+  for (const char* cap : {"rmacs", "sgr0", "cnorm", "rmkx", "rmcup"}) {
     const char* s = tigetstr(cap);
     if (s && s != reinterpret_cast<const char*>(-1)) out += s;
   }

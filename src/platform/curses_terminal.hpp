@@ -1,5 +1,6 @@
-// The production terminal: the cells shown through ncursesw, keys read from it.
-// The only place that knows about curses.
+// The production terminal: the cells go out through the output layer over
+// terminfo (TermPainter), keys are read and decoded by ncursesw.
+// With term_caps.cpp the only place that knows about curses.
 #pragma once
 
 #include <memory>

@@ -84,7 +84,9 @@ TermCaps LoadTermCaps(bool onlcr) {
   if (!c.smacs.empty()) {
     for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
       auto letter = static_cast<unsigned char>(acsc[i]);
-      if (letter < 128) c.acs[letter] = acsc[i + 1];
+      auto sent = static_cast<unsigned char>(acsc[i + 1]);
+      // Only printable characters: nothing sent for a cell may control the terminal.
+      if (letter < 128 && sent >= 0x20 && sent < 0x7f) c.acs[letter] = static_cast<char>(sent);
     }
   }
   c.bce = Flag("bce");

@@ -471,7 +471,13 @@ void TermPainter::Paint(const Screen& screen, int rows, int cols, std::string& o
     cols_ = cols;
   }
   for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kCols; ++c) want_[r][c] = LookOf(screen.At(r + 1, c + 1));
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& cell = screen.At(r + 1, c + 1);
+      if (looks_ready_ && cell == cells_[r][c]) continue;
+      cells_[r][c] = cell;
+      want_[r][c] = LookOf(cell);
+    }
+  looks_ready_ = true;
   border_want_ = BorderLook(screen.BorderColor());
   bool visible = screen.CursorVisible();
   // A cursor about to be hidden goes before the drawing, so it is not seen moving.

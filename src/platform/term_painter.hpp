@@ -100,7 +100,11 @@ class TermPainter {
   std::array<std::string, 16> fg_str_;  // the colour strings, expanded once
   std::array<std::string, 8> bg_str_;
 
+  // The screen's cells as last painted and how they look, worked out again
+  // only for the cells that changed.
+  std::array<std::array<Cell, Screen::kCols>, Screen::kRows> cells_{};
   std::array<std::array<Look, Screen::kCols>, Screen::kRows> want_{};
+  bool looks_ready_ = false;
   Look border_want_{kUnknown};
 
   std::array<std::array<Look, Screen::kCols>, Screen::kRows> shown_{};

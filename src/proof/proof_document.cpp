@@ -264,7 +264,7 @@ struct ProofDocument::Impl {
       return;
     }
     for (long i = 0; i < on_page; ++i)
-      DrawLabel(cr, kPageMargin, kPageMargin + i * pitch, size.label_height);
+      DrawLabel(cr, kPageMargin, kPageMargin + static_cast<double>(i) * pitch, size.label_height);
   }
 
   // A page whose first label is `label`.
@@ -286,10 +286,12 @@ struct ProofDocument::Impl {
   }
 
   double LabelTop(long label) const {
-    return format == Format::kPdf ? kPageMargin + (label - first_on_page) * pitch
-                                  : kMargin + label * pitch;
+    return format == Format::kPdf ? kPageMargin + static_cast<double>(label - first_on_page) * pitch
+                                  : kMargin + static_cast<double>(label) * pitch;
   }
-  static double CellTop(long in_label) { return kFirstLineInset + in_label * kLineHeight; }
+  static double CellTop(long in_label) {
+    return kFirstLineInset + static_cast<double>(in_label) * kLineHeight;
+  }
 
   std::string FinishPdf() {
     if (pages == 0) NewPage(0);
@@ -309,7 +311,7 @@ struct ProofDocument::Impl {
   std::string FinishPicture() {
     const double width =
         std::max(2 * kMargin + kLabelWidth, kMargin + kTextInset + widest + kMargin);
-    const double height = 2 * kMargin + labels * pitch;
+    const double height = 2 * kMargin + static_cast<double>(labels) * pitch;
     if (format == Format::kPng) {
       const double w = std::ceil(width * kPngDpi), h = std::ceil(height * kPngDpi);
       if (h > kMaxPngSide || w > kMaxPngSide)

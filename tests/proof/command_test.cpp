@@ -99,7 +99,8 @@ TEST(Command, WhatAPrinterWouldNotPrintIsReportedOncePerFile) {
 
 TEST(Command, TooManyLabelsForOnePng) {
   TempDir dir;
-  dir.Write("long.prn", std::string(1400 * 6, '\n'));  // 1400 one-inch labels: 210,000 pixels
+  dir.Write("long.prn",
+            std::string(std::size_t{1400} * 6, '\n'));  // 1400 one-inch labels: 210,000 pixels
   const Result r = RunProof(dir, {"-o", "p.png", "long.prn"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,

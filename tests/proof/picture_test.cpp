@@ -95,8 +95,9 @@ TEST_P(Pages, CountAndPitch) {
   constexpr int kDpi = 100;
   const std::vector<int> edges = EdgeRows(RenderPdfPage(dir / "p.pdf", 1, kDpi));
   ASSERT_EQ(edges.size(), 2u * c.on_first_page);
-  for (int i = 0; i < c.on_first_page; ++i) {
-    EXPECT_NEAR(edges[2 * i] - edges[0], i * c.pitch * kDpi, 1.5) << "label " << i;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(c.on_first_page); ++i) {
+    EXPECT_NEAR(edges[2 * i] - edges[0], static_cast<double>(i) * c.pitch * kDpi, 1.5)
+        << "label " << i;
     EXPECT_NEAR(edges[2 * i + 1] - edges[2 * i], c.height * kDpi, 1.5) << "label " << i;
   }
 }

@@ -89,7 +89,8 @@ Picture ReadPng(const std::filesystem::path& path) {
     const unsigned char* data = cairo_image_surface_get_data(s);
     for (int y = 0; y < pic.height; ++y)
       for (int x = 0; x < pic.width; ++x)
-        pic.pixels.push_back(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] &
+        pic.pixels.push_back(reinterpret_cast<const std::uint32_t*>(
+                                 data + static_cast<std::ptrdiff_t>(y) * stride)[x] &
                              0xffffff);
   }
   cairo_surface_destroy(s);
