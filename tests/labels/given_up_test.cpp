@@ -23,6 +23,8 @@ struct GiveUpCase {
   std::string master, session;  // the files afterwards
 };
 
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
+
 class GiveUp : public ::testing::TestWithParam<GiveUpCase> {};
 
 TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
