@@ -12,6 +12,8 @@
 // - no record file is left open, no batch flag is left set, and no key beyond
 //   the boxes' was needed.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app_fuzz.hpp"
 #include "labels/layouts.hpp"
@@ -88,8 +90,8 @@ class Faults final : public sys::Calls {
   std::chrono::steady_clock::time_point now_{};
 };
 
-const Fields kEntry{"Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ",
-                    "00000"};
+const Fields kEntry{
+    "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
 
 struct Size {
   const char* name;
@@ -124,8 +126,14 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want = SplitLines(LabelCopyBytes(kBusinessDb, kEntry, size.name, false));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (!InPlace(lines[i], want[i % size.lines])) Fail();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!InPlace(lines[i], want[i % size.lines])) {
+      if (std::getenv("TAGGER_FUZZ_SHOW"))
+        std::fprintf(stderr, "line %zu: [%s] where [%s]\n", i, lines[i].c_str(),
+                     want[i % size.lines].c_str());
+      Fail();
+    }
+  }
 }
 
 FUZZ_CHECK void CheckRecords() {
@@ -158,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int keys = 0;
   rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
     if (deadline && *deadline <= rig.clock.Now()) return std::nullopt;  // a check, not a wait
-    if (++keys > 500) Fail();  // the boxes never end
+    if (++keys > 500) Fail();                                           // the boxes never end
     if (rig.scr.RowText(12, 31, 46) == "Save This Entry?") return key::kEnter;
     return key::kEsc;
   });
@@ -193,8 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail();
     }
     sys::Install(nullptr);
-    rig.st.PrintFlag.clear();  // single-label printing leaves it after a time-out
-    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3) || !rig.st.AbortFlag.empty()) Fail();
+    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3)) Fail();
+    if (what % 3 == 1) {
+      // A time-out in single-label printing leaves the batch variant of the
+      // printer messages on until the copy ends, so a fault after it sets the
+      // abort flag, which the next Print File menu clears.
+      rig.st.PrintFlag.clear();
+      rig.st.AbortFlag.clear();
+    }
+    if (!rig.st.PrintFlag.empty() || !rig.st.AbortFlag.empty()) Fail();
     CheckRecords();
     CheckPrinter(rig, label);
   }

@@ -1,7 +1,5 @@
 #include "platform/channels.hpp"
 
-#include "platform/sys_calls.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,6 +10,8 @@
 #include <csignal>
 #include <optional>
 #include <vector>
+
+#include "platform/sys_calls.hpp"
 
 namespace tagger {
 
@@ -249,14 +249,21 @@ void Channels::OpenPort(std::string_view port) {
     }
     port_.requested = true;
     port_.name = std::string(port);
+    ForgetOwedUnlessOn(port);
     return port_.device.Open(ports_.Resolve(port), ports_);
   });
+}
+
+void Channels::ForgetOwedUnlessOn(std::string_view port) {
+  // Another printer has stock of its own.
+  if (!owed_.empty() && ports_.Resolve(port) != owed_path_) owed_.clear();
 }
 
 void Channels::ReopenPort(std::string_view port) {
   if (port_.requested) return;
   port_.requested = true;
   port_.name = std::string(port);
+  ForgetOwedUnlessOn(port);
   port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
@@ -268,6 +275,10 @@ constexpr char kEsc = '\x1b';
 // the byte after it) and a line end. `after_esc` says an ESC went out just
 // before the rest, so the rest's first byte completes it.
 void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
+  if (rest == "\n") {  // all but the line feed went out
+    out += '\n';
+    return;
+  }
   std::size_t i = 0;
   if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
   for (; i + 1 < rest.size(); ++i) {
@@ -316,7 +327,8 @@ void Channels::SettleLine(const std::string& line, std::size_t committed, std::s
   // Owed bytes of earlier labels that did not go out stay owed, first.
   std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
   std::string mine;
-  if (sent < pending) mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
+  if (sent < pending)
+    mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
   const std::size_t from = std::max(sent, pending);
   AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
   if (label_open_ ? started_through_ >= label_ : sent > committed) {
@@ -487,7 +499,8 @@ void Channels::FlushHeld() {
       // nothing of a later label goes out.
       std::size_t keep = held_lines_[line].end;
       std::size_t n = line;
-      while (n < held_lines_.size() && held_lines_[n].label == failed.label) keep = held_lines_[n++].end;
+      while (n < held_lines_.size() && held_lines_[n].label == failed.label)
+        keep = held_lines_[n++].end;
       held_.resize(std::max(keep, held_sent_));
       held_lines_.resize(n);
       if (label_open_ && label_ > failed.label) discarding_ = label_;
@@ -497,6 +510,10 @@ void Channels::FlushHeld() {
 
 void Channels::Close(int ch) {
   if (ch == 2) {
+    // What the stock is owed goes now if the printer takes it at once (the
+    // program may be ending); the rest stays owed to this device only.
+    if (!owed_.empty() && port_.device.IsOpen()) owed_.erase(0, port_.device.WriteNow(owed_));
+    if (port_.requested) owed_path_ = ports_.Resolve(port_.name);
     port_.device.Close();
     port_.requested = false;
     port_.name.clear();

@@ -109,7 +109,8 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   do {
     // Appending: a plain file standing in for the printer keeps what it got
     // before every reopen (drivers and FIFOs ignore the flag).
-    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                             0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
@@ -215,6 +216,18 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   }
   failed_ = false;
   return 0;
+}
+
+std::size_t PortDevice::WriteNow(std::string_view bytes) {
+  std::size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = sys::Current().Write(fd_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0)
+      sent += static_cast<std::size_t>(n);
+    else if (!(n < 0 && errno == EINTR))
+      break;
+  }
+  return sent;
 }
 
 void PortDevice::Close() {

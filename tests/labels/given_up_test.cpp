@@ -23,6 +23,8 @@ struct GiveUpCase {
   std::string master, session;  // the files afterwards
 };
 
+void PrintTo(const GiveUpCase& c, std::ostream* os) { *os << c.name; }
+
 class GiveUp : public ::testing::TestWithParam<GiveUpCase> {};
 
 TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
@@ -51,29 +53,30 @@ TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
   s.Keys({'x', key::kEsc});  // only Esc answers it
   s.Then([&] {
     EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?");
-    EXPECT_EQ(s.Text(4, 43, 3), "one");  // the form still holds the entry
+    EXPECT_EQ(s.Text(4, 43, 3), "one");                          // the form still holds the entry
     EXPECT_EQ(s.Text(21, 10, 3) + s.Text(21, 19, 3), "      ");  // Qty and Prn blank
   });
   s.Keys({key::kEsc});
   s.Then([&] { EXPECT_EQ(s.ColorAt(5, 4), "7/0"); });  // the main menu, bar on Freestyle
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.File("FREESTYL.DB"), c.master);
-  if (!*c.broken || std::string(c.broken) != "FREESTYL.TMP") EXPECT_EQ(s.File("FREESTYL.TMP"), c.session);
+  EXPECT_EQ(s.File("FREESTYL.TMP"), c.session);  // "" for a directory
   EXPECT_EQ(s.Printed(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, GiveUp,
-    ::testing::Values(
-        GiveUpCase{"MasterWrite", "FREESTYL.DB", false,
-                   "Error: Cannot Write To Disk/Press [Esc]     ",
-                   "Given Up: Entry Not Saved/Press [Esc]       ", "", kOld},
-        // The master record this save appended is taken back.
-        GiveUpCase{"SessionWrite", "FREESTYL.TMP", false,
-                   "Error: Cannot Write To Disk/Press [Esc]     ",
-                   "Given Up: Entry Not Saved/Press [Esc]       ", kOld, ""},
-        GiveUpCase{"Printing", "", true, "Out Of Labels: Insert New Labels/Press [Esc]",
-                   "Given Up: Copies Not Printed/Press [Esc]    ", kOld + kNew, kOld + kNew}),
+    ::testing::Values(GiveUpCase{"MasterWrite", "FREESTYL.DB", false,
+                                 "Error: Cannot Write To Disk/Press [Esc]     ",
+                                 "Given Up: Entry Not Saved/Press [Esc]       ", "", kOld},
+                      // The master record this save appended is taken back.
+                      GiveUpCase{"SessionWrite", "FREESTYL.TMP", false,
+                                 "Error: Cannot Write To Disk/Press [Esc]     ",
+                                 "Given Up: Entry Not Saved/Press [Esc]       ", kOld, ""},
+                      GiveUpCase{"Printing", "", true,
+                                 "Out Of Labels: Insert New Labels/Press [Esc]",
+                                 "Given Up: Copies Not Printed/Press [Esc]    ", kOld + kNew,
+                                 kOld + kNew}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -311,3 +311,108 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
 
 }  // namespace
 }  // namespace tagger
+
+namespace tagger {
+namespace {
+
+// A batch run holds its lines and writes them in large pieces. A stall part way
+// through a label stops the run: that label owes the rest of its lines, no
+// later label owes anything, and the failure names the label it met.
+TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
+  ch_->OpenPort("LPT1:");
+  ch_->HoldOutput();
+  long named = 0;
+  ch_->BeforeHeldFailure([&](long number) { named = number; });
+  std::string all;
+  std::vector<std::size_t> label_start;
+  for (int l = 1; l <= 100; ++l) {
+    label_start.push_back(all.size());
+    {
+      Channels::Label label(*ch_, 6, {}, l);
+      for (int i = 1; i <= 6; ++i) {
+        const std::string text = "label " + std::to_string(l) + " line " + std::to_string(i);
+        ch_->PrintLine(text);
+        all += text + "\r\n";
+      }
+    }
+    ch_->EndOfLabel();  // held on: far less than a large write yet
+  }
+  ASSERT_GT(all.size(), room);
+  sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
+  EXPECT_THROW(ch_->FlushHeld(), Abandoned);
+  const std::string got = fifo_.Drain();
+  EXPECT_EQ(got, all.substr(0, room));
+  // The label the first unsent byte belongs to, and the rest of its lines.
+  std::size_t k = 0;
+  while (k + 1 < label_start.size() && label_start[k + 1] <= room) ++k;
+  EXPECT_EQ(named, static_cast<long>(k) + 1);
+  const std::size_t label_end = k + 1 < label_start.size() ? label_start[k + 1] : all.size();
+  std::string owed;
+  for (std::size_t at = label_start[k]; at < label_end;) {
+    const std::size_t end = all.find("\r\n", at) + 2;
+    if (end > room) owed += room > at && room == end - 1 ? "\n" : "\r\n";
+    at = end;
+  }
+  EXPECT_EQ(ch_->Owed(), owed);
+  ch_->StopHolding();
+  ch_->BeforeHeldFailure(nullptr);
+  {
+    Channels::Label next(*ch_, 6);
+    for (int i = 0; i < 6; ++i) ch_->PrintLine("next");
+  }
+  EXPECT_EQ(fifo_.Drain(), owed + "next\r\nnext\r\nnext\r\nnext\r\nnext\r\nnext\r\n");
+}
+
+}  // namespace
+}  // namespace tagger
+
+namespace tagger {
+namespace {
+
+TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
+  const std::string other = (dir_ / "other.out").string();
+  ch_->ports().devices["LPT2:"] = {other};
+  std::ofstream(other).flush();
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
+  // A label left after its first line, the printer stalled: five lines owed.
+  auto leave_a_label = [&](bool printer_back) {
+    ch_->Close(2);
+    ch_->OpenPort("LPT1:");
+    sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
+    try {
+      Channels::Label label(*ch_, 6);
+      ch_->PrintLine("first");
+      int w = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
+      const std::string fill(room - 7, '#');
+      ASSERT_EQ(::write(w, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+      ::close(w);
+      ch_->PrintLine("second");
+    } catch (const Abandoned&) {
+    }
+    EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+    if (printer_back) {
+      EXPECT_EQ(fifo_.Drain().substr(0, 7), "first\r\n");
+    }
+  };
+  leave_a_label(true);
+  // The program ends (or F2 closes the port) with the printer taking data again.
+  ch_->Close(2);
+  EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ch_->Owed(), "");
+
+  leave_a_label(false);
+  ch_->Close(2);  // the printer still takes nothing: still owed, to it
+  EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  ch_->OpenPort("LPT2:");  // another printer, with stock of its own
+  EXPECT_EQ(ch_->Owed(), "");
+  ch_->PrintLine("elsewhere");
+  EXPECT_EQ(FileText(other), "elsewhere\r\n");
+}
+
+}  // namespace
+}  // namespace tagger

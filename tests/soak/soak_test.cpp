@@ -27,6 +27,7 @@
 
 #include "labels/record.hpp"
 #include "labels/small_disk.hpp"
+#include "platform/channels.hpp"
 #include "platform/cp437.hpp"
 #include "support/scenario.hpp"
 
@@ -165,9 +166,11 @@ class Watchdog {
 enum M {
   // Waits for Esc.
   kDeviceOut, kPromptOffLine, kPromptNoPaper, kBatchOffLine, kBatchNoPaper, kDiskFull,
-  kWriteProtected, kDriveDoor, kCannotWrite, kInternalError, kDeviceIoError,
+  kWriteProtected, kDriveDoor, kCannotWrite, kInternalError, kNotSaved, kNotPrinted,
+  kDeviceIoError,
   // Pauses that a key ends.
-  kFileNotFound, kReviewNotFound, kNoTempFiles, kAlreadyOpen, kStopPlaying, kCannotOpen,
+  kFileNotFound, kReviewNotFound, kNoTempFiles, kFilesInUse, kAlreadyOpen, kStopPlaying,
+  kCannotOpen,
   // Start-up.
   kPortDialog, kPrinterReady, kSizeDialog,
   // Traps, questions, menus.
@@ -201,10 +204,13 @@ const std::array<Mark, kMarks> kMarkTable{{
     {"Drive Door Open", 12, 31, "Error: Drive Door Open", false},
     {"Cannot Write To Disk", 12, 31, "Error: Cannot Write To Disk", false},
     {"Internal Error", 12, 31, "Internal Error: Program Stop", false},
+    {"Given Up: Entry Not Saved", 12, 31, "Given Up: Entry Not Saved", true},
+    {"Given Up: Copies Not Printed", 12, 31, "Given Up: Copies Not Printed", true},
     {"Device I/O", 12, 31, "Device I/O:Program Stop", false},
     {"File Cannot Be Located (print)", 17, 33, "File Cannot Be Located", true},
     {"File Cannot Be Located (review)", 18, 35, "File Cannot Be Located", true},
     {"No Temp Files In Directory", 17, 39, "No Temp Files In Directory", true},
+    {"Temp Files In Use", 17, 37, "Temp Files In Use: Not Deleted", true},
     {"File Is Already Opened", 17, 33, "File Is Already Opened", false},
     {"Stop Playing With Keys", 17, 33, "Stop Playing With Keys", false},
     {"F2 Cannot Open", 19, 11, "Cannot Open ", false},
@@ -410,6 +416,8 @@ class Walk {
     g_watch.count = 0;
   }
   ~Walk() {
+    JoinResumer();
+    other_.reset();
     disk_.reset();
     if (reader_ >= 0) ::close(reader_);
     std::error_code ec;
@@ -505,7 +513,11 @@ class Walk {
     }
     // The port device: a reader that stops (time-out), goes (unplugged) or a
     // device that is not there at all.
-    if (port_ == kPortReading && Chance(0.002)) {
+    JoinResumer();
+    if (port_ == kPortReading && reader_ >= 0 && Chance(0.002)) {
+      StallThatResumes();
+      Fault("port stalls, then resumes");
+    } else if (port_ == kPortReading && Chance(0.002)) {
       static const std::vector<std::pair<Port, const char*>> kPorts{
           {kPortStopped, "port stalls (time-out)"},
           {kPortNoReader, "port reader gone"},
@@ -541,6 +553,54 @@ class Walk {
       std::error_code ec;
       if (fs::remove(s_.dir() / PickOf(kKinds).session, ec)) Fault("session file deleted");
     }
+    // A session file that cannot be written (a directory in its place), or a
+    // FIFO in its place (Review and Print File must not hang on it); put right
+    // again after a while.
+    if (odd_session_.empty() && Chance(on[kSavePrompt] ? 0.03 : 0.001)) {
+      const std::string name = PickOf(kKinds).session;
+      std::error_code ec;
+      fs::remove(s_.dir() / name, ec);
+      if (Chance(0.5)) {
+        fs::create_directory(s_.dir() / name, ec);
+        Fault("session file unwritable (a directory)");
+      } else {
+        ::mkfifo((s_.dir() / name).c_str(), 0600);
+        Fault("session file a FIFO");
+      }
+      odd_session_ = name;
+    } else if (!odd_session_.empty() && Chance(on[kNotSaved] ? 0.5 : 0.01)) {
+      std::error_code ec;
+      fs::remove(s_.dir() / odd_session_, ec);
+      odd_session_.clear();
+    }
+    // A second copy of the program in the same directory, for a while.
+    if (!other_ && Chance(on[kKillTemp] ? 0.2 : 0.001)) {
+      other_ = std::make_unique<Channels>(other_sink_, PortTable{}, s_.dir());
+      Fault("a second copy runs");
+    } else if (other_ && Chance(0.01)) {
+      other_.reset();
+    }
+  }
+
+  // A stalled reader that starts reading again after a few milliseconds, so a
+  // write waiting on it goes on (or has timed out, by then).
+  void StallThatResumes() {
+    port_ = kPortStopped;
+    const int fd = ::dup(reader_);
+    const int ms = 1 + Pick(8);
+    resumer_ = std::thread([this, fd, ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      char buf[8192];
+      ssize_t n;
+      while ((n = ::read(fd, buf, sizeof buf)) > 0) resumed_ += n;
+      ::close(fd);
+    });
+  }
+  void JoinResumer() {
+    if (!resumer_.joinable()) return;
+    resumer_.join();
+    totals_.printed += resumed_.exchange(0);
+    port_ = kPortReading;
   }
 
   // --- checks ----------------------------------------------------------------
@@ -925,6 +985,13 @@ class Walk {
   fs::path port_dir_;
   std::string fifo_;
   int reader_ = -1;
+  std::thread resumer_;
+  std::atomic<long> resumed_{0};
+  std::string odd_session_;  // a session file replaced by a directory or a FIFO
+  struct NoSink final : FailureSink {
+    Resolution Fail(int) override { return Resolution::kContinue; }
+  } other_sink_;
+  std::unique_ptr<Channels> other_;  // a second copy's hold on the directory
   Port port_ = kPortMissing;
   std::optional<int> status_;
   bool disk_full_ = false, read_only_ = false;
