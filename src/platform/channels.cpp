@@ -246,14 +246,21 @@ void Channels::OpenPort(std::string_view port) {
     }
     port_.requested = true;
     port_.name = std::string(port);
+    ForgetOwedUnlessOn(port);
     return port_.device.Open(ports_.Resolve(port), ports_);
   });
+}
+
+void Channels::ForgetOwedUnlessOn(std::string_view port) {
+  // Another printer has stock of its own.
+  if (!owed_.empty() && ports_.Resolve(port) != owed_path_) owed_.clear();
 }
 
 void Channels::ReopenPort(std::string_view port) {
   if (port_.requested) return;
   port_.requested = true;
   port_.name = std::string(port);
+  ForgetOwedUnlessOn(port);
   port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
@@ -498,6 +505,10 @@ void Channels::FlushHeld() {
 
 void Channels::Close(int ch) {
   if (ch == 2) {
+    // What the stock is owed goes now if the printer takes it at once (the
+    // program may be ending); the rest stays owed to this device only.
+    if (!owed_.empty() && port_.device.IsOpen()) owed_.erase(0, port_.device.WriteNow(owed_));
+    if (port_.requested) owed_path_ = ports_.Resolve(port_.name);
     port_.device.Close();
     port_.requested = false;
     port_.name.clear();

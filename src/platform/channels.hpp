@@ -74,6 +74,9 @@ class Channels {
   // The label ends (normally or by being left); settles what it owes. Does no
   // output and reports nothing, so it may run while an exception unwinds.
   void CloseLabel();
+  // What is owed belongs to the printer it was owed on: closing channel 2 sends
+  // what that printer takes at once, and opening the channel on another
+  // device forgets the rest.
   // What is owed to the stock now and not sent yet (tests).
   const std::string& Owed() const { return owed_; }
   // While a label is printed: BeginLabel in the constructor, CloseLabel in the
@@ -172,6 +175,7 @@ class Channels {
   // Held lines not sent are dropped; what of them belongs to a label that has
   // started is owed.
   void DropHeld();
+  void ForgetOwedUnlessOn(std::string_view port);
   // After a write of `line` (owed bytes first: `committed` of owed_, then
   // `pending` of label_owed_) stopped at `sent`: what is still owed.
   void SettleLine(const std::string& line, std::size_t committed, std::size_t pending,
@@ -186,6 +190,7 @@ class Channels {
   std::string owed_;        // owed by labels that started, or by lines outside labels
   std::string label_owed_;  // owed by the current label before any byte of it went out
   std::string line_;        // the line being written, owed bytes first
+  std::string owed_path_;   // the device owed_ belongs to, while channel 2 is closed
   long label_ = 0;          // the current (or last) label, counted from 1
   long label_number_ = 0;
   long started_through_ = 0;  // the last label some byte of which went out

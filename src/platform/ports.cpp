@@ -217,6 +217,18 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   return 0;
 }
 
+std::size_t PortDevice::WriteNow(std::string_view bytes) {
+  std::size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = sys::Current().Write(fd_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0)
+      sent += static_cast<std::size_t>(n);
+    else if (!(n < 0 && errno == EINTR))
+      break;
+  }
+  return sent;
+}
+
 void PortDevice::Close() {
   if (fd_ < 0) return;
   if (failed_ && kind_ == Kind::kSerial) ::tcflush(fd_, TCOFLUSH);

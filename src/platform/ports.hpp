@@ -61,6 +61,9 @@ class PortDevice {
   // caller asked it already, line by line).
   int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
             bool check_status = true);
+  // Writes what the device takes at once, without waiting or asking the
+  // status, and reports nothing; returns how many bytes went.
+  std::size_t WriteNow(std::string_view bytes);
   // The printer's status as a failure code, 0 when it is ready.
   int StatusCode(const PortTable& table) const;
   // Closes; after a failed write, unsent serial output is dropped first (a close

@@ -369,3 +369,51 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
 
 }  // namespace
 }  // namespace tagger
+
+namespace tagger {
+namespace {
+
+TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
+  const std::string other = (dir_ / "other.out").string();
+  ch_->ports().devices["LPT2:"] = {other};
+  std::ofstream(other).flush();
+  fifo_.OpenReader();
+  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
+  // A label left after its first line, the printer stalled: five lines owed.
+  auto leave_a_label = [&](bool printer_back) {
+    ch_->Close(2);
+    ch_->OpenPort("LPT1:");
+    sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
+    try {
+      Channels::Label label(*ch_, 6);
+      ch_->PrintLine("first");
+      int w = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
+      const std::string fill(room - 7, '#');
+      ASSERT_EQ(::write(w, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+      ::close(w);
+      ch_->PrintLine("second");
+    } catch (const Abandoned&) {
+    }
+    EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+    if (printer_back) {
+      EXPECT_EQ(fifo_.Drain().substr(0, 7), "first\r\n");
+    }
+  };
+  leave_a_label(true);
+  // The program ends (or F2 closes the port) with the printer taking data again.
+  ch_->Close(2);
+  EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ch_->Owed(), "");
+
+  leave_a_label(false);
+  ch_->Close(2);  // the printer still takes nothing: still owed, to it
+  EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  ch_->OpenPort("LPT2:");  // another printer, with stock of its own
+  EXPECT_EQ(ch_->Owed(), "");
+  ch_->PrintLine("elsewhere");
+  EXPECT_EQ(FileText(other), "elsewhere\r\n");
+}
+
+}  // namespace
+}  // namespace tagger

@@ -99,6 +99,8 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
       {"two cells on, the unchanged ones sent again rather than moved over",
        [](Screen& s) { s.Put(1, 13, "A"); }, "  A"},
       {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); }, "\x1b[19CA"},
+      {"one cell back: a backspace", [](Screen& s) { s.Put(1, 10, "A"); }, "\bA"},
+      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA"},
       {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); }, "\n\rA"},
       {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); }, "\x1b[20;50HA"},
       {"a new foreground: only its half",
