@@ -2,5 +2,5 @@
 # generated header (#include "tagger_version.hpp"), the package from
 # PROJECT_VERSION. Included before any target, so every target sees the header.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.hpp.in
-               ${CMAKE_BINARY_DIR}/generated/tagger_version.hpp @ONLY)
-include_directories(${CMAKE_BINARY_DIR}/generated)
+               ${PROJECT_BINARY_DIR}/generated/tagger_version.hpp @ONLY)
+include_directories(${PROJECT_BINARY_DIR}/generated)

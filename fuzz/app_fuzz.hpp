@@ -20,7 +20,8 @@
 #include "platform/channels.hpp"
 #include "platform/console.hpp"
 #include "platform/field_reader.hpp"
-#include "support/scenario.hpp"
+#include "support/app_rig.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fuzzrig {
 
@@ -40,18 +41,8 @@ inline constexpr Cell kUntouched{0xB1, 13, 5};
 
 // The directory of the run, made once and removed at exit.
 inline const std::filesystem::path& Dir() {
-  static const std::filesystem::path dir = [] {
-    char tmpl[] = "/tmp/tagger-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl)) Fail();
-    std::filesystem::path d = tmpl;
-    static std::filesystem::path keep = d;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(keep, ec);
-    });
-    return d;
-  }();
-  return dir;
+  static const testing::TempDir dir{"tagger-fuzz"};
+  return dir.path();
 }
 
 inline std::string PrinterPath() {
@@ -98,9 +89,11 @@ FUZZ_CHECK inline const Screen& Filled() {
   return filled;
 }
 
-struct Rig {
-  Rig() : scr(Filled()), ch(handler, PortTable::AllTo(PrinterPath()), Dir()) {
-    handler.Attach(app);
+// The tests' App rig, on the filled screen, its ports and files in Dir().
+struct Rig : testing::AppRig {
+  Rig() : AppRig(PortTable::AllTo(PrinterPath()), Dir()) {
+    scr = Filled();
+    term.recording = false;
   }
   // Every cell outside rows top..bottom, columns left..right (and outside the
   // extra span on one row, when given) still shows the filler.
@@ -122,15 +115,6 @@ struct Rig {
     }
     return true;
   }
-
-  Screen scr;
-  VirtualClock clock;
-  ScriptedTerminal script{clock};
-  Console con{scr, script, clock};
-  ErrorHandler handler;
-  Channels ch;
-  State st;
-  App app{con, scr, ch, st, handler};
 };
 
 }  // namespace fuzzrig

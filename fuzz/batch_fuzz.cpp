@@ -1,26 +1,17 @@
-// Prints the fuzzed bytes as a label file with each of the five batch printers,
+// Prints the fuzzed bytes as a label file of each of the five kinds,
 // the printer a plain file. The first byte picks the label size. Checked: the
 // printer gets whole lines ending in CR LF, 6, 9 or 18 of them a record for the
 // size, each label what a single print of that record sends; the run asks for no
 // key; the screen changes only in the lower work area and the Prn field.
 #include "app_fuzz.hpp"
 #include "displays/boxes.hpp"
-#include "labels/layouts.hpp"
 #include "printfile/print_file.hpp"
+#include "support/label_bytes.hpp"
 
 namespace {
 
 using namespace fuzzrig;
 
-struct Printer {
-  BatchPrinter print;
-  std::string_view kind;
-};
-const Printer kPrinters[] = {{PrintBusinessFile, kBusinessDb},
-                             {PrintPersonalFile, kPersonalDb},
-                             {PrintFreestyleFile, kFreestyleDb},
-                             {PrintSoftwareFile, kSoftwareDb},
-                             {PrintVideoFile, kVideoDb}};
 
 struct Size {
   const char* name;
@@ -28,7 +19,7 @@ struct Size {
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
 
-FUZZ_CHECK void CheckPrinted(const Rig& rig, const Printer& p, const Size& size,
+FUZZ_CHECK void CheckPrinted(const Rig& rig, const KindInfo& p, const Size& size,
                              const std::vector<Fields>& records) {
   const std::string out = ReadFile(PrinterPath());
   if (!out.empty() && !out.ends_with("\r\n")) Fail();
@@ -41,7 +32,7 @@ FUZZ_CHECK void CheckPrinted(const Rig& rig, const Printer& p, const Size& size,
   }
   if (lines != records.size() * size.lines) Fail();
   std::string want;
-  for (const Fields& f : records) want += LabelCopyBytes(p.kind, f, size.name, false);
+  for (const Fields& f : records) want += testing::LabelCopyBytes(p.kind, f, size.name, false);
   if (out != want) Fail();
 
   // The Prn field holds the last count: a blank, the digits, a blank.
@@ -51,14 +42,14 @@ FUZZ_CHECK void CheckPrinted(const Rig& rig, const Printer& p, const Size& size,
     Fail();
 }
 
-void Print(const Printer& p, const Size& size, std::string_view bytes) {
-  const std::vector<Fields> records = Records(bytes, FieldCount(p.kind));
+void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
+  const std::vector<Fields> records = Records(bytes, p.field_count);
   WriteFile("printer.out", "");
   Rig rig;
   rig.st.LabelSize = size.name;
   rig.ch.OpenPort("LPT1:");
   try {
-    p.print(rig.app, "LABELS.DAT");
+    PrintLabelFile(rig.app, p, "LABELS.DAT");
   } catch (const testing::ScriptEnd&) {
     Fail();  // waited for a key: an error box
   }
@@ -75,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Size& label = kSizes[data[0] % 3];
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   WriteFile("LABELS.DAT", bytes);
-  for (const Printer& p : kPrinters) Print(p, label, bytes);
+  for (const KindInfo& p : kKinds) Print(p, label, bytes);
   return 0;
 }

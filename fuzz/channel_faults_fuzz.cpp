@@ -20,6 +20,7 @@
 #include "labels/prompts.hpp"
 #include "platform/sys_calls.hpp"
 #include "printfile/print_file.hpp"
+#include "support/label_bytes.hpp"
 
 namespace {
 
@@ -125,7 +126,7 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   const std::string out = ReadFile(PrinterPath()) + rig.ch.Owed();
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
-  std::vector<std::string> want = SplitLines(LabelCopyBytes(kBusinessDb, kEntry, size.name, false));
+  std::vector<std::string> want = SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!InPlace(lines[i], want[i % size.lines])) {
       if (std::getenv("TAGGER_FUZZ_SHOW"))
@@ -184,14 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (what % 3 == 0) {
         Fields f = kEntry;
         std::string answer;
-        SaveEntryPrompt(rig.app, f, kBusinessDb, answer);
+        SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
         rig.st.PrintFlag.clear();
-        PrintLabelCopy(rig.app, kBusinessDb, kEntry);
+        PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
       } else {
         ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
-        PrintBusinessFile(rig.app, "BATCH.DB");
+        PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");
       }
     } catch (const AbandonPrintFile&) {
       rig.st.AbortFlag.clear();  // as the Print File menu does

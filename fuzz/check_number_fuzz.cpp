@@ -1,7 +1,7 @@
 // Feeds arbitrary field texts to the number check and to the number reader.
-// The check must keep its results consistent: a known kind, a NumberText made
-// only of the input's non-blank characters in their order, a FieldText that is
-// the input (kind 0 from the first character) or NumberText, and a kind that
+// The check must keep its results consistent: a known kind, a number text made
+// only of the input's non-blank characters in their order, a field text that is
+// the input (kind 0 from the first character) or the number text, and a kind that
 // agrees with the value. The reader is compared with strtof on the same
 // leading numeric part.
 #include <clocale>
@@ -72,21 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   CheckReader(input);
 
-  tagger::State st;
-  st.FieldText = input;
-  st.NumberText = "stale";
-  st.NumberKind = 7;
-  tagger::CheckNumber(st);
+  const tagger::NumberCheck st = tagger::CheckNumber(input);
 
-  const int kind = st.NumberKind;
+  const int kind = st.kind;
   if (kind != 0 && kind != -1 && kind != -2 && kind != -3) Fail();
 
-  // NumberText is a subsequence of the non-blank characters.
+  // The number text is a subsequence of the non-blank characters.
   std::string nonblank;
   for (char c : input)
     if (c != ' ') nonblank += c;
   std::size_t k = 0;
-  for (char c : st.NumberText) {
+  for (char c : st.text) {
     if (c == ' ') Fail();
     while (k < nonblank.size() && nonblank[k] != c) ++k;
     if (k == nonblank.size()) Fail();
@@ -94,18 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (input.empty()) {
-    if (kind != -1 || !st.NumberText.empty() || !st.FieldText.empty()) Fail();
+    if (kind != -1 || !st.text.empty() || !st.field.empty()) Fail();
     return 0;
   }
   if (std::string_view("1234567890.").find(input[0]) == std::string_view::npos) {
-    if (kind != 0 || !st.NumberText.empty() || st.FieldText != input) Fail();
+    if (kind != 0 || !st.text.empty() || st.field != input) Fail();
     return 0;
   }
-  if (st.FieldText != st.NumberText) Fail();
+  if (st.field != st.text) Fail();
 
   // Its shape: one point at most and never after the exponent, one "E" at
   // most, a sign only straight after the "E".
-  const std::string& n = st.NumberText;
+  const std::string& n = st.text;
   const std::size_t e = n.find('E');
   const std::size_t p = n.find('.');
   if (e != std::string::npos && n.find('E', e + 1) != std::string::npos) Fail();

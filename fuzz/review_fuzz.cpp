@@ -4,6 +4,7 @@
 // window and the columns its long texts run on to (rows 24 and 25 above all);
 // the viewer shows exactly the records the file holds, and then clears its area.
 #include "app_fuzz.hpp"
+#include "core/label_text.hpp"
 #include "review/review.hpp"
 
 namespace {
@@ -13,9 +14,9 @@ using namespace fuzzrig;
 constexpr int kTop = 17, kLeft = 30, kRight = 63;  // the window's text area
 
 // The window rows as the record should leave them: its texts on blanks.
-FUZZ_CHECK std::vector<std::string> Expected(const std::vector<ViewText>& texts) {
+FUZZ_CHECK std::vector<std::string> Expected(const std::vector<PreviewText>& texts) {
   std::vector<std::string> rows(5, std::string(kRight - kLeft + 1, ' '));
-  for (const ViewText& t : texts) {
+  for (const PreviewText& t : texts) {
     if (t.row < kTop || t.row >= kTop + 5) Fail();
     for (std::size_t i = 0; i < t.bytes.size(); ++i) {
       int col = t.col + static_cast<int>(i);
@@ -26,7 +27,7 @@ FUZZ_CHECK std::vector<std::string> Expected(const std::vector<ViewText>& texts)
 }
 
 FUZZ_CHECK void CheckRecord(const Rig& rig, const std::string& name, const Fields& f) {
-  std::vector<std::string> want = Expected(RecordView(name, f));
+  std::vector<std::string> want = Expected(PreviewRows(KindOfFile(name)->kind, f));
   for (int r = 0; r < 5; ++r)
     for (int c = kLeft; c <= kRight; ++c) {
       const Cell& cell = rig.scr.At(kTop + r, c);
@@ -45,7 +46,7 @@ FUZZ_CHECK void CheckCleared(const Rig& rig) {
 
 void View(const std::string& name, std::string_view bytes) {
   WriteFile(name, bytes);
-  const std::vector<Fields> records = Records(bytes, FieldCount(name));
+  const std::vector<Fields> records = Records(bytes, KindOfFile(name)->field_count);
   Rig rig;
   std::size_t shown = 0;
   for (std::size_t i = 0; i <= records.size(); ++i) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/label_text.hpp"  // the label sizes LabelSize holds
+
 namespace tagger {
 
 struct State {
@@ -14,16 +16,6 @@ struct State {
   std::string ReviewFlag;             // "T" while a session file is shown
   std::string ReviewFileName;         // the session file being shown
   std::string DiskFlag;               // "T" while a 3 1/2 inch diskette label is entered
-
-  // Results of the field editor and the number check.
-  std::string FieldText;
-  std::string NumberText;
-  int NumberKind = 0;
 };
-
-// Label sizes.
-inline constexpr const char* kOneInch = "1 Inch";
-inline constexpr const char* kOneAndHalfInch = "1-1/2 Inch";
-inline constexpr const char* kTwoAndThreeQuarterInch = "2-3/4 Inch";
 
 }  // namespace tagger

@@ -2,17 +2,9 @@
 
 #include "displays/boxes.hpp"
 #include "platform/cp437.hpp"
+#include "platform/scope_exit.hpp"
 
 namespace tagger {
-
-namespace {
-// Clears the handler's "running" mark however it leaves.
-struct Running {
-  bool& flag;
-  explicit Running(bool& f) : flag(f) { flag = true; }
-  ~Running() { flag = false; }
-};
-}  // namespace
 
 // The handler's waits are answered only by keys pressed after its message
 // appeared: an Esc typed during a stall must not answer a box it never saw.
@@ -76,7 +68,10 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       return Ending::kContinue;
     case code::kDeviceFault:
       if (st.PrintFlag == "T") {
+        // The batch run stops: its record file is closed, so its next end-of-file
+        // test fails, and no later label goes out.
         ch.Close(1);
+        ch.EndRunAfterLabel();
         st.AbortFlag = "T";
         BatchMessage(" Put Printer On-Line/Esc ");
         WaitForEsc();
@@ -93,6 +88,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       if (st.PrintFlag == "T") {
         st.AbortFlag = "T";
         ch.Close(1);
+        ch.EndRunAfterLabel();
         BatchMessage("   Out Of Labels / Esc   ");
         WaitForEsc();
         BlankStatusFields(true);
@@ -176,17 +172,18 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   return Ending::kRetry;
 }
 
-Resolution ErrorHandler::Fail(int c) {
+Resolution ErrorHandler::Fail(int c, int retries) {
   if (local_) return local_(c);
   if (!trapping_ || handling_) {
     // A failure while the handler runs, or after trapping stopped, ends the program.
     EndProgram();
   }
   ErrorCode = c;
-  const int retries = app_->ch.Retries();
   Ending ending;
   {
-    Running running(handling_);
+    // The handler's "running" mark is cleared however it leaves.
+    handling_ = true;
+    ScopeExit running([this] { handling_ = false; });
     ending = Dispatch(c);
   }
   // Nor is the question that comes next.
@@ -218,15 +215,15 @@ Resolution ErrorHandler::Fail(int c) {
   return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
 }
 
-Resolution ErrorHandler::FailIn(int context, int c) {
-  const Rule saved = rule_;
-  rule_ = static_cast<Rule>(context);
-  struct Restore {
-    ErrorHandler& h;
-    Rule r;
-    ~Restore() { h.rule_ = r; }
-  } restore{*this, saved};
-  return Fail(c);
+FailureSink& ErrorHandler::InForce() {
+  return rule_ == Rule::kPrintFile ? static_cast<FailureSink&>(print_file_) : in_place_;
+}
+
+Resolution ErrorHandler::UnderRule::Fail(int code, int retries) {
+  const Rule saved = h_.rule_;
+  h_.rule_ = rule_;
+  ScopeExit restore([this, saved] { h_.rule_ = saved; });
+  return h_.Fail(code, retries);
 }
 
 void ErrorHandler::Tell(std::string_view text) {

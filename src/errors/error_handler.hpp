@@ -37,10 +37,13 @@ class ErrorHandler final : public FailureSink {
   ErrorHandler() = default;
   void Attach(App& app) { app_ = &app; }
 
-  Resolution Fail(int code) override;
-  // The context is the rule in force.
-  int Context() const override { return static_cast<int>(rule_); }
-  Resolution FailIn(int context, int code) override;
+  // A failure under the rule in force; `retries` is how often the failing
+  // operation was retried before.
+  Resolution Fail(int code) override { return Fail(code, 0); }
+  Resolution Fail(int code, int retries) override;
+  // The handler as it answers under the rule in force now: held output reports
+  // a line's failure to the rule it was printed under.
+  FailureSink& InForce() override;
 
   // The handler's path for a failure it has no code for; does not return.
   [[noreturn]] void Unknown();
@@ -97,6 +100,18 @@ class ErrorHandler final : public FailureSink {
   int ErrorCode = 0;
 
  private:
+  // The handler under one rule, whatever rule is in force when it is asked.
+  class UnderRule final : public FailureSink {
+   public:
+    UnderRule(ErrorHandler& h, Rule r) : h_(h), rule_(r) {}
+    Resolution Fail(int code) override { return Fail(code, 0); }
+    Resolution Fail(int code, int retries) override;
+
+   private:
+    ErrorHandler& h_;
+    Rule rule_;
+  };
+
   enum class Ending { kRetry, kContinue, kEnd };
   Ending Dispatch(int code);
   void DeviceOutBox();
@@ -114,6 +129,8 @@ class ErrorHandler final : public FailureSink {
   std::function<Resolution(int)> local_;
   bool handling_ = false;
   bool trapping_ = true;
+  UnderRule in_place_{*this, Rule::kInPlace};
+  UnderRule print_file_{*this, Rule::kPrintFile};
 };
 
 }  // namespace tagger

@@ -28,12 +28,11 @@ bool Refused(Key k) {
 
 }  // namespace
 
-void EditField(App& app, int row, int col, int width) {
+std::string EditField(App& app, int row, int col, int width) {
   Screen& s = app.scr;
   s.Color(0, 3);
   const int last = col + width - 1;
   s.Locate(row, col);
-  app.st.FieldText.clear();
 
   // The text already shown: the cells with trailing blanks and erase
   // characters dropped.
@@ -86,9 +85,9 @@ void EditField(App& app, int row, int col, int width) {
     std::uint8_t ch = s.CellChar(row, c);
     text += static_cast<char>(ch == kErase ? ' ' : ch);
   }
-  app.st.FieldText = text;
   place(end < last ? end + 1 : last);
   if (emptied) s.HideCursor();
+  return text;
 }
 
 float NumberValue(std::string_view text) {
@@ -128,62 +127,57 @@ float NumberValue(std::string_view text) {
   return static_cast<float>(::strtod_l(part.c_str(), nullptr, c_numeric));
 }
 
-void CheckNumber(State& st) {
-  st.NumberText.clear();
-  st.NumberKind = -1;
+NumberCheck CheckNumber(std::string_view field_text) {
+  NumberCheck n{"", -1, std::string(field_text)};
   bool point = false, exponent = false;
-  if (st.FieldText.empty()) return;
-  if (std::string_view("1234567890.").find(st.FieldText[0]) == std::string_view::npos) {
-    st.NumberKind = 0;
-    return;
+  if (field_text.empty()) return n;
+  if (std::string_view("1234567890.").find(field_text[0]) == std::string_view::npos) {
+    n.kind = 0;
+    return n;
   }
-  std::string rest;
-  rest.swap(st.FieldText);
-  for (char c : rest) {
+  for (char c : field_text) {
     if (c == ' ') continue;
     if (c == '+' || c == '-') {
-      if (!st.NumberText.empty() && st.NumberText.back() == 'E')
-        st.NumberText += c;
+      if (!n.text.empty() && n.text.back() == 'E')
+        n.text += c;
       else
-        st.NumberKind = 0;
+        n.kind = 0;
     } else if (c == '.') {
       if (!point && !exponent) {
-        st.NumberText += c;
+        n.text += c;
         point = true;
       } else {
-        st.NumberKind = 0;
+        n.kind = 0;
       }
     } else if (c == 'E') {
       if (!exponent) {
-        st.NumberText += c;
+        n.text += c;
         exponent = point = true;
       } else {
-        st.NumberKind = 0;
+        n.kind = 0;
       }
     } else {
-      st.NumberText += c;
+      n.text += c;
     }
   }
 
-  std::size_t e = st.NumberText.find('E');
+  std::size_t e = n.text.find('E');
   if (e != std::string::npos) {
-    std::string mantissa = st.NumberText.substr(0, e);
-    std::string exp_text = st.NumberText.substr(e + 1);
-    st.FieldText = mantissa;
-    float m = NumberValue(mantissa);
+    float m = NumberValue(std::string_view(n.text).substr(0, e));
     float magnitude = 0.0f;
     // Single precision throughout, log10 taken as ln / ln 10.
     if (m != 0.0f) magnitude = std::floor(std::log(std::fabs(m)) / std::log(10.0f));
-    if (!exp_text.empty()) magnitude += NumberValue(exp_text);
-    if (magnitude < -37.0f || magnitude > 37.0f) st.NumberKind = 0;
+    if (e + 1 < n.text.size()) magnitude += NumberValue(std::string_view(n.text).substr(e + 1));
+    if (magnitude < -37.0f || magnitude > 37.0f) n.kind = 0;
   }
 
-  if (st.NumberKind == -1) {
-    float v = NumberValue(st.NumberText);
-    if (v == std::floor(v)) st.NumberKind = -2;
-    if (st.NumberKind == -2 && v >= -32768.0f && v <= 32768.0f) st.NumberKind = -3;
+  if (n.kind == -1) {
+    float v = NumberValue(n.text);
+    if (v == std::floor(v)) n.kind = -2;
+    if (n.kind == -2 && v >= -32768.0f && v <= 32768.0f) n.kind = -3;
   }
-  st.FieldText = st.NumberText;
+  n.field = n.text;
+  return n;
 }
 
 }  // namespace tagger

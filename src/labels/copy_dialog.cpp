@@ -28,7 +28,7 @@ std::string CountText(float v) {
 
 }  // namespace
 
-void PrintLabel(App& app, const Fields& f, std::string_view kind) {
+void PrintLabel(App& app, const Fields& f, Kind kind) {
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
   State& st = app.st;
   Screen& s = app.scr;
@@ -39,11 +39,10 @@ void PrintLabel(App& app, const Fields& f, std::string_view kind) {
   float requested = 0;
   for (;;) {
     Write(s, 12, 31, kPrompt, kCountPrompt);
-    EditField(app, 12, 50, 2);
-    CheckNumber(st);
-    if (st.NumberText == "0") break;
-    if (st.NumberText.empty() || st.NumberKind == 0) continue;
-    requested = NumberValue(st.NumberText);
+    const NumberCheck count = CheckNumber(EditField(app, 12, 50, 2));
+    if (count.text == "0") break;
+    if (count.text.empty() || count.kind == 0) continue;
+    requested = NumberValue(count.text);
     Write(s, status::kRowCounts, status::kColQty, kPrompt, CountText(requested));
     // A count worth 0 (00, a lone point) prints nothing; .5 prints one copy.
     while (static_cast<float>(printed) < requested) {
@@ -62,7 +61,6 @@ void PrintLabel(App& app, const Fields& f, std::string_view kind) {
 
   Blank(s, status::kRowCounts, status::kColQty, 3, kPrompt);
   Blank(s, status::kRowCounts, status::kColPrn, 3, kPrompt);
-  st.NumberText.clear();
   app.con.TrapsOff();
 }
 

@@ -1,13 +1,57 @@
-// The label forms, one per kind, started from the main menu.
+// The label forms the main menu starts: each runs one kind's form from the kind
+// table, some after a small box that chooses the kind or the diskette.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "core/app.hpp"
+#include "core/kinds.hpp"
+#include "displays/choice_bar.hpp"
 
 namespace tagger {
 
-void AddressEntry(App& app);
-void FreestyleEntry(App& app);
-void SoftwareEntry(App& app);
-void VideoEntry(App& app);
+// One answer of the box before a form.
+struct FormChoice {
+  Kind kind;
+  std::string_view mark;  // in the File field beside the item's text; "": the kind's
+  bool diskette;          // a 3 1/2 inch diskette label: always printed wide
+};
+
+// The box before a form: two entries at rows 6 and 7, column 41.
+struct ChoiceBox {
+  std::array<std::string_view, 2> rows;  // the box rows between the borders
+  std::array<Choice, 2> bar;
+  std::array<FormChoice, 2> answers;  // in the order of `bar`
+};
+
+// A main-menu item that starts a label form.
+struct LabelEntry {
+  std::string_view file_field;  // the File field text while the form runs
+  const ChoiceBox* choice;      // nullptr: the form of `kind` at once
+  Kind kind;
+};
+
+// clang-format off
+inline constexpr ChoiceBox kAddressChoice{
+    {"│ Personal             │", "│ Business             │"},
+    {{{"Personal", 6, " Personal             ", 42, "  ersonal             ", 42, "P", 43, "Business", "Business"},
+      {"Business", 7, " Business             ", 42, "  usiness             ", 42, "B", 43, "Personal", "Personal"}}},
+    {{{Kind::kPersonal, "", false}, {Kind::kBusiness, "", false}}}};
+inline constexpr ChoiceBox kDiskChoice{
+    {"│ 3 1/2 Inch Diskette  │", "│ 5 1/4 Inch Diskette  │"},
+    {{{"ThreeInch", 6, " 3 1/2 Inch Diskette  ", 42, "   1/2 Inch Diskette  ", 42, "3", 43, "FiveInch", "FiveInch"},
+      {"FiveInch", 7, " 5 1/4 Inch Diskette  ", 42, "   1/4 Inch Diskette  ", 42, "5", 43, "ThreeInch", "ThreeInch"}}},
+    {{{Kind::kSoftware, "(3)", true}, {Kind::kSoftware, "(5)", false}}}};
+// clang-format on
+
+inline constexpr LabelEntry kAddressEntry{"Address", &kAddressChoice, Kind::kPersonal};
+inline constexpr LabelEntry kFreestyleEntry{"Freestyle", nullptr, Kind::kFreestyle};
+inline constexpr LabelEntry kSoftwareEntry{"Software", &kDiskChoice, Kind::kSoftware};
+inline constexpr LabelEntry kVideoEntry{"Video", nullptr, Kind::kVideo};
+
+// Runs the entry's box, if any, then its form over and over (edit, preview, the
+// questions) until the user leaves. Esc in the box leaves at once.
+void RunLabelEntry(App& app, const LabelEntry& entry);
 
 }  // namespace tagger

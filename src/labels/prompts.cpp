@@ -9,6 +9,7 @@
 #include "displays/choice_bar.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
+#include "labels/record.hpp"
 
 namespace tagger {
 namespace {
@@ -59,15 +60,16 @@ void ClearPromptLine(Screen& s) {
 // its one line. The two are one save: when the session file's step is given up,
 // the master record is taken back, so both files hold the label or neither
 // does. False when the save was given up.
-bool SaveRecord(App& app, const Fields& f, std::string_view kind) {
-  const std::string line = RecordLine(f, FieldCount(kind));
+bool SaveRecord(App& app, const Fields& f, Kind kind) {
+  const KindInfo& info = Info(kind);
+  const std::string line = RecordLine(f, info.field_count);
   Channels::Appended master;
   try {
-    app.ch.OpenAppend(1, kind);
+    app.ch.OpenAppend(1, info.master);
     app.ch.AppendLine(1, line);
     master = app.ch.LastAppended();
     app.ch.Close(1);
-    app.ch.OpenAppend(3, SessionFileOf(kind));
+    app.ch.OpenAppend(3, info.session);
     app.ch.AppendLine(3, line);
     app.ch.Close(3);
   } catch (const GivenUp&) {
@@ -85,7 +87,7 @@ void FillFormPanel(Screen& s) {
   s.Color(7, 0);
 }
 
-void ClearEntryFields(Fields& f, std::string_view, std::string&) {
+void ClearEntryFields(Fields& f) {
   for (auto& field : f) field.clear();
 }
 
@@ -94,7 +96,7 @@ void PrintNowPrompt(App& app, std::string& answer) {
   answer = a == Answer::kYes ? "Y" : "N";
 }
 
-void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& answer) {
+void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer) {
   app.con.TrapsOn();
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {
@@ -112,7 +114,6 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
         } catch (const GivenUp&) {
           Blank(app.scr, status::kRowCounts, status::kColQty, 3, {0, 3});
           Blank(app.scr, status::kRowCounts, status::kColPrn, 3, {0, 3});
-          app.st.NumberText.clear();
           app.err.Tell("Given Up: Copies Not Printed/Press [Esc]    ");
         }
       }
@@ -121,7 +122,7 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
     case Answer::kNo:
       answer = "Y";
       ClearPromptLine(app.scr);
-      ClearEntryFields(f, kind, answer);
+      ClearEntryFields(f);
       break;
     default:
       answer = "E";
@@ -141,7 +142,7 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
       answer = "N";
       ClearPromptLine(app.scr);
       DrawLabelWindow(app.scr);
-      ClearEntryFields(f, kind, answer);
+      ClearEntryFields(f);
       break;
     default:
       answer = "E";
@@ -149,25 +150,6 @@ void SaveEntryPrompt(App& app, Fields& f, std::string_view kind, std::string& an
       break;
   }
   app.con.TrapsOff();
-}
-
-void RunEntryLoop(App& app, const EntryLoop& loop) {
-  Fields f;
-  std::string answer;
-  for (;;) {
-    app.con.TrapsOff();
-    if (!loop.edit(f)) continue;
-    loop.preview(f);
-    SaveEntryPrompt(app, f, loop.kind, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
-      ClearLowerWorkArea(app.scr);
-      loop.draw_form();
-      continue;
-    }
-    app.con.TrapsOn();
-    return;
-  }
 }
 
 }  // namespace tagger

@@ -1,6 +1,5 @@
 #include "platform/channels.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,22 +7,23 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "platform/scope_exit.hpp"
 #include "platform/sys_calls.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace tagger {
 
+// An open record file; its descriptor is closed with it.
 struct Channels::File {
-  int fd = -1;
+  UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
   std::string buffer;  // a line with the line end of a torn tail before it
   std::filesystem::path path;
-  ~File() {
-    if (fd >= 0) ::close(fd);
-  }
 };
 
 int FileErrorCode(int err, bool writing) {
@@ -54,13 +54,11 @@ Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
   // Shared with every other copy running here; see DeleteTmpFiles.
-  dir_lock_ = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_lock_ >= 0) ::flock(dir_lock_, LOCK_SH | LOCK_NB);
+  dir_lock_.reset(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
 }
 
-Channels::~Channels() {
-  if (dir_lock_ >= 0) ::close(dir_lock_);
-}
+Channels::~Channels() = default;
 
 template <typename Op>
 void Channels::Attempt(Op op) {
@@ -72,7 +70,7 @@ void Channels::Attempt(Op op) {
     if (!flushing_ && held_sent_ < held_.size()) FlushHeld();
     Resolution r;
     try {
-      r = sink_.Fail(c);
+      r = sink_.Fail(c, retries);
     } catch (...) {
       retries_ = 0;
       throw;
@@ -127,7 +125,7 @@ void Channels::OpenAppend(int ch, std::string_view name) {
     if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return FileErrorCode(errno, true);
     auto f = std::make_unique<File>();
-    f->fd = fd;
+    f->fd.reset(fd);
     f->path = path;
     files_[Slot(ch)] = std::move(f);
     return 0;
@@ -142,7 +140,7 @@ void Channels::OpenRead(int ch, std::string_view name) {
     int fd = OpenRecordFile(path, O_RDONLY);
     if (fd < 0) return errno == EINVAL ? code::kFileNotFound : FileErrorCode(errno, false);
     auto f = std::make_unique<File>();
-    f->fd = fd;
+    f->fd.reset(fd);
     f->reading = true;
     f->reader.emplace([fd](char* buf, std::size_t cap) -> ssize_t {
       for (;;) {
@@ -161,28 +159,28 @@ void Channels::AppendLine(int ch, std::string_view line) {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
     struct stat st;
-    if (::fstat(f->fd, &st) != 0) return FileErrorCode(errno, true);
+    if (::fstat(f->fd.get(), &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
     // A tail without its line end (a write cut short by a crash, a file written
     // by other means) is ended first, in the same write, so the new record
     // starts on a line of its own and later reads stay in step.
     std::string_view out = line;
     char last = '\n';
-    if (before > 0 && ::pread(f->fd, &last, 1, before - 1) == 1 && last != '\n') {
+    if (before > 0 && ::pread(f->fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
       f->buffer.assign("\r\n").append(line);
       out = f->buffer;
     }
     ssize_t n;
     do {
-      n = sys::Current().Write(f->fd, out.data(), out.size());
+      n = sys::Current().Write(f->fd.get(), out.data(), out.size());
     } while (n < 0 && errno == EINTR);
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || sys::Current().Fsync(f->fd) == 0 || errno == EINVAL;
+    bool synced = err != 0 || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
-      if (n > 0 && ::ftruncate(f->fd, before) != 0) return static_cast<int>(code::kDiskMedia);
+      if (n > 0 && ::ftruncate(f->fd.get(), before) != 0) return static_cast<int>(code::kDiskMedia);
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
@@ -193,15 +191,14 @@ void Channels::AppendLine(int ch, std::string_view line) {
 
 bool Channels::TakeBack(const Appended& a) {
   if (a.at < 0) return false;
-  int fd;
+  UniqueFd fd;
   do {
-    fd = ::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+    fd.reset(::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd.valid() && errno == EINTR);
+  if (!fd.valid()) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
-            ::ftruncate(fd, a.at) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd.get(), a.at) == 0 && ::fsync(fd.get()) == 0;
   if (ok) last_appended_ = {};
   return ok;
 }
@@ -355,7 +352,7 @@ void Channels::PrintLine(std::string_view bytes) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
       held_.append(bytes).append("\r\n");
-      held_lines_.push_back({held_.size(), sink_.Context(), label_, label_number_});
+      held_lines_.push_back({held_.size(), &sink_.InForce(), label_, label_number_});
       return;
     }
   }
@@ -391,7 +388,7 @@ void Channels::PrintLine(std::string_view bytes) {
 }
 
 // How much a file or FIFO is given at once.
-constexpr std::size_t kHoldBytes = 64 * 1024;
+constexpr std::size_t kHoldBytes = std::size_t{64} * 1024;
 
 void Channels::HoldOutput() {
   StopHolding();
@@ -441,13 +438,10 @@ void Channels::FlushHeld() {
   // However the flush ends, nothing stays held: lines after one whose failure
   // abandoned the run are never sent, and what the label met part way owes
   // is owed.
-  struct Done {
-    Channels& c;
-    ~Done() {
-      c.flushing_ = false;
-      c.DropHeld();
-    }
-  } done{*this};
+  ScopeExit done([this] {
+    flushing_ = false;
+    DropHeld();
+  });
   std::size_t line = 0;
   // Labels some byte of which went out.
   auto note_sent = [&] {
@@ -469,12 +463,12 @@ void Channels::FlushHeld() {
     }
     while (held_lines_[line].end <= held_sent_) ++line;
     const HeldLine failed = held_lines_[line];
-    const bool reading = IsOpen(1);
     if (before_held_failure_) before_held_failure_(failed.number);
     retries_ = retries;
+    end_run_ = false;
     Resolution r;
     try {
-      r = sink_.FailIn(failed.context, c);
+      r = failed.sink->Fail(c, retries);
     } catch (...) {
       retries_ = 0;
       throw;
@@ -494,9 +488,10 @@ void Channels::FlushHeld() {
     } else {
       ++retries;
     }
-    if (reading && !IsOpen(1)) {
-      // The handler stopped the run: the label in progress is finished, and
-      // nothing of a later label goes out.
+    if (end_run_) {
+      // The run was stopped (EndRunAfterLabel): the label in progress is
+      // finished, and nothing of a later label goes out.
+      end_run_ = false;
       std::size_t keep = held_lines_[line].end;
       std::size_t n = line;
       while (n < held_lines_.size() && held_lines_[n].label == failed.label)
@@ -531,27 +526,26 @@ void Channels::CloseAll() {
 
 void Channels::DeleteTmpFiles() {
   Attempt([&] {
-    if (dir_lock_ >= 0 && ::flock(dir_lock_, LOCK_EX | LOCK_NB) != 0) {
+    if (dir_lock_.valid() && ::flock(dir_lock_.get(), LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
-      ::flock(dir_lock_, LOCK_SH | LOCK_NB);  // the shared lock may have been let go
+      ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);  // the shared lock may have been let go
       if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
     }
-    struct Shared {
-      int fd;
-      ~Shared() {
-        if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
-      }
-    } shared{dir_lock_};
-    DIR* d = ::opendir(dir_.c_str());
-    if (!d) return FileErrorCode(errno, true);
+    ScopeExit shared([this] {
+      if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
+    });
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir_, ec);
+    if (ec) return FileErrorCode(ec.value(), true);
     std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
+    // A directory that cannot be read further ends the list, as at its end.
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
-      struct stat st;
-      if (::lstat((dir_ / name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+      std::error_code st;
+      if (it->symlink_status(st).type() == std::filesystem::file_type::regular)
+        names.push_back(name);
     }
-    ::closedir(d);
     if (names.empty()) return static_cast<int>(code::kFileNotFound);
     for (const auto& name : names)
       if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT)

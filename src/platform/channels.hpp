@@ -14,6 +14,7 @@
 #include "platform/failure.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/ports.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace tagger {
 
@@ -133,8 +134,12 @@ class Channels {
   void DeleteTmpFiles();
 
   // While the sink is asked about a failure: how often the failing operation
-  // has been retried already (0 on its first failure).
+  // has been retried already (0 on its first failure; the sink is told so too).
   int Retries() const { return retries_; }
+  // Said by the sink while it answers for a held line: the batch run that line
+  // belongs to is stopped, so the label in progress is finished and nothing of
+  // a later label goes out.
+  void EndRunAfterLabel() { end_run_ = true; }
 
   const std::filesystem::path& dir() const { return dir_; }
   PortTable& ports() { return ports_; }
@@ -155,14 +160,15 @@ class Channels {
   PortTable ports_;
   std::filesystem::path dir_;
   std::unique_ptr<File> files_[2];  // channels 1 and 3
-  int dir_lock_ = -1;               // the directory, locked shared
+  UniqueFd dir_lock_;               // the directory, locked shared
   Port port_;
   int retries_ = 0;
+  bool end_run_ = false;  // EndRunAfterLabel while the sink answered
   Appended last_appended_;
 
   struct HeldLine {
     std::size_t end;  // offset just past the line in held_
-    int context;      // the sink's context when the line was printed
+    FailureSink* sink;  // in force when the line was printed
     long label;       // which label it belongs to
     long number;      // and the number that label was begun with
   };

@@ -1,7 +1,7 @@
-// How the platform reports a failed operation: it hands a numeric code to a sink
-// that main connects to the error handler. The sink answers retry or continue;
-// leaving altogether (ending the program, abandoning a batch) is the sink's own
-// business, done by throwing.
+// How the platform reports a failed operation: it hands a numeric code, and how
+// often the operation has been retried already, to a sink that main connects to
+// the error handler. The sink answers; leaving altogether (ending the program,
+// abandoning a batch) is the sink's own business, done by throwing.
 #pragma once
 
 namespace tagger {
@@ -12,14 +12,16 @@ class FailureSink {
  public:
   virtual ~FailureSink() = default;
   virtual Resolution Fail(int code) = 0;
-  // What the sink needs to know later about where an operation was asked for.
-  // Output held back and written later is reported in the context of the line
-  // that failed, not of whatever runs when the write happens.
-  virtual int Context() const { return 0; }
-  virtual Resolution FailIn(int context, int code) {
-    (void)context;
+  // `retries`: how often the failing operation was retried before (0 on its
+  // first failure).
+  virtual Resolution Fail(int code, int retries) {
+    (void)retries;
     return Fail(code);
   }
+  // The sink that answers for an operation asked for now. Output held back and
+  // written later is reported to the sink that was in force when its line was
+  // printed, not to whatever is in force when the write happens.
+  virtual FailureSink& InForce() { return *this; }
 };
 
 // Failure codes.

@@ -230,7 +230,7 @@ void TermPainter::Charset(bool acs, std::string& out) {
 char TermPainter::LineLetter(const Look& look) const {
   if (!lines_in_acs_ || (look.ch & kAcsFlag)) return 0;
   char letter = UnicodeLineLetter(static_cast<char32_t>(look.ch));
-  return letter && caps_.acs[static_cast<unsigned char>(letter)] == letter ? letter : 0;
+  return letter && caps_.acs[static_cast<unsigned char>(letter)] == letter ? letter : '\0';
 }
 
 void TermPainter::AppendGlyph(const Look& look, std::string& out) const {

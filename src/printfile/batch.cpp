@@ -1,9 +1,10 @@
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
+#include "core/label_text.hpp"
 #include "displays/boxes.hpp"
-#include "platform/cp437.hpp"
 #include "labels/layouts.hpp"
-#include "labels/record.hpp"
+#include "platform/cp437.hpp"
+#include "platform/scope_exit.hpp"
 #include "printfile/print_file.hpp"
 
 namespace tagger {
@@ -15,49 +16,27 @@ void ReadRecord(App& app, int count, Fields& f) {
   for (int i = 0; i < count; ++i) app.ch.ReadField(1, f[i]);
 }
 
-// One label: the body lines sent here, then the feed or the wide layout by the
-// routines shared with single-label printing, which retry or skip a failing
-// line themselves so the label is finished.
-// `body` keeps its strings from label to label.
-void PrintOneLabel(App& app, std::string_view kind, const Fields& f, Lines& body, long number) {
-  const std::string& size = app.st.LabelSize;
-  if (kind == kSoftwareDb && size == kTwoAndThreeQuarterInch) {
-    Channels::Label label(app.ch, LabelLines(size), WideLayoutEnd(), number);
-    return PrintWideSoftwareLabel(app, f);
-  }
-  Channels::Label label(app.ch, LabelLines(size), {}, number);
-  LabelBody(kind, f, body);
-  for (const std::string& line : body) app.ch.PrintLine(line);
-  if (size == kOneAndHalfInch)
-    FeedThreeLines(app);
-  else if (size == kTwoAndThreeQuarterInch)
-    FeedTwelveLines(app);
-}
-
-void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
+void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
   // A file left open by an interrupted run is closed first.
   app.ch.Close(1);
   long counter = 1;
   app.st.PrintFlag = "T";
   app.ch.OpenRead(1, file_name);
-  const int count = FieldCount(kind);
+  const int count = kind.field_count;
   // Lines go out in large writes; whatever is still held when the run is
   // abandoned is dropped.
-  struct Holding {
-    Channels& ch;
-    explicit Holding(Channels& c) : ch(c) { ch.HoldOutput(); }
-    ~Holding() {
-      ch.StopHolding();
-      ch.BeforeHeldFailure(nullptr);
-    }
-  } holding(app.ch);
+  app.ch.HoldOutput();
+  ScopeExit holding([&app] {
+    app.ch.StopHolding();
+    app.ch.BeforeHeldFailure(nullptr);
+  });
   // A held line that fails names its own label in Prn, not the one the run
   // had reached.
   app.ch.BeforeHeldFailure([&app](long number) {
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
   });
   Fields f;
-  Lines body;
+  PrintedLabel label;  // keeps its strings from label to label
   // The screen as it stood after the last box and count: when nothing else has
   // drawn since, the box is still there and is not drawn again.
   std::uint64_t drawn = 0;
@@ -77,7 +56,11 @@ void RunBatch(App& app, std::string_view kind, std::string_view file_name) {
     if (app.ch.HeldBytes() == 0)
       WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
-    PrintOneLabel(app, kind, f, body, counter);
+    // The body under the run's rule; the feed or the wide layout by the routine
+    // shared with single-label printing, which retries or skips a failing line
+    // itself so the label is finished.
+    PrintedLines(kind.kind, f, app.st.LabelSize, false, label);
+    PrintLabelLines(app, label, counter);
     app.ch.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the
@@ -99,27 +82,16 @@ void PrintingBox(Screen& s) {
   DrawBoxBytes(s, 16, 30, {0, 7}, kRows);
 }
 
-void PrintBusinessFile(App& app, std::string_view file_name) {
-  RunBatch(app, kBusinessDb, file_name);
-}
-void PrintPersonalFile(App& app, std::string_view file_name) {
-  RunBatch(app, kPersonalDb, file_name);
-}
-void PrintFreestyleFile(App& app, std::string_view file_name) {
-  RunBatch(app, kFreestyleDb, file_name);
-}
-void PrintSoftwareFile(App& app, std::string_view file_name) {
-  RunBatch(app, kSoftwareDb, file_name);
-}
-void PrintVideoFile(App& app, std::string_view file_name) {
-  RunBatch(app, kVideoDb, file_name);
+void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) {
+  RunBatch(app, kind, file_name);
 }
 
-void PrintFileEntry(App& app, std::string_view shown, std::string_view file_name,
-                    BatchPrinter printer) {
+void PrintFileEntry(App& app, const KindInfo& kind, std::string_view file_name) {
+  std::string shown(file_name);
+  shown.resize(status::kWidthFile, ' ');
   Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
   Write(app.scr, status::kRowCounts, 11, {0, 3}, "1 ");
-  printer(app, file_name);
+  PrintLabelFile(app, kind, file_name);
   app.con.Pause(pause::kAfterFile);
   Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
   Blank(app.scr, status::kRowCounts, 11, 2, {0, 3});

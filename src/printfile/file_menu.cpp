@@ -1,4 +1,5 @@
-// The Print File menu: the five master files, Today's Session and Escape.
+// The Print File menu: the five master files, Today's Session and Escape, and
+// the menu loop it shares with the Today's Session menu.
 #include <array>
 
 #include "displays/boxes.hpp"
@@ -27,25 +28,6 @@ constexpr std::array<Choice, 7> kEntries{{
      " Escape                   ", kTextCol, "E", kHotCol, "TempFileMenu", "BusinessFileMenu"},
 }};
 
-struct MasterFile {
-  std::string_view state, shown, file;
-  BatchPrinter printer;
-};
-
-constexpr std::array<MasterFile, 5> kMasterFiles{{
-    {"BusinessFileMenu", "BUSINESS.DB  ", "BUSINESS.DB", PrintBusinessFile},
-    {"FreestyleFileMenu", "FREESTYL.DB  ", "FREESTYL.DB", PrintFreestyleFile},
-    {"PersonalFileMenu", "PERSONAL.DB  ", "PERSONAL.DB", PrintPersonalFile},
-    {"SoftwareFileMenu", "SOFTWARE.DB  ", "SOFTWARE.DB", PrintSoftwareFile},
-    {"VideoCassetteFileMenu", "VIDEO.DB     ", "VIDEO.DB", PrintVideoFile},
-}};
-
-const MasterFile* MasterFileOf(std::string_view state) {
-  for (const MasterFile& m : kMasterFiles)
-    if (m.state == state) return &m;
-  return nullptr;
-}
-
 void Leave(App& app) {
   app.scr.Color(7, 0);
   app.st.AbortFlag.clear();
@@ -54,8 +36,7 @@ void Leave(App& app) {
 
 }  // namespace
 
-void DrawFileBox(App& app) {
-  Screen& s = app.scr;
+void DrawFileBox(Screen& s) {
   s.HideCursor();
   // The main menu's hot letters are dimmed while Print File runs.
   struct Letter {
@@ -78,34 +59,39 @@ void DrawFileBox(App& app) {
   s.Color(7, 0);
 }
 
-void FileMenu(App& app) {
-  // A run stopped by the error handler ends Print File at once.
-  if (app.st.AbortFlag == "T") return Leave(app);
+std::string_view RunFileList(App& app, std::span<const Choice> entries, bool session) {
   app.scr.HideCursor();
-  ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
-  bar.Remember(4, kTextCol, kHotCol);
+  ChoiceBar bar(app.scr, entries, kMenuColors, Axis::kVertical);
+  bar.Remember(entries[0].row, entries[0].plain_col, entries[0].hot_col);
+  // The reminder of the label size follows the bar onto a kind that prints
+  // differently by size.
   bar.OnHighlight([&](const Choice& c) {
-    if (c.state == "SoftwareFileMenu")
+    const KindInfo* kind = KindOfMenuState(c.state);
+    if (kind && kind->wide_layout)
       LabelSizeWarning(app.scr);
     else
       ClearLowerWorkArea(app.scr);
   });
-  bar.Highlight("BusinessFileMenu");
+  bar.Highlight(entries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
     const std::string_view state = bar.State();
-    if (const MasterFile* m = MasterFileOf(state)) {
-      if (state == "SoftwareFileMenu") ClearLowerWorkArea(app.scr);
-      PrintFileEntry(app, m->shown, m->file, m->printer);
-      bar.Highlight(state);
-    } else if (state == "TempFileMenu") {
-      for (const Choice& c : kEntries)
-        if (c.state != "TempFileMenu") Write(app.scr, c.row, c.hot_col, {0, 7}, c.hot);
-      DrawSessionBox(app);
-      SessionMenu(app, app.st.ReviewFileName, app.st.ReviewFlag);
-      break;
-    } else {
-      break;  // Escape
-    }
+    const KindInfo* kind = KindOfMenuState(state);
+    if (!kind) return state;
+    if (kind->wide_layout) ClearLowerWorkArea(app.scr);
+    PrintFileEntry(app, *kind, session ? kind->session : kind->master);
+    bar.Highlight(state);
+  }
+  return {};
+}
+
+void FileMenu(App& app) {
+  // A run stopped by the error handler ends Print File at once.
+  if (app.st.AbortFlag == "T") return Leave(app);
+  if (RunFileList(app, kEntries, false) == "TempFileMenu") {
+    for (const Choice& c : kEntries)
+      if (c.state != "TempFileMenu") Write(app.scr, c.row, c.hot_col, {0, 7}, c.hot);
+    DrawSessionBox(app.scr);
+    SessionMenu(app, app.st.ReviewFileName, app.st.ReviewFlag);
   }
   Leave(app);
 }

@@ -29,29 +29,9 @@ constexpr std::array<Choice, 7> kEntries{{
      "ReviewTempMenu", "BusinessTempMenu"},
 }};
 
-struct SessionFile {
-  std::string_view state, shown, file;
-  BatchPrinter printer;
-};
-
-constexpr std::array<SessionFile, 5> kSessionFiles{{
-    {"BusinessTempMenu", "BUSINESS.TMP ", "BUSINESS.TMP", PrintBusinessFile},
-    {"FreestyleTempMenu", "FREESTYL.TMP ", "FREESTYL.TMP", PrintFreestyleFile},
-    {"PersonalTempMenu", "PERSONAL.TMP ", "PERSONAL.TMP", PrintPersonalFile},
-    {"SoftwareTempMenu", "SOFTWARE.TMP ", "SOFTWARE.TMP", PrintSoftwareFile},
-    {"VideoCassetteTempMenu", "VIDEO.TMP    ", "VIDEO.TMP", PrintVideoFile},
-}};
-
-const SessionFile* SessionEntryOf(std::string_view state) {
-  for (const SessionFile& f : kSessionFiles)
-    if (f.state == state) return &f;
-  return nullptr;
-}
-
 }  // namespace
 
-void DrawSessionBox(App& app) {
-  Screen& s = app.scr;
+void DrawSessionBox(Screen& s) {
   DrawBox(s, {3,
               63,
               {0, 7},
@@ -63,30 +43,9 @@ void DrawSessionBox(App& app) {
 }
 
 void SessionMenu(App& app, std::string& review_file_name, std::string& review_flag) {
-  app.scr.HideCursor();
   app.st.AbortFlag.clear();
-  ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
-  bar.Remember(4, kTextCol, kHotCol);
-  bar.OnHighlight([&](const Choice& c) {
-    if (c.state == "SoftwareTempMenu")
-      LabelSizeWarning(app.scr);
-    else
-      ClearLowerWorkArea(app.scr);
-  });
-  bar.Highlight("BusinessTempMenu");
-  while (bar.Choose(app.con) == key::kEnter) {
-    const std::string_view state = bar.State();
-    if (const SessionFile* f = SessionEntryOf(state)) {
-      if (state == "SoftwareTempMenu") ClearLowerWorkArea(app.scr);
-      PrintFileEntry(app, f->shown, f->file, f->printer);
-      bar.Highlight(state);
-    } else if (state == "ReviewTempMenu") {
-      ReviewSession(app, review_file_name, review_flag);
-      break;
-    } else {
-      break;  // Escape
-    }
-  }
+  if (RunFileList(app, kEntries, true) == "ReviewTempMenu")
+    ReviewSession(app, review_file_name, review_flag);
   app.scr.Color(7, 0);
   app.st.AbortFlag.clear();
 }

@@ -7,8 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "core/state.hpp"
-#include "labels/layouts.hpp"
+#include "core/label_text.hpp"
 #include "platform/field_reader.hpp"
 
 namespace tagger::proof {
@@ -23,19 +22,17 @@ std::optional<StockSize> StockSizeFrom(std::string_view arg) {
 
 std::string_view RecordKindOf(std::string_view path) {
   const std::string_view name = path.substr(path.rfind('/') + 1);
-  static constexpr std::array<std::string_view, 5> kKinds{kPersonalDb, kBusinessDb, kFreestyleDb,
-                                                          kSoftwareDb, kVideoDb};
-  for (std::string_view kind : kKinds) {
-    const std::string base(kind.substr(0, kind.find('.')));
-    if (name == base + ".DB" || name == base + ".TMP") return kind;
-  }
-  return {};
+  const KindInfo* kind = KindOfFile(name);
+  return kind ? kind->master : std::string_view{};
 }
 
 std::string PrintFileLabel(std::string_view kind, const Fields& f, std::string_view label_size) {
   // Print File never prints the 3 1/2 inch diskette variant: the record does not
   // say which diskette a software label was for.
-  return LabelCopyBytes(kind, f, label_size, false);
+  std::string out;
+  for (const std::string& line : PrintedLines(KindOfFile(kind)->kind, f, label_size, false).lines)
+    out.append(line).append("\r\n");
+  return out;
 }
 
 namespace {
@@ -62,7 +59,7 @@ int ReadPrinterBytes(int fd, std::string_view kind, std::string_view label_size,
     }
   }
   FieldReader reader([fd](char* buf, std::size_t cap) { return ReadSome(fd, buf, cap); });
-  const int count = FieldCount(kind);
+  const int count = KindOfFile(kind)->field_count;
   Fields f;
   // A short last record reads with its missing fields empty, as Print File reads it.
   while (!reader.AtEnd()) {

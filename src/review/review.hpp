@@ -3,10 +3,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "labels/record.hpp"
 #include "core/app.hpp"
 
 namespace tagger {
@@ -19,16 +16,5 @@ void ReviewMenu(App& app, std::string& review_file_name, std::string& review_fla
 // Shows the records of the named session file, one a screen, stepping on with
 // Space; both arguments are empty when it returns.
 void ViewSessionFile(App& app, std::string& review_file_name, std::string& review_flag);
-
-// A text of a record's screen: code page 437 bytes at a row and column of the
-// label window.
-struct ViewText {
-  int row, col;
-  std::string bytes;
-  bool operator==(const ViewText&) const = default;
-};
-// How a record of the named session file is shown. Fields are as read, in
-// record order.
-std::vector<ViewText> RecordView(std::string_view session_file, const Fields& f);
 
 }  // namespace tagger

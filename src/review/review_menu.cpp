@@ -2,6 +2,7 @@
 #include <array>
 
 #include "displays/boxes.hpp"
+#include "core/kinds.hpp"
 #include "displays/choice_bar.hpp"
 #include "review/review.hpp"
 
@@ -23,18 +24,6 @@ constexpr std::array<Choice, 6> kEntries{{
      kHotCol, "SoftwareViewFileMenu", "EscapeViewFileMenu"},
     {"EscapeViewFileMenu", 12, " Escape     ", kTextCol, "  scape     ", kTextCol, "E", kHotCol,
      "VideoCassetteViewFileMenu", "BusinessViewFileMenu"},
-}};
-
-struct Kind {
-  std::string_view state, file, shown;
-};
-
-constexpr std::array<Kind, 5> kKinds{{
-    {"BusinessViewFileMenu", "BUSINESS.TMP", "Business     "},
-    {"FreestyleViewFileMenu", "FREESTYL.TMP", "Freestyle    "},
-    {"PersonalViewFileMenu", "PERSONAL.TMP", "Personal     "},
-    {"SoftwareViewFileMenu", "SOFTWARE.TMP", "Software     "},
-    {"VideoCassetteViewFileMenu", "VIDEO.TMP", "Video        "},
 }};
 
 }  // namespace
@@ -62,14 +51,14 @@ void ReviewMenu(App& app, std::string& review_file_name, std::string& review_fla
   app.scr.HideCursor();
   ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
   bar.Remember(6, kTextCol, kHotCol);
-  bar.Highlight("BusinessViewFileMenu");
+  bar.Highlight(kEntries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
-    const Kind* kind = nullptr;
-    for (const Kind& c : kKinds)
-      if (c.state == bar.State()) kind = &c;
+    const KindInfo* kind = KindOfMenuState(bar.State());
     if (!kind) break;  // Escape
-    review_file_name = std::string(kind->file);
-    Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, kind->shown);
+    review_file_name = std::string(kind->session);
+    std::string shown(kind->name);
+    shown.resize(status::kWidthFile, ' ');
+    Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
     ViewSessionFile(app, review_file_name, review_flag);
     Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
   }

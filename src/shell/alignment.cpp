@@ -2,6 +2,7 @@
 // often as the user likes while the label stock is lined up in the printer.
 #include "shell/alignment.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -56,17 +57,11 @@ void PrintTestLabel(App& app) {
   constexpr std::string_view kPrinting = " Printing. . .                               ";
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Present();
-  {
-    Channels::Label label(app.ch, LabelLines(app.st.LabelSize));
-    for (std::string_view line : kSampleLabel) app.ch.PrintLine(line);
-    app.ch.PrintLine(" ");
-  // The feed of every printed label, so the test label takes exactly the height
-  // of one label of the current size: 6, 9 or 18 lines.
-  if (app.st.LabelSize == kOneAndHalfInch)
-    FeedThreeLines(app);
-  else if (app.st.LabelSize == kTwoAndThreeQuarterInch)
-    FeedTwelveLines(app);
-  }
+  // Printed as a freestyle label of its five lines, so it takes exactly the
+  // height of one label of the current size: 6, 9 or 18 lines.
+  Fields sample;
+  std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
+  PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
   // An error message may have covered the prompt line meanwhile.
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Pause(pause::kTestLabel);

@@ -30,9 +30,10 @@ std::string HelpText() {
                   "\n"
                   "Files: the working directory, the one it is started in, holds a master file\n"
                   "and a session file for each kind of label:\n";
-  for (std::string_view master : {kPersonalDb, kBusinessDb, kFreestyleDb, kSoftwareDb, kVideoDb}) {
-    std::string name(master);
-    t += "  " + name + std::string(14 - name.size(), ' ') + SessionFileOf(master) + "\n";
+  for (Kind kind : {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware,
+                    Kind::kVideo}) {
+    std::string name(Info(kind).master);
+    t += "  " + name + std::string(14 - name.size(), ' ') + std::string(Info(kind).session) + "\n";
   }
   t += "\"Kill Temp File?\" Yes on leaving deletes every *.TMP file in that directory.\n"
        "\n"

@@ -35,15 +35,16 @@ void Redisplay(App& app, ChoiceBar& bar) {
   bar.Highlight(app.st.MenuState);
 }
 
-void RunLabelEntry(App& app, std::string_view file_field, void (*entry)(App&)) {
-  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, file_field);
+template <const LabelEntry& entry>
+void StartLabelEntry(App& app) {
+  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, entry.file_field);
   DrawLabelFormFrame(app.scr);
-  entry(app);
+  RunLabelEntry(app, entry);
 }
 
 void RunPrintFile(App& app) {
   ErrorHandler::Scope scope(app.err, Rule::kPrintFile);
-  DrawFileBox(app);
+  DrawFileBox(app.scr);
   for (;;) {
     try {
       FileMenu(app);
@@ -76,31 +77,46 @@ void DrawLabelFormFrame(Screen& s) {
 
 namespace {
 
+// What Enter on an item does. Print File leaves the status panel as it was.
+void PrintFileAction(App& app) {
+  RunPrintFile(app);
+  app.scr.HideCursor();
+  WriteHotLetters(app.scr, {4, 7});
+}
+
+void AlignAction(App& app) {
+  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, "Align Label");
+  AlignLabel(app);
+}
+
+struct Action {
+  std::string_view state;
+  void (*run)(App&);
+  bool redisplay;  // the work area cleared and the status panel drawn again afterwards
+};
+
+constexpr std::array<Action, 7> kActions{{
+    {"Address", StartLabelEntry<kAddressEntry>, true},
+    {"Freestyle", StartLabelEntry<kFreestyleEntry>, true},
+    {"Software", StartLabelEntry<kSoftwareEntry>, true},
+    {"VideoCassette", StartLabelEntry<kVideoEntry>, true},
+    {"PrintFile", PrintFileAction, false},
+    {"Center", AlignAction, true},
+    {"EndProgram", ExitFlow, true},
+}};
+
 // Runs the action of an item, then tidies up and shows the bar again.
-void RunAction(App& app, ChoiceBar& bar, const std::string& action) {
+void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
+  const Action* action = nullptr;
+  for (const Action& a : kActions)
+    if (a.state == state) action = &a;
+  if (!action) return;
   try {
-    if (action == "Address") {
-      RunLabelEntry(app, "Address", AddressEntry);
-    } else if (action == "Freestyle") {
-      RunLabelEntry(app, "Freestyle", FreestyleEntry);
-    } else if (action == "Software") {
-      RunLabelEntry(app, "Software", SoftwareEntry);
-    } else if (action == "VideoCassette") {
-      RunLabelEntry(app, "Video", VideoEntry);
-    } else if (action == "PrintFile") {
-      RunPrintFile(app);
-      app.scr.HideCursor();
-      WriteHotLetters(app.scr, {4, 7});
-      app.st.MenuState = "PrintFile";
+    action->run(app);
+    if (!action->redisplay) {
+      app.st.MenuState = std::string(action->state);
       ClearWorkArea(app.scr);
-      bar.Highlight("PrintFile");
-      return;  // the status panel keeps what Print File left in it
-    } else if (action == "Center") {
-      Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, "Align Label");
-      AlignLabel(app);
-    } else if (action == "EndProgram") {
-      ExitFlow(app);
-    } else {
+      bar.Highlight(action->state);
       return;
     }
   } catch (const BackToMainMenu&) {

@@ -9,11 +9,6 @@
 namespace tagger {
 namespace {
 
-struct PortChoice {
-  Choice choice;
-  const char* device;
-};
-
 constexpr std::array<Choice, 4> kDialogChoices{{
     {"Port1", 9, "1-LPT1", 44, "-LPT1", 45, "1", 44, "Port4", "Port2"},
     {"Port2", 9, "2-LPT2", 52, "-LPT2", 53, "2", 52, "Port1", "Port3"},

@@ -72,10 +72,19 @@ void PrintTo(const Terminal& t, std::ostream* os) {
   *os << "TERM=" << t.term;
 }
 
-using MatrixCase = std::tuple<Terminal, const char*>;
+// The locale the program starts in.
+struct Lang {
+  const char* value;
+};
+void PrintTo(const Lang& l, std::ostream* os) {
+  *os << "LANG=" << l.value;
+}
+
+using MatrixCase = std::tuple<Terminal, Lang>;
 
 std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
-  return CaseNameOf(std::string(std::get<0>(info.param).term) + "_" + std::get<1>(info.param));
+  return CaseNameOf(std::string(std::get<0>(info.param).term) + "_" +
+                    std::get<1>(info.param).value);
 }
 
 // How a cell looks, for telling two cells apart.
@@ -94,13 +103,13 @@ class MatrixTest : public ::testing::TestWithParam<MatrixCase> {
       GTEST_SKIP() << "no terminfo entry for " << Term().term << " (apt-get install ncurses-term)";
     Launch launch;
     launch.term = Term().term;
-    launch.lang = std::get<1>(GetParam());
+    launch.lang = std::get<1>(GetParam()).value;
     t_ = std::make_unique<TmuxTerminal>(launch);
   }
   void TearDown() override { t_.reset(); }
 
   const Terminal& Term() const { return std::get<0>(GetParam()); }
-  bool Utf8() const { return std::string_view(std::get<1>(GetParam())) != "C"; }
+  bool Utf8() const { return std::string_view(std::get<1>(GetParam()).value) != "C"; }
   const KeyBytes& KeysOf() const { return *Term().keys; }
 
   // What the program sends for a screen text: the text itself in UTF-8, else
@@ -210,7 +219,7 @@ class MatrixTest : public ::testing::TestWithParam<MatrixCase> {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MatrixTest,
                          ::testing::Combine(::testing::ValuesIn(kTerminals),
-                                            ::testing::Values("C.UTF-8", "C")),
+                                            ::testing::Values(Lang{"C.UTF-8"}, Lang{"C"})),
                          CaseName);
 
 TEST_P(MatrixTest, MainScreenFormAndRedBoxReadBack) {

@@ -12,6 +12,8 @@
 
 #include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -23,22 +25,17 @@ const std::string kOld = "\"Old\",\"Record\"\r\n";
 class DiskFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-disk-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    // A mount namespace of our own, so nothing is left mounted if a test dies.
-    if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-    if (::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    disk_ = std::make_unique<SmallDisk>(dir_, 256 * 1024);
+    if (!disk_->ok()) {
       GTEST_SKIP() << "no tmpfs could be mounted here (" << std::strerror(errno)
                    << "); disk faults not tested";
     }
-    mounted_ = true;
     std::ofstream(dir_ / "PERSONAL.DB", std::ios::binary) << kOld;
     rig_ = std::make_unique<AppRig>(PortTable::AllTo((dir_ / "printer").string()), dir_);
   }
   void TearDown() override {
     rig_.reset();
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-    fs::remove_all(dir_);
+    disk_.reset();
   }
   std::string Db() const {
     std::ifstream in(dir_ / "PERSONAL.DB", std::ios::binary);
@@ -55,10 +52,7 @@ class DiskFaults : public ::testing::Test {
     ASSERT_EQ(::ftruncate(fd, size > spare ? size - spare : 0), 0);
     ::close(fd);
   }
-  void Remount(unsigned long flags) {
-    ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | flags, nullptr), 0)
-        << std::strerror(errno);
-  }
+  void ReadOnly(bool on) { ASSERT_TRUE(disk_->ReadOnly(on)) << std::strerror(errno); }
   // Saves one record as the save prompt does.
   void Save(const std::string& record) {
     rig_->ch.OpenAppend(1, "PERSONAL.DB");
@@ -66,8 +60,9 @@ class DiskFaults : public ::testing::Test {
     rig_->ch.Close(1);
   }
 
-  fs::path dir_;
-  bool mounted_ = false;
+  TempDir temp_{"tagger-disk"};
+  fs::path dir_ = temp_.path();
+  std::unique_ptr<SmallDisk> disk_;
   std::unique_ptr<AppRig> rig_;
 };
 
@@ -80,7 +75,7 @@ TEST_F(DiskFaults, MessageThenRetryWritesTheWholeRecordOnce) {
   } cases[] = {
       {"disk full part way", [&] { Fill(8192); }, [&] { fs::remove(dir_ / "filler"); },
        "Error: Disk Is Full/Press [Esc]             "},
-      {"read-only", [&] { Remount(MS_RDONLY); }, [&] { Remount(0); },
+      {"read-only", [&] { ReadOnly(true); }, [&] { ReadOnly(false); },
        "Error: Disk Is Write Protected/Press [Esc]  "},
   };
   for (const Case& c : cases) {
@@ -146,9 +141,10 @@ TEST_F(DiskFaults, SessionFilesThatCannotBeDeletedGiveUpTheExit) {
   Scenario s;
   std::ofstream(dir_ / "printer").flush();
   s.ports() = PortTable::AllTo((dir_ / "printer").string());
-  ASSERT_EQ(::mount("tmpfs", s.dir().c_str(), "tmpfs", 0, "size=64k"), 0);
+  SmallDisk session_disk(s.dir(), 64 * 1024);
+  ASSERT_TRUE(session_disk.ok());
   s.WriteFile("PERSONAL.TMP", "x");
-  ASSERT_EQ(::mount(nullptr, s.dir().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  ASSERT_TRUE(session_disk.ReadOnly(true));
   s.StartUp().Keys({key::kEsc, 'y', key::kEnter});  // "Kill Temp File?" Yes
   int messages = 0;
   for (int i = 0; i <= ErrorHandler::kRetryLimit; ++i) {

@@ -11,6 +11,7 @@
 #include "displays/boxes.hpp"
 #include "support/app_rig.hpp"
 #include "platform/cp437.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -35,8 +36,6 @@ Outcome Call(ErrorHandler& h, int code) {
 class Handler : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-errors-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     printer_ = (dir_ / "printer.out").string();
     std::ofstream(printer_).flush();
     rig_ = std::make_unique<AppRig>(PortTable::AllTo(printer_), dir_);
@@ -48,7 +47,6 @@ class Handler : public ::testing::Test {
   }
   void TearDown() override {
     rig_.reset();
-    fs::remove_all(dir_);
   }
   // The main screen as a batch run or a label printing leaves it.
   void BusyScreen() {
@@ -67,7 +65,8 @@ class Handler : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  TempDir temp_{"tagger-errors"};
+  fs::path dir_ = temp_.path();
   std::string printer_;
   std::unique_ptr<AppRig> rig_;
 };

@@ -12,6 +12,7 @@
 #include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -23,8 +24,6 @@ constexpr int kReady = LP_PSELECD | LP_PERRORP;
 class PrinterFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-printer-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     file_ = (dir_ / "printer.out").string();
     std::ofstream(file_).flush();
     ASSERT_TRUE(fifo_.Make((dir_ / "printer.fifo").string()));
@@ -32,7 +31,6 @@ class PrinterFaults : public ::testing::Test {
   void TearDown() override {
     rig_.reset();
     fifo_.CloseReader();
-    fs::remove_all(dir_);
   }
   // An App whose four ports all lead to `path`, with the printer status word
   // taken from status_.
@@ -52,7 +50,8 @@ class PrinterFaults : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path dir_;
+  TempDir temp_{"tagger-printer"};
+  fs::path dir_ = temp_.path();
   std::string file_;
   FifoPrinter fifo_;
   int status_ = kReady;

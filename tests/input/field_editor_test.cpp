@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_handler.hpp"
-#include "support/scenario.hpp"
+#include "support/app_rig.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -20,7 +19,7 @@ struct EditCase {
   std::string shown;  // what the field's cells show when it starts
   int width;
   std::vector<Key> keys;
-  std::string text;   // FieldText
+  std::string text;   // the field's text, returned
   std::string cells;  // the field's cells afterwards
   int cursor;         // cursor column afterwards, counted from the field's first column
   bool visible;
@@ -33,14 +32,10 @@ void PrintTo(const EditCase& c, std::ostream* os) {
 
 class EditFieldTest : public ::testing::TestWithParam<EditCase> {
  protected:
-  Screen screen;
-  VirtualClock clock;
-  ScriptedTerminal terminal{clock};
-  Console console{screen, terminal, clock};
-  State state;
-  ErrorHandler handler;
-  Channels channels{handler, PortTable{}, "."};
-  App app{console, screen, channels, state, handler};
+  AppRig rig{PortTable{}, "."};
+  Screen& screen = rig.scr;
+  ScriptedTerminal& terminal = rig.script;
+  App& app = rig.app;
 };
 
 TEST_P(EditFieldTest, Edits) {
@@ -51,9 +46,7 @@ TEST_P(EditFieldTest, Edits) {
   screen.Put(kRow, kCol + c.width, "|");  // the cell after the field is never touched
   for (Key k : c.keys) terminal.Push(k);
 
-  EditField(app, kRow, kCol, c.width);
-
-  EXPECT_EQ(state.FieldText, c.text);
+  EXPECT_EQ(EditField(app, kRow, kCol, c.width), c.text);
   std::string cells;
   for (int col = kCol; col < kCol + c.width; ++col)
     cells += static_cast<char>(screen.CellChar(kRow, col));
@@ -129,7 +122,7 @@ struct NumberCase {
   const char* text;
   int kind;
   const char* number_text;
-  const char* field_text;  // FieldText afterwards
+  const char* field_text;  // the field text afterwards
 };
 
 TEST(CheckNumber, Classifies) {
@@ -160,13 +153,10 @@ TEST(CheckNumber, Classifies) {
       {"-1", 0, "", "-1"},
   };
   for (const NumberCase& c : cases) {
-    State st;
-    st.FieldText = c.text;
-    st.NumberKind = 99;
-    CheckNumber(st);
-    EXPECT_EQ(st.NumberKind, c.kind) << '"' << c.text << '"';
-    EXPECT_EQ(st.NumberText, c.number_text) << '"' << c.text << '"';
-    EXPECT_EQ(st.FieldText, c.field_text) << '"' << c.text << '"';
+    const NumberCheck n = CheckNumber(c.text);
+    EXPECT_EQ(n.kind, c.kind) << '"' << c.text << '"';
+    EXPECT_EQ(n.text, c.number_text) << '"' << c.text << '"';
+    EXPECT_EQ(n.field, c.field_text) << '"' << c.text << '"';
   }
 }
 

@@ -48,10 +48,13 @@ const std::string kPersonalRecord =
 const std::string kPersonalBody = Lines({"Jane Q. Public", "Apt 3", "Springfield, IL 62701"}, 3);
 
 struct SizeCase {
+  const char* name;
   Key key;  // in the start-up size dialog
   const char* size;
   int feed;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class BothKindsInEverySize : public ::testing::TestWithParam<SizeCase> {};
 
@@ -97,9 +100,10 @@ TEST_P(BothKindsInEverySize, RecordsAndPrinterOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BothKindsInEverySize,
-                         ::testing::Values(SizeCase{'a', "1 Inch", 0},
-                                           SizeCase{'b', "1-1/2 Inch", 3},
-                                           SizeCase{'c', "2-3/4 Inch", 12}));
+                         ::testing::Values(SizeCase{"OneInch", 'a', "1 Inch", 0},
+                                           SizeCase{"OneAndAHalfInch", 'b', "1-1/2 Inch", 3},
+                                           SizeCase{"TwoAndThreeQuarterInch", 'c', "2-3/4 Inch", 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddressEntry, ChoiceBoxMovesWithoutStartingAndEscLeaves) {
   Scenario s;

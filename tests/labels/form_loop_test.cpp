@@ -92,6 +92,8 @@ struct MissingCase {
   std::string message;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
 class MissingFields : public ::testing::TestWithParam<MissingCase> {};
 
 // The message, one beep however many are missing, and the cursor back on the

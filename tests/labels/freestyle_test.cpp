@@ -14,6 +14,8 @@ struct FreestyleCase {
   std::string record;
 };
 
+void PrintTo(const FreestyleCase& c, std::ostream* os) { *os << c.name; }
+
 class FreestyleLabel : public ::testing::TestWithParam<FreestyleCase> {};
 
 // Every line previews on its own row and prints on its own line: nothing moves

@@ -1,9 +1,9 @@
 // What the printer receives for every kind in every size, as exact bytes.
-#include "labels/layouts.hpp"
+#include "support/label_bytes.hpp"
 
 #include <gtest/gtest.h>
 
-namespace tagger {
+namespace tagger::testing {
 namespace {
 
 // Lines joined with CR LF after each.
@@ -38,7 +38,7 @@ const Fields kFreestyle{"line one", "", "  indented ", "", "last", "", ""};
 
 struct CopyCase {
   const char* name;
-  std::string_view kind;
+  Kind kind;
   Fields fields;
   const char* size;
   bool disk_flag;
@@ -53,38 +53,38 @@ const std::string kWideSoftware =
     Blanks(5) + Bytes({DC2});
 
 const CopyCase kCopies[] = {
-    {"PersonalFull1", kPersonalDb, kPersonalFull, k1, false,
+    {"PersonalFull1", Kind::kPersonal, kPersonalFull, k1, false,
      Bytes({"Jane Q. Public", "12 Elm St", "Apt 3", "Springfield, IL 62701"}) + Blanks(2)},
-    {"PersonalBare15", kPersonalDb, kPersonalBare, k15, false,
+    {"PersonalBare15", Kind::kPersonal, kPersonalBare, k15, false,
      Bytes({"Jane", "Town, ZZ 00001"}) + Blanks(4) + Blanks(3)},
-    {"BusinessFull275", kBusinessDb, kBusinessFull, k275, false,
+    {"BusinessFull275", Kind::kBusiness, kBusinessFull, k275, false,
      Bytes({"ACME, Inc.", "Attn: R. Runner", "1 Desert Rd", "Suite 9", "Mesa, AZ 85201"}) +
          Blanks(1) + Blanks(12)},
-    {"BusinessBare1", kBusinessDb, kBusinessBare, k1, false,
+    {"BusinessBare1", Kind::kBusiness, kBusinessBare, k1, false,
      Bytes({"ACME", "Mesa, AZ 85201"}) + Blanks(4)},
-    {"FreestyleEmptyLinesStayEmpty15", kFreestyleDb, kFreestyle, k15, false,
+    {"FreestyleEmptyLinesStayEmpty15", Kind::kFreestyle, kFreestyle, k15, false,
      Bytes({"line one", "", "  indented ", "", "last"}) + Blanks(1) + Blanks(3)},
-    {"FreestyleAllEmpty1", kFreestyleDb, Fields{}, k1, false,
+    {"FreestyleAllEmpty1", Kind::kFreestyle, Fields{}, k1, false,
      Bytes({"", "", "", "", ""}) + Blanks(1)},
-    {"Video1", kVideoDb, kVideo, k1, false,
+    {"Video1", Kind::kVideo, kVideo, k1, false,
      Bytes({SO + "The Long Road", SO + "Part Two", "Length  : 120 min", "Rated   : PG",
             "Comment : Family copy"}) +
          Blanks(1)},
-    {"VideoDashesNotWide275", kVideoDb, kVideoOneTitle, k275, false,
+    {"VideoDashesNotWide275", Kind::kVideo, kVideoOneTitle, k275, false,
      Bytes({SO + "Home Movies", kDashes, "Length  : ", "Rated   : ", "Comment : "}) + Blanks(1) +
          Blanks(12)},
-    {"Software1", kSoftwareDb, kSoftware, k1, false,
+    {"Software1", Kind::kSoftware, kSoftware, k1, false,
      Bytes({SO + "WordMaster", "Ver 2.1   SN# SN-77", "Program Disk", "Disk 1 of 3",
             "Nowhere Soft"}) +
          Blanks(1)},
-    {"SoftwareBare15", kSoftwareDb, kSoftwareBare, k15, false,
+    {"SoftwareBare15", Kind::kSoftware, kSoftwareBare, k15, false,
      Bytes({SO + "Tool", kDashes, "Utilities", kDashes, "Maker"}) + Blanks(1) + Blanks(3)},
-    {"SoftwareWideOn275", kSoftwareDb, kSoftware, k275, false, kWideSoftware},
-    {"SoftwareDiskFlag1", kSoftwareDb, kSoftware, k1, true, kWideSoftware},
-    {"SoftwareDiskFlag15", kSoftwareDb, kSoftware, k15, true, kWideSoftware},
-    {"SoftwareDiskFlag275", kSoftwareDb, kSoftware, k275, true, kWideSoftware},
+    {"SoftwareWideOn275", Kind::kSoftware, kSoftware, k275, false, kWideSoftware},
+    {"SoftwareDiskFlag1", Kind::kSoftware, kSoftware, k1, true, kWideSoftware},
+    {"SoftwareDiskFlag15", Kind::kSoftware, kSoftware, k15, true, kWideSoftware},
+    {"SoftwareDiskFlag275", Kind::kSoftware, kSoftware, k275, true, kWideSoftware},
     // The disk flag belongs to software labels only.
-    {"DiskFlagIgnoredForVideo", kVideoDb, kVideoOneTitle, k1, true,
+    {"DiskFlagIgnoredForVideo", Kind::kVideo, kVideoOneTitle, k1, true,
      Bytes({SO + "Home Movies", kDashes, "Length  : ", "Rated   : ", "Comment : "}) + Blanks(1)},
 };
 
@@ -97,7 +97,7 @@ TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
   // Labels on continuous stock: whichever optional fields are empty, a copy
   // takes 6, 9 or 18 lines.
   const std::pair<const char*, int> sizes[] = {{k1, 6}, {k15, 9}, {k275, 18}};
-  for (auto kind : {kPersonalDb, kBusinessDb, kFreestyleDb, kSoftwareDb, kVideoDb}) {
+  for (auto kind : {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
     for (int mask = 0; mask < 128; ++mask) {
       Fields f;
       for (int i = 0; i < 7; ++i) f[i] = (mask >> i) & 1 ? "x" : "";
@@ -106,8 +106,8 @@ TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
           std::string bytes = LabelCopyBytes(kind, f, size, disk);
           int crlf = 0;
           for (std::size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++crlf;
-          int want = kind == kSoftwareDb && disk ? 18 : lines;
-          ASSERT_EQ(crlf, want) << kind << " " << size << " mask " << mask << " disk " << disk;
+          int want = kind == Kind::kSoftware && disk ? 18 : lines;
+          ASSERT_EQ(crlf, want) << Info(kind).master << " " << size << " mask " << mask << " disk " << disk;
           ASSERT_EQ(bytes.size() >= 2 ? bytes.substr(bytes.size() - 2) : "", "\r\n");
         }
       }
@@ -133,4 +133,4 @@ TEST(SoftwareLines, VersionAndDisk) {
 }
 
 }  // namespace
-}  // namespace tagger
+}  // namespace tagger::testing

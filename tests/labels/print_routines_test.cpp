@@ -9,8 +9,10 @@
 
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
+#include "support/label_bytes.hpp"
 #include "support/app_rig.hpp"
 #include "support/scenario.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -26,13 +28,10 @@ class PrintRoutines : public ::testing::Test {
     out << in.rdbuf();
     return out.str();
   }
-  ~PrintRoutines() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path dir_ = [] {
-    char tmpl[] = "/tmp/tagger-print-XXXXXX";
-    std::filesystem::path d = ::mkdtemp(tmpl);
-    std::ofstream(d / "printer.out").flush();
-    return d;
+  TempDir temp_{"tagger-print"};
+  std::filesystem::path dir_ = [this] {
+    std::ofstream(temp_ / "printer.out").flush();
+    return temp_.path();
   }();
   AppRig rig;
   ScriptedTerminal& terminal = rig.script;
@@ -51,17 +50,12 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
     for (const char* disk : {"", "T"}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
-      PrintLabelCopy(app, kSoftwareDb, software);
-      PrintLabelCopy(app, kBusinessDb, business);
-      expected += LabelCopyBytes(kSoftwareDb, software, size, *disk == 'T');
-      expected += LabelCopyBytes(kBusinessDb, business, size, *disk == 'T');
+      PrintLabelCopy(app, Kind::kSoftware, software);
+      PrintLabelCopy(app, Kind::kBusiness, business);
+      expected += LabelCopyBytes(Kind::kSoftware, software, size, *disk == 'T');
+      expected += LabelCopyBytes(Kind::kBusiness, business, size, *disk == 'T');
     }
   }
-  FeedThreeLines(app);
-  FeedTwelveLines(app);
-  PrintWideSoftwareLabel(app, software);
-  for (int i = 0; i < 3 + 12; ++i) expected += " \r\n";
-  expected += LabelCopyBytes(kSoftwareDb, software, kTwoAndThreeQuarterInch, false);
   EXPECT_EQ(Printed(), expected);
 }
 
@@ -74,14 +68,22 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
   // Printing one label, each failing line is skipped after its own box. In a
   // batch run the first failing line ends the run, after one box, whichever
   // routine meets it.
+  // The feeds of both sizes alone (their label's body taken off), and a whole
+  // wide label: the lines the shared routine sends.
+  auto feed = [](const char* size) {
+    PrintedLabel label = PrintedLines(Kind::kBusiness, Fields{}, size, false);
+    label.lines.erase(label.lines.begin(), label.lines.begin() + 6);
+    label.body = 0;
+    return label;
+  };
   struct Case {
     const char* name;
-    std::function<void(App&)> routine;
+    PrintedLabel label;
     int lines;
   } cases[] = {
-      {"FeedThreeLines", FeedThreeLines, 3},
-      {"FeedTwelveLines", FeedTwelveLines, 12},
-      {"PrintWideSoftwareLabel", [](App& a) { PrintWideSoftwareLabel(a, Fields{}); }, 18},
+      {"FeedThreeLines", feed(kOneAndHalfInch), 3},
+      {"FeedTwelveLines", feed(kTwoAndThreeQuarterInch), 12},
+      {"WideSoftwareLabel", PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true), 18},
   };
   terminal.Push(key::kEsc);
   channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
@@ -89,7 +91,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     SCOPED_TRACE(c.name);
     const int beeps = terminal.beeps();
     for (int i = 0; i < c.lines; ++i) terminal.Push(key::kEsc);
-    EXPECT_NO_THROW(c.routine(app));
+    EXPECT_NO_THROW(PrintLabelLines(app, c.label));
     EXPECT_TRUE(terminal.Empty());
     EXPECT_EQ(terminal.beeps() - beeps, c.lines);
 
@@ -100,7 +102,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     channels.OpenAppend(1, "PERSONAL.DB");
     bool abandoned = false;
     try {
-      c.routine(app);
+      PrintLabelLines(app, c.label);
     } catch (const AbandonPrintFile& a) {
       abandoned = !a.retry;
     }

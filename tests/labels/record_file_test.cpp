@@ -9,22 +9,29 @@
 
 #include "labels/record.hpp"
 #include "platform/channels.hpp"
-#include "small_disk.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
 
 TEST(RecordFiles, NamesAndFieldCounts) {
-  const std::tuple<std::string_view, int, const char*> kinds[] = {{kPersonalDb, 6, "PERSONAL.TMP"},
-                                                                  {kBusinessDb, 7, "BUSINESS.TMP"},
-                                                                  {kFreestyleDb, 5, "FREESTYL.TMP"},
-                                                                  {kSoftwareDb, 7, "SOFTWARE.TMP"},
-                                                                  {kVideoDb, 5, "VIDEO.TMP"}};
-  for (auto [master, count, session] : kinds) {
-    EXPECT_EQ(FieldCount(master), count) << master;
-    EXPECT_EQ(SessionFileOf(master), session);
-    EXPECT_EQ(FieldCount(session), count) << session;
+  const std::tuple<Kind, const char*, int, const char*> kinds[] = {
+      {Kind::kPersonal, "PERSONAL.DB", 6, "PERSONAL.TMP"},
+      {Kind::kBusiness, "BUSINESS.DB", 7, "BUSINESS.TMP"},
+      {Kind::kFreestyle, "FREESTYL.DB", 5, "FREESTYL.TMP"},
+      {Kind::kSoftware, "SOFTWARE.DB", 7, "SOFTWARE.TMP"},
+      {Kind::kVideo, "VIDEO.DB", 5, "VIDEO.TMP"}};
+  for (auto [kind, master, count, session] : kinds) {
+    EXPECT_EQ(Info(kind).master, master);
+    EXPECT_EQ(Info(kind).session, session);
+    EXPECT_EQ(Info(kind).field_count, count) << master;
+    // Either file name leads back to the kind; other names to none.
+    EXPECT_EQ(KindOfFile(master), &Info(kind));
+    EXPECT_EQ(KindOfFile(session), &Info(kind));
   }
+  EXPECT_EQ(KindOfFile("PERSONAL"), nullptr);
+  EXPECT_EQ(KindOfFile("OTHER.TMP"), nullptr);
 }
 
 TEST(RecordFiles, LinesReadBackAsWritten) {
@@ -71,16 +78,14 @@ std::string Slurp(const std::filesystem::path& p) {
 class AppendOnSmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-disk-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     disk_ = std::make_unique<SmallDisk>(dir_, 64 * 1024);
     if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   }
   void TearDown() override {
     disk_.reset();
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  TempDir temp_{"tagger-disk"};
+  std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<SmallDisk> disk_;
   Sink sink_;
 };
@@ -136,8 +141,8 @@ TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {
 }
 
 TEST(AppendLine, DirectoryGoneIsDiskNotReady) {
-  char tmpl[] = "/tmp/tagger-gone-XXXXXX";
-  std::filesystem::path dir = ::mkdtemp(tmpl);
+  TempDir temp{"tagger-gone"};
+  std::filesystem::path dir = temp.path();
   std::filesystem::remove(dir);
   Sink sink;
   Channels ch(sink, PortTable{}, dir);

@@ -2,7 +2,7 @@
 // prompt line, the retry after Esc, and files that only ever hold whole records.
 #include <gtest/gtest.h>
 
-#include "small_disk.hpp"
+#include "support/small_disk.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {

@@ -30,6 +30,8 @@ struct PrintCase {
   std::string printed;
 };
 
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
 class SoftwarePrinting : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(SoftwarePrinting, OneCopyAndItsRecord) {
@@ -129,6 +131,8 @@ struct PreviewCase {
   std::string line2, line4;  // the printed 6-line body
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
 class SoftwarePreview : public ::testing::TestWithParam<PreviewCase> {};
 
 // The preview shows the lines the label prints.
@@ -175,9 +179,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, SoftwarePreview,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct StyleCase {
+  const char* name;
   std::vector<Key> choice;
   std::vector<std::string> words;  // rows 17 to 21 of the style column
 };
+
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
 
 class SoftwareStyleColumn : public ::testing::TestWithParam<StyleCase> {};
 
@@ -198,8 +205,10 @@ TEST_P(SoftwareStyleColumn, NamesThePrintOfEachLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Diskettes, SoftwareStyleColumn,
-    ::testing::Values(StyleCase{{key::kEnter}, {"Comp", "Comp", "Comp", "Comp", "Comp"}},
-                      StyleCase{{'5', key::kEnter}, {"Wide", "Nrml", "Nrml", "Nrml", "Nrml"}}));
+    ::testing::Values(
+        StyleCase{"ThreeInch", {key::kEnter}, {"Comp", "Comp", "Comp", "Comp", "Comp"}},
+        StyleCase{"FiveInch", {'5', key::kEnter}, {"Wide", "Nrml", "Nrml", "Nrml", "Nrml"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tagger::testing

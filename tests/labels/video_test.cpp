@@ -15,6 +15,8 @@ struct VideoCase {
   std::string printed;
 };
 
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+
 class VideoLabel : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(VideoLabel, PreviewRecordAndPrint) {

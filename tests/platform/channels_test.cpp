@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "support/fifo_printer.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -35,8 +38,6 @@ struct Sink final : FailureSink {
 class ChannelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-channels-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     ASSERT_TRUE(fifo_.Make((dir_ / "printer").string()));
     PortTable t = PortTable::AllTo(fifo_.path());
     t.stall_timeout = Millis(30);
@@ -46,10 +47,10 @@ class ChannelsTest : public ::testing::Test {
   void TearDown() override {
     ch_.reset();
     fifo_.CloseReader();
-    fs::remove_all(dir_);
   }
 
-  fs::path dir_;
+  TempDir temp_{"tagger-channels"};
+  fs::path dir_ = temp_.path();
   testing::FifoPrinter fifo_;
   Sink sink_;
   std::unique_ptr<Channels> ch_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -84,6 +85,35 @@ TEST(ExtraKeySequences, WellFormed) {
     EXPECT_EQ(s.front(), '\x1b');
     EXPECT_TRUE(DecodeKey(true, k.code).has_value()) << s.substr(1);
   }
+}
+
+// What each extra sequence is: the key the program gets for it, written out here
+// rather than taken from the table, so a sequence bound to another key fails.
+TEST(ExtraKeySequences, EachIsItsKey) {
+  // clang-format off
+  const std::map<std::string, Key> want{
+      // Home and End as xterm, rxvt, the Linux console and VT220 keypads send them.
+      {"\x1b[1~", key::kHome}, {"\x1b[4~", key::kEnd}, {"\x1b[H", key::kHome}, {"\x1b[F", key::kEnd},
+      {"\x1bOH", key::kHome},  {"\x1bOF", key::kEnd},  {"\x1b[7~", key::kHome}, {"\x1b[8~", key::kEnd},
+      // Arrows in normal and application cursor mode.
+      {"\x1b[A", key::kUp}, {"\x1b[B", key::kDown}, {"\x1b[C", key::kRight}, {"\x1b[D", key::kLeft},
+      {"\x1bOA", key::kUp}, {"\x1bOB", key::kDown}, {"\x1bOC", key::kRight}, {"\x1bOD", key::kLeft},
+      {"\x1b[2~", key::kIns}, {"\x1b[3~", key::kDel}, {"\x1b[5~", key::kPgUp}, {"\x1b[6~", key::kPgDn},
+      {"\x1bOM", key::kEnter},  // keypad Enter
+      // F1-F4 as VT100 and xterm send them and as rxvt does, F5-F10 (there is no
+      // 16~), and the Linux console's F1-F5.
+      {"\x1bOP", key::kF1}, {"\x1bOQ", key::kF2}, {"\x1bOR", key::kF3}, {"\x1bOS", key::kF4},
+      {"\x1b[11~", key::kF1}, {"\x1b[12~", key::kF2}, {"\x1b[13~", key::kF3}, {"\x1b[14~", key::kF4},
+      {"\x1b[15~", key::kF5}, {"\x1b[17~", key::kF6}, {"\x1b[18~", key::kF7},
+      {"\x1b[19~", key::kF8}, {"\x1b[20~", key::kF9}, {"\x1b[21~", key::kF10},
+      {"\x1b[[A", key::kF1}, {"\x1b[[B", key::kF2}, {"\x1b[[C", key::kF3}, {"\x1b[[D", key::kF4},
+      {"\x1b[[E", key::kF5},
+  };
+  // clang-format on
+  std::map<std::string, Key> got;
+  for (const KeySequence& k : ExtraKeySequences())
+    got[std::string(k.bytes)] = DecodeKey(true, k.code).value_or(0);
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

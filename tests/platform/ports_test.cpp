@@ -16,9 +16,12 @@
 
 #include "platform/failure.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger {
 namespace {
+
+using testing::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -26,14 +29,11 @@ class Ports : public ::testing::Test {
  protected:
   void SetUp() override {
     std::signal(SIGPIPE, SIG_IGN);
-    char tmpl[] = "/tmp/tagger-ports-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     table_ = PortTable::AllTo("unused");
     table_.stall_timeout = Millis(30);
   }
   void TearDown() override {
     for (int fd : fds_) ::close(fd);
-    fs::remove_all(dir_);
   }
   std::string Fifo() {
     std::string p = (dir_ / "fifo").string();
@@ -46,7 +46,8 @@ class Ports : public ::testing::Test {
   }
   std::string Drain(int fd) { return testing::DrainFd(fd); }
 
-  fs::path dir_;
+  TempDir temp_{"tagger-ports"};
+  fs::path dir_ = temp_.path();
   PortTable table_;
   std::vector<int> fds_;
 };
@@ -86,8 +87,8 @@ TEST(PortTableTest, FixedTableAndResolve) {
   EXPECT_EQ(linux_table.devices.at("COM2:"), (V{"/dev/ttyUSB1", "/dev/ttyS1"}));
   ASSERT_TRUE(linux_table.is_console);
 
-  char tmpl[] = "/tmp/tagger-ports-XXXXXX";
-  fs::path dir = ::mkdtemp(tmpl);
+  TempDir temp{"tagger-ports"};
+  fs::path dir = temp.path();
   std::ofstream(dir / "there").put('x');
   PortTable t;
   t.devices = {{"LPT1:", {(dir / "gone").string(), (dir / "there").string()}},
@@ -96,7 +97,6 @@ TEST(PortTableTest, FixedTableAndResolve) {
   EXPECT_EQ(t.Resolve("LPT1"), (dir / "there").string());  // the start-up name has no colon
   EXPECT_EQ(t.Resolve("LPT2:"), (dir / "gone2").string());
   EXPECT_EQ(t.Resolve("COM3:"), "");
-  fs::remove_all(dir);
 }
 
 TEST_F(Ports, OpenFailuresAreUnavailable) {

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "labels/form_script.hpp"
-#include "labels/layouts.hpp"
+#include "labels/record.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/label_bytes.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -38,7 +39,7 @@ TEST(AbandonedRun, NextLabelIsSavedAndPrinted) {
   EXPECT_EQ(s.Run(), -1);
   const Fields entry{"one", "two", "", "four", "five"};
   EXPECT_EQ(s.File("FREESTYL.TMP"), RecordLine(entry, 5));
-  EXPECT_EQ(printer.Drain(), LabelCopyBytes(kFreestyleDb, entry, kOneInch, false));
+  EXPECT_EQ(printer.Drain(), LabelCopyBytes(Kind::kFreestyle, entry, kOneInch, false));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "displays/boxes.hpp"
-#include "labels/layouts.hpp"
 #include "labels/record.hpp"
+#include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -67,18 +67,18 @@ void StartWithSize(Scenario& s, const std::string& size) {
 
 void WriteRecords(Scenario& s, const std::string& file, const std::vector<Fields>& records) {
   std::string bytes;
-  for (const Fields& f : records) bytes += RecordLine(f, FieldCount(file));
+  for (const Fields& f : records) bytes += RecordLine(f, KindOfName(file).field_count);
   s.WriteFile(file, bytes);
 }
 
 std::string Labels(const Kind& k, const std::vector<Fields>& records, const std::string& size) {
   std::string out;
-  for (const Fields& f : records) out += LabelCopyBytes(k.master, f, size, false);
+  for (const Fields& f : records) out += LabelCopyBytes(KindOfName(k.master).kind, f, size, false);
   return out;
 }
 
 std::string FileOf(const Kind& k, bool session) {
-  return session ? SessionFileOf(k.master) : std::string(k.master);
+  return session ? std::string(KindOfName(k.master).session) : std::string(k.master);
 }
 
 // Keys from the main menu to the kind's entry, highlighted, in either menu.
@@ -109,9 +109,12 @@ using RunCase = std::tuple<int, std::string, bool>;  // kind, size, session file
 class WholeFile : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
-  const auto& [kind_index, size, session] = GetParam();
+  const auto& [kind_index, size_name, session] = GetParam();
   const Kind& k = kKinds[kind_index];
   const std::string file = FileOf(k, session);
+  // A copy the lambda below can capture: clang before 16 cannot capture a
+  // structured binding.
+  const std::string size = size_name;
   Scenario s;
   WriteRecords(s, file, k.records);
   StartWithSize(s, size);
@@ -337,14 +340,14 @@ TEST(BatchRun, TimeOutOnABodyLineEndsTheRun) {
     EXPECT_EQ(s.ColorAt(9, 4), "7/0");
     for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
     EXPECT_EQ(printer.Output(),
-              LabelCopyBytes(k.master, k.records[0], kOneInch, false) + "\x1b\x0eSpace Trek\r\n");
+              LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) + "\x1b\x0eSpace Trek\r\n");
   });
   // The same file again. The label cut short keeps its six lines: the place of
   // the line that stalled (with its double-width code) and four blank lines go
   // out first.
   s.Keys({key::kEnter, 'v', key::kEnter});
   s.Run();
-  EXPECT_EQ(printer.Output(), LabelCopyBytes(k.master, k.records[0], kOneInch, false) +
+  EXPECT_EQ(printer.Output(), LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
                                   "\x1b\x0eSpace Trek\r\n" + "\x1b\x0e\r\n\r\n\r\n\r\n\r\n" +
                                   Labels(k, k.records, kOneInch));
   EXPECT_EQ(s.ColorAt(8, 31), "7/0");
@@ -369,7 +372,7 @@ TEST(BatchRun, TimeOutInAFeedEndsTheRunAtThatLabel) {
   s.Run();
   // The first label stopped two lines short; their places go out before the
   // next run's first label, so that label starts where a label starts.
-  std::string first = LabelCopyBytes(k.master, k.records[0], kOneAndHalfInch, false);
+  std::string first = LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneAndHalfInch, false);
   EXPECT_EQ(printer.Output(), first.substr(0, first.size() - 6) + "\r\n\r\n" +
                                   Labels(k, k.records, kOneAndHalfInch));
   EXPECT_EQ(s.ColorAt(4, 31), "7/0");  // back on Business
@@ -383,7 +386,7 @@ TEST(BatchRun, SizeChangedWithF3AppliesFromTheNextLabel) {
   // Typed while the first label prints: F3, then the size dialog's keys.
   s.Keys({key::kF3, key::kDown, key::kEnter});
   s.Run();
-  EXPECT_EQ(s.Printed(), LabelCopyBytes(k.master, k.records[0], kOneInch, false) +
+  EXPECT_EQ(s.Printed(), LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
                              Labels(k, {k.records[1], k.records[2]}, kOneAndHalfInch));
   EXPECT_EQ(s.Text(20, 11, 10), "1-1/2 Inch");
 }
@@ -397,7 +400,7 @@ TEST(BatchRun, PortChangedWithF2TakesTheRestOfTheRun) {
   WriteRecords(s, k.master, k.records);
   s.StartUp().Keys({'p', key::kEnter, 'f', key::kEnter, key::kF2, key::kDown, key::kEnter});
   s.Run();
-  EXPECT_EQ(s.Printed(), LabelCopyBytes(k.master, k.records[0], kOneInch, false));
+  EXPECT_EQ(s.Printed(), LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false));
   EXPECT_EQ(s.File("second.out"), Labels(k, {k.records[1], k.records[2]}, kOneInch));
   EXPECT_EQ(s.Text(19, 11, 5), "LPT2:");
   EXPECT_EQ(s.ColorAt(5, 31), "7/0");

@@ -9,8 +9,9 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "labels/layouts.hpp"
-#include "labels/small_disk.hpp"
+#include "labels/record.hpp"
+#include "support/label_bytes.hpp"
+#include "support/small_disk.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -33,7 +34,7 @@ TEST(HeldOutput, AStallOnABodyLineAbandonsTheRunAfterWhatWentOut) {
   std::string records, expected;
   for (int i = 0; i < 100; ++i) {
     records += RecordLine(rec, 7);
-    expected += LabelCopyBytes(kBusinessDb, rec, kOneInch, false);
+    expected += LabelCopyBytes(Kind::kBusiness, rec, kOneInch, false);
   }
   ASSERT_GT(expected.size(), static_cast<std::size_t>(room));
   s.WriteFile("BUSINESS.DB", records);
@@ -85,8 +86,8 @@ TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
   for (int pad = 0;; ++pad) {
     rec = {"Nowhere Widgets" + std::string(pad, '.'), "Pat Example", "12 Imaginary Lane", "",
            "Springdale", "ZZ", "00000"};
-    one = LabelCopyBytes(kBusinessDb, rec, kTwoAndThreeQuarterInch, false);
-    const std::size_t body = LabelCopyBytes(kBusinessDb, rec, kOneInch, false).size();
+    one = LabelCopyBytes(Kind::kBusiness, rec, kTwoAndThreeQuarterInch, false);
+    const std::size_t body = LabelCopyBytes(Kind::kBusiness, rec, kOneInch, false).size();
     if (kRoom % one.size() > body + 3) break;  // past the body and the first blank line
     ASSERT_LT(pad, 60);
   }

@@ -86,6 +86,8 @@ struct MoveCase {
   bool reminder;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MenuMoves, BarLandsOnEntry) {
@@ -194,6 +196,8 @@ struct LeaveCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeavingPrintFile : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingPrintFile, BackInMainMenuThenAFreshBox) {
@@ -222,6 +226,8 @@ struct MissingCase {
   const char* name;
   std::vector<Key> keys;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MissingFile : public ::testing::TestWithParam<MissingCase> {};
 

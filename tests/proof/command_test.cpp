@@ -45,6 +45,8 @@ const BadCase kBad[] = {
 };
 // clang-format on
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, OneLineExitStatusAndTheOldOutputUntouched) {

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/state.hpp"
-#include "labels/layouts.hpp"
+#include "support/label_bytes.hpp"
 
 namespace tagger::proof {
 namespace {
@@ -13,8 +12,8 @@ namespace {
 TEST(RecordKindOf, NamesAsTheProgramWritesThem) {
   // clang-format off
   const std::pair<const char*, std::string_view> kNames[] = {
-      {"PERSONAL.DB", kPersonalDb}, {"BUSINESS.TMP", kBusinessDb}, {"labels/FREESTYL.DB", kFreestyleDb},
-      {"/a/b/SOFTWARE.TMP", kSoftwareDb}, {"VIDEO.DB", kVideoDb},
+      {"PERSONAL.DB", "PERSONAL.DB"}, {"BUSINESS.TMP", "BUSINESS.DB"}, {"labels/FREESTYL.DB", "FREESTYL.DB"},
+      {"/a/b/SOFTWARE.TMP", "SOFTWARE.DB"}, {"VIDEO.DB", "VIDEO.DB"},
       // Anything else is a printer stream.
       {"personal.db", ""}, {"PERSONAL.DBX", ""}, {"XPERSONAL.DB", ""}, {"PERSONAL", ""},
       {"PERSONAL.DB/x", ""}, {"printer.out", ""}, {"", ""},
@@ -42,18 +41,18 @@ TEST(ReadPrinterBytes, RecordsLaidOutAsPrintFileSendsThem) {
       "\"Pat Example\",\"1 Imaginary Lane\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r\n"
       "\"Lee Sample\",\"\",\"\",\"Fictionville\",\"QQ\",\"99999\"\n"
       "\"Short\",\"\"\r\n";
-  EXPECT_EQ(BytesOf(records, kPersonalDb, kOneAndHalfInch),
-            LabelCopyBytes(kPersonalDb, a, kOneAndHalfInch, false) +
-                LabelCopyBytes(kPersonalDb, b, kOneAndHalfInch, false) +
-                LabelCopyBytes(kPersonalDb, Fields{"Short"}, kOneAndHalfInch, false));
+  EXPECT_EQ(BytesOf(records, Info(Kind::kPersonal).master, kOneAndHalfInch),
+            testing::LabelCopyBytes(Kind::kPersonal, a, kOneAndHalfInch, false) +
+                testing::LabelCopyBytes(Kind::kPersonal, b, kOneAndHalfInch, false) +
+                testing::LabelCopyBytes(Kind::kPersonal, Fields{"Short"}, kOneAndHalfInch, false));
   // Software in 2-3/4 Inch takes the wide layout, never the diskette one elsewhere.
   const Fields sw{"Nowhere Writer", "1.0", "", "Program Disk", "1", "", "Fictional Co."};
   const std::string line =
       "\"Nowhere Writer\",\"1.0\",\"\",\"Program Disk\",\"1\",\"\",\"Fictional Co.\"\r\n";
-  EXPECT_EQ(BytesOf(line, kSoftwareDb, kTwoAndThreeQuarterInch),
-            LabelCopyBytes(kSoftwareDb, sw, kTwoAndThreeQuarterInch, true));
-  EXPECT_EQ(BytesOf(line, kSoftwareDb, kOneInch), LabelCopyBytes(kSoftwareDb, sw, kOneInch, false));
-  EXPECT_EQ(BytesOf("", kVideoDb, kOneInch), "");
+  EXPECT_EQ(BytesOf(line, Info(Kind::kSoftware).master, kTwoAndThreeQuarterInch),
+            testing::LabelCopyBytes(Kind::kSoftware, sw, kTwoAndThreeQuarterInch, true));
+  EXPECT_EQ(BytesOf(line, Info(Kind::kSoftware).master, kOneInch), testing::LabelCopyBytes(Kind::kSoftware, sw, kOneInch, false));
+  EXPECT_EQ(BytesOf("", Info(Kind::kVideo).master, kOneInch), "");
   // A stream passes as it is.
   EXPECT_EQ(BytesOf(line, "", kOneInch), line);
 }

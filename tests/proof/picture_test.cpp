@@ -3,11 +3,13 @@
 // record file it was printed from.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "labels/record.hpp"
 #include "proof/proof_document.hpp"
 #include "proof/proof_run.hpp"
+#include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::proof::testing {
@@ -79,6 +81,10 @@ struct PageCase {
   int on_first_page;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.size << " inch on " << c.paper << ", " << c.records << " records";
+}
+
 class Pages : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(Pages, CountAndPitch) {
@@ -109,7 +115,16 @@ INSTANTIATE_TEST_SUITE_P(SizesAndPapers, Pages,
                                            PageCase{"1-1/2", "letter", 6, 1, 1.5, 1 + 7.0 / 16, 6},
                                            PageCase{"1-1/2", "letter", 7, 2, 1.5, 1 + 7.0 / 16, 6},
                                            PageCase{"2-3/4", "letter", 4, 2, 3, 2.75, 3},
-                                           PageCase{"1", "letter", 2, 1, 1, 15.0 / 16, 2}));
+                                           PageCase{"1", "letter", 2, 1, 1, 15.0 / 16, 2}),
+                         [](const auto& info) {
+                           // "1-1/2" on "a4" with 23 records: Size1_1_2_a4_23
+                           std::string name = std::string("Size") + info.param.size + "_" +
+                                              info.param.paper + "_" +
+                                              std::to_string(info.param.records);
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 TEST(Pages, EmptyFileIsOneEmptyPage) {
   TempDir dir;
@@ -151,7 +166,7 @@ const SizeKeys kSizes[] = {
 std::string PrintFileStream(const KindCase& k, const SizeKeys& size) {
   tagger::testing::Scenario s;
   std::string bytes;
-  for (const Fields& f : k.records) bytes += RecordLine(f, FieldCount(k.file));
+  for (const Fields& f : k.records) bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
   s.WriteFile(k.file, bytes);
   s.Keys({key::kEsc, key::kEnter});
   for (Key key : size.keys) s.Keys({key});
@@ -167,7 +182,7 @@ TEST_P(StreamAndRecords, SamePicture) {
   const SizeKeys& size = kSizes[std::get<1>(GetParam())];
   TempDir dir;
   std::string bytes;
-  for (const Fields& f : k.records) bytes += RecordLine(f, FieldCount(k.file));
+  for (const Fields& f : k.records) bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
   dir.Write(k.file, bytes);
   const std::string stream = PrintFileStream(k, size);
   ASSERT_FALSE(stream.empty());

@@ -78,6 +78,8 @@ const Case kCases[] = {
 };
 // clang-format on
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class Interpret : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Interpret, Lines) {

@@ -38,33 +38,6 @@ std::string Shell(const std::string& command) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tagger-proof-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ / name, std::ios::binary) << bytes;
-}
-
-std::string TempDir::Read(const std::string& name) const {
-  return Slurp(path_ / name);
-}
-
-std::vector<std::string> TempDir::Names() const {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(path_))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 Result RunProof(const TempDir& dir, const std::vector<std::string>& args,
                 const std::string& stdin_file) {
   std::string cmd = "cd " + Quote(dir.path().string()) + " && " + Quote(TAGGER_PROOF);

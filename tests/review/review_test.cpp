@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/record.hpp"
+#include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -56,6 +57,8 @@ struct MoveCase {
   const char* bar;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class ReviewMoves : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(ReviewMoves, BarLandsOnEntry) {
@@ -102,7 +105,7 @@ class ViewRecord : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ViewRecord, ShownAsItsKindLaysItOut) {
   const ViewCase& c = GetParam();
   Scenario s;
-  s.WriteFile(c.file, RecordLine(c.fields, FieldCount(c.file)));
+  s.WriteFile(c.file, RecordLine(c.fields, KindOfName(c.file).field_count));
   s.StartUp();
   Press(s, kToReview);
   s.Keys({c.letter, key::kEnter});
@@ -331,6 +334,8 @@ struct LeaveCase {
   std::vector<Key> keys;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeavingReview : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingReview, EndsPrintFile) {
@@ -358,11 +363,23 @@ TEST(ViewSessionFile, CraftedFileStaysInsideItsRows) {
   s.WriteFile("FREESTYL.TMP", record);
   s.StartUp();
   Press(s, kToReview);
+  // Outside the label window and the status panel's File field, as the Review
+  // menu left them: rows 1-15 and 24-25 whole, and the columns beside the panel.
+  auto outside = [&s] {
+    std::vector<std::string> texts;
+    for (int r = 1; r <= 25; ++r)
+      texts.push_back(r >= 16 && r <= 23 ? s.Text(r, 1, 2) + s.Text(r, 25, 4) : s.Row(r));
+    return texts;
+  };
+  std::vector<std::string> before;
+  s.Then([&] { before = outside(); });
   s.Keys({'f', key::kEnter});
   s.Run();
-  // The long field runs over the frame to column 80 and no further.
+  // The long field runs over the frame to column 80 and no further: nothing
+  // wraps onto another row or shows left of the label window.
   EXPECT_EQ(s.Text(17, 31, 50), std::string(50, 'x'));
   EXPECT_TRUE(s.AllColored(17, 30, 80, 0, 7));
+  EXPECT_EQ(outside(), before);
   // Each field keeps its own row; the frame's left side is untouched.
   EXPECT_EQ(s.screen().CellChar(18, 31), 0x1b);
   EXPECT_EQ(s.Text(18, 32, 3), "[2J");

@@ -57,9 +57,12 @@ TEST(Alignment, ShowsInstructionsSampleAndQuestion) {
 }
 
 struct SizeCase {
+  const char* name;
   std::vector<Key> size_keys;  // answers to the start-up size dialog
   int blanks;                  // blank lines after the five text lines
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class TestLabelSizes : public ::testing::TestWithParam<SizeCase> {};
 
@@ -80,9 +83,12 @@ TEST_P(TestLabelSizes, EnterAtOncePrintsOneLabelOfTheSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TestLabelSizes,
-                         ::testing::Values(SizeCase{{key::kEsc}, 1},                   // 6 lines
-                                           SizeCase{{key::kRight, key::kEnter}, 4},    // 9 lines
-                                           SizeCase{{key::kLeft, key::kEnter}, 13}));  // 18 lines
+                         ::testing::Values(SizeCase{"OneInch", {key::kEsc}, 1},  // 6 lines
+                                           SizeCase{"OneAndAHalfInch", {key::kRight, key::kEnter},
+                                                    4},  // 9 lines
+                                           SizeCase{"TwoAndThreeQuarterInch",
+                                                    {key::kLeft, key::kEnter}, 13}),  // 18 lines
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Alignment, RepeatedEnterPrintsOneLabelEach) {
   Scenario s;
@@ -107,6 +113,8 @@ struct LeaveCase {
   std::vector<Key> keys;  // after the question is up
   std::string printed;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeavingAlignment : public ::testing::TestWithParam<LeaveCase> {};
 

@@ -58,10 +58,13 @@ TEST(StartUp, PrinterReadyBoxIgnoresEverythingButEnter) {
 }
 
 struct MoveCase {
+  const char* name;
   std::vector<Key> keys;
   int bar_row;
   const char* bar_text;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MainMenuMoves : public ::testing::TestWithParam<MoveCase> {};
 
@@ -81,18 +84,22 @@ TEST_P(MainMenuMoves, BarLandsOnItem) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainMenuMoves,
     ::testing::Values(
-        MoveCase{{}, 10, " Align Label      ► "},
-        MoveCase{{key::kUp}, 9, " Print File       ► "},
-        MoveCase{{key::kDown}, 12, " Exit Program     ► "},
-        MoveCase{{key::kDown, key::kDown}, 4, " Address          ► "},  // wraps
-        MoveCase{{'a', key::kUp}, 12, " Exit Program     ► "},
-        MoveCase{{'f'}, 5, " Freestyle          "}, MoveCase{{'S'}, 6, " Software         ► "},
-        MoveCase{{'v'}, 7, " VideoCassette      "}, MoveCase{{'p'}, 9, " Print File       ► "},
-        MoveCase{{'e', 'l'}, 10, " Align Label      ► "}, MoveCase{{'E'}, 12, " Exit Program     ► "},
-        // Ignored keys.
-        MoveCase{{key::kHome, key::kEnd, key::kLeft, key::kRight, key::kPgUp, key::kPgDn, key::kF1,
+        MoveCase{"StartsOnAlignLabel", {}, 10, " Align Label      ► "},
+        MoveCase{"Up", {key::kUp}, 9, " Print File       ► "},
+        MoveCase{"DownSkipsTheSeparator", {key::kDown}, 12, " Exit Program     ► "},
+        MoveCase{"DownWraps", {key::kDown, key::kDown}, 4, " Address          ► "},
+        MoveCase{"UpWraps", {'a', key::kUp}, 12, " Exit Program     ► "},
+        MoveCase{"HotF", {'f'}, 5, " Freestyle          "},
+        MoveCase{"HotUpperS", {'S'}, 6, " Software         ► "},
+        MoveCase{"HotV", {'v'}, 7, " VideoCassette      "},
+        MoveCase{"HotP", {'p'}, 9, " Print File       ► "},
+        MoveCase{"HotLOfAlign", {'e', 'l'}, 10, " Align Label      ► "},
+        MoveCase{"HotUpperE", {'E'}, 12, " Exit Program     ► "},
+        MoveCase{"IgnoredKeys",
+                 {key::kHome, key::kEnd, key::kLeft, key::kRight, key::kPgUp, key::kPgDn, key::kF1,
                   key::kF10, 'x', '1', key::kTab},
-                 10, " Align Label      ► "}));
+                 10, " Align Label      ► "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, LeavingAnItemRestoresItsHotLetter) {
   Scenario s;

@@ -13,6 +13,7 @@
 #include "displays/boxes.hpp"
 #include "support/app_rig.hpp"
 #include "support/scenario.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -23,13 +24,10 @@ namespace fs = std::filesystem;
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tagger-settings-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     ASSERT_EQ(::mkfifo((dir_ / "absent").c_str(), 0600), 0);
   }
   void TearDown() override {
     rig_.reset();
-    fs::remove_all(dir_);
   }
   AppRig& Rig(std::initializer_list<std::string> absent = {}) {
     PortTable t;
@@ -51,7 +49,8 @@ class Settings : public ::testing::Test {
     for (Key k : keys) rig_->script.Push(k);
   }
 
-  fs::path dir_;
+  TempDir temp_{"tagger-settings"};
+  fs::path dir_ = temp_.path();
   std::unique_ptr<AppRig> rig_;
 };
 

@@ -26,8 +26,9 @@
 #include <thread>
 
 #include "labels/record.hpp"
-#include "labels/small_disk.hpp"
 #include "platform/channels.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 #include "platform/cp437.hpp"
 #include "support/scenario.hpp"
 
@@ -401,8 +402,6 @@ class Walk {
  public:
   Walk(std::uint64_t seed, long budget, Totals& totals)
       : seed_(seed), budget_(budget), totals_(totals), rng_(seed) {
-    char tmpl[] = "/tmp/tagger-soak-port-XXXXXX";
-    port_dir_ = ::mkdtemp(tmpl);
     fifo_ = (port_dir_ / "printer").string();
     disk_ = std::make_unique<SmallDisk>(s_.dir(), 1 << 20);
     if (!disk_->ok()) disk_.reset();
@@ -420,8 +419,6 @@ class Walk {
     other_.reset();
     disk_.reset();
     if (reader_ >= 0) ::close(reader_);
-    std::error_code ec;
-    fs::remove_all(port_dir_, ec);
   }
 
   bool has_disk() const { return disk_ != nullptr; }
@@ -982,7 +979,7 @@ class Walk {
   std::mt19937_64 rng_;
   Scenario s_;
   std::unique_ptr<SmallDisk> disk_;
-  fs::path port_dir_;
+  TempDir port_dir_{"tagger-soak-port"};
   std::string fifo_;
   int reader_ = -1;
   std::thread resumer_;

@@ -1,5 +1,6 @@
 // An App built by hand on a virtual screen with scripted keys, for driving the
-// error handler, the channels and the settings dialogs directly.
+// error handler, the channels, the field editor and the settings dialogs
+// directly; the fuzz targets build theirs on it too.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +19,7 @@ class RecordingTerminal final : public Terminal {
  public:
   explicit RecordingTerminal(ScriptedTerminal& inner) : inner_(inner) {}
   void Present(const Screen& s) override {
+    if (!recording) return inner_.Present(s);
     std::string text;
     for (int r = 1; r <= Screen::kRows; ++r) text += s.RowText(r) + "\n";
     shown.push_back(std::move(text));
@@ -28,6 +30,7 @@ class RecordingTerminal final : public Terminal {
   void Beep() override { inner_.Beep(); }
   void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
   std::vector<std::string> shown;
+  bool recording = true;  // off where only speed matters (the fuzz targets)
 
  private:
   ScriptedTerminal& inner_;

@@ -36,16 +36,11 @@ void ScriptedTerminal::DiscardTypeAhead() {
 }
 
 Scenario::Scenario() {
-  char tmpl[] = "/tmp/tagger-test-XXXXXX";
-  dir_ = ::mkdtemp(tmpl);
   std::ofstream(PrinterPath()).flush();
   ports_ = PortTable::AllTo(PrinterPath().string());
 }
 
-Scenario::~Scenario() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+Scenario::~Scenario() = default;
 
 Scenario& Scenario::Keys(std::initializer_list<Key> keys) {
   for (Key k : keys) terminal_.Push(k);

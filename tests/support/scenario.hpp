@@ -13,6 +13,7 @@
 #include "platform/ports.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 
@@ -103,7 +104,8 @@ class Scenario {
   bool Exists(const std::string& name) const;
 
  private:
-  std::filesystem::path dir_;
+  TempDir temp_{"tagger-test"};
+  std::filesystem::path dir_ = temp_.path();
   Screen screen_;
   VirtualClock clock_;
   ScriptedTerminal terminal_{clock_};

@@ -1,0 +1,253 @@
+// The label kinds: one row per kind with everything the program knows about it
+// (its record files, its form, what is required, how it previews and prints).
+// Every part reads this table; adding a kind is a row here, its layout function
+// in core/label_text.cpp and the tests.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tagger {
+
+enum class Kind { kPersonal, kBusiness, kFreestyle, kSoftware, kVideo };
+
+// Up to seven fields in record order; kinds with fewer leave the rest empty.
+using Fields = std::array<std::string, 7>;
+
+// A label line without its CR LF.
+using Lines = std::vector<std::string>;
+
+// One field of a form: its row, the caption written at column 31 (it also blanks
+// the field) and the field's width.
+struct FormField {
+  int row;
+  std::string_view caption;
+  int width;
+};
+
+// A text of the label window: code page 437 bytes at a row and column.
+struct PreviewText {
+  int row, col;
+  std::string bytes;
+  bool operator==(const PreviewText&) const = default;
+};
+
+// Builds lines into a vector, reusing the strings it holds from an earlier
+// label, so a batch run does not allocate for every line of every label. The
+// vector keeps exactly the lines built when the builder goes.
+class LineBuilder {
+ public:
+  explicit LineBuilder(Lines& out) : out_(out) {}
+  ~LineBuilder() { out_.resize(n_); }
+  LineBuilder(const LineBuilder&) = delete;
+  LineBuilder& operator=(const LineBuilder&) = delete;
+
+  // The next line, empty.
+  std::string& Next() {
+    if (n_ == out_.size()) out_.emplace_back();
+    std::string& line = out_[n_++];
+    line.clear();
+    return line;
+  }
+  std::size_t size() const { return n_; }
+
+ private:
+  Lines& out_;
+  std::size_t n_ = 0;
+};
+
+// The label's own lines (at most six; the filler is added by the caller).
+using BodyLayout = void (*)(const Fields& f, LineBuilder& out);
+// The label window's texts; none: the body lines one a row from row 17.
+using PreviewLayout = std::vector<PreviewText> (*)(const Fields& f);
+
+// The layouts, one per kind (core/label_text.cpp).
+void AddressBody(const Fields& f, LineBuilder& out);  // personal
+void BusinessBody(const Fields& f, LineBuilder& out);
+void FreestyleBody(const Fields& f, LineBuilder& out);
+void SoftwareBody(const Fields& f, LineBuilder& out);
+void VideoBody(const Fields& f, LineBuilder& out);
+std::vector<PreviewText> SoftwarePreview(const Fields& f);
+std::vector<PreviewText> VideoPreview(const Fields& f);
+
+struct KindInfo {
+  Kind kind;
+  std::string_view name;     // as the menus and the File field name it
+  std::string_view master;   // upper case, 8.3: the file every saved label goes to
+  std::string_view session;  // the same name with .TMP: the day's labels
+  int field_count;           // fields per record
+  // The form: the fields, where their text starts, the required fields in the
+  // order they are checked and the message when one is empty.
+  std::span<const FormField> form;
+  int field_col;
+  std::span<const int> required;
+  std::string_view missing;
+  std::string_view file_mark;      // beside the File field text while the form runs
+  std::span<const int> wide_rows;  // rows of the style column marked "Wide"
+  // Software labels print in the 18-line wide layout on 2-3/4 inch stock and
+  // for 3 1/2 inch diskettes; the Print File menus remind of the label size on
+  // such a kind.
+  bool wide_layout;
+  BodyLayout body;
+  PreviewLayout preview;
+  // The state strings of its entries in the Print File, Today's Session and
+  // Review menus.
+  std::string_view file_menu_state, session_menu_state, review_menu_state;
+};
+
+namespace kinds_detail {
+// clang-format off
+inline constexpr std::array<FormField, 6> kPersonalForm{{
+    {4, "Name      ►                                :", 30},
+    {5, "Address   ►                                :", 30},
+    {6, "Address   ►                                :", 30},
+    {7, "City      ►                      :", 20},
+    {8, "State     ►    :", 2},
+    {9, "Zip       ►       :", 5},
+}};
+inline constexpr std::array<FormField, 7> kBusinessForm{{
+    {4, "Company   ►                                :", 30},
+    {5, "Attention ►                          :", 24},
+    {6, "Address   ►                                :", 30},
+    {7, "Address   ►                                :", 30},
+    {8, "City      ►                      :", 20},
+    {9, "State     ►    :", 2},
+    {10, "Zip       ►       :", 5},
+}};
+inline constexpr std::array<FormField, 5> kFreestyleForm{{
+    {4, "Freestyle ►                                :", 30},
+    {5, "Freestyle ►                                :", 30},
+    {6, "Freestyle ►                                :", 30},
+    {7, "Freestyle ►                                :", 30},
+    {8, "Freestyle ►                                :", 30},
+}};
+inline constexpr std::array<FormField, 7> kSoftwareForm{{
+    {4, "Program    ►                  :", 16},
+    {5, "Version    ►       :", 5},
+    {6, "Serial Num ►                  :", 16},
+    {7, "Disk Title ►                               :", 29},
+    {8, "Disk Num   ►    :", 2},
+    {9, "Disk Total ►    :", 2},
+    {10, "Company    ►                               :", 29},
+}};
+inline constexpr std::array<FormField, 5> kVideoForm{{
+    {4, "Title     ►                  :", 16},
+    {5, "Title     ►                  :", 16},
+    {6, "Length    ►                    :", 18},
+    {7, "Rated     ►       :", 5},
+    {8, "Comment   ►                      :", 20},
+}};
+// clang-format on
+inline constexpr std::array<int, 4> kPersonalRequired{0, 3, 4, 5};
+inline constexpr std::array<int, 4> kBusinessRequired{0, 4, 5, 6};
+inline constexpr std::array<int, 3> kSoftwareRequired{0, 3, 6};
+inline constexpr std::array<int, 1> kVideoRequired{0};
+inline constexpr std::array<int, 1> kSoftwareWide{17};
+inline constexpr std::array<int, 2> kVideoWide{17, 18};
+}  // namespace kinds_detail
+
+// In the order of the Print File menus.
+inline constexpr std::array<KindInfo, 5> kKinds{{
+    {.kind = Kind::kBusiness,
+     .name = "Business",
+     .master = "BUSINESS.DB",
+     .session = "BUSINESS.TMP",
+     .field_count = 7,
+     .form = kinds_detail::kBusinessForm,
+     .field_col = 43,
+     .required = kinds_detail::kBusinessRequired,
+     .missing = "Missing: Company, City, State or Zip Code",
+     .file_mark = "(B)",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = BusinessBody,
+     .preview = nullptr,
+     .file_menu_state = "BusinessFileMenu",
+     .session_menu_state = "BusinessTempMenu",
+     .review_menu_state = "BusinessViewFileMenu"},
+    {.kind = Kind::kFreestyle,
+     .name = "Freestyle",
+     .master = "FREESTYL.DB",
+     .session = "FREESTYL.TMP",
+     .field_count = 5,
+     .form = kinds_detail::kFreestyleForm,
+     .field_col = 43,
+     .required = {},
+     .missing = "",
+     .file_mark = "",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = FreestyleBody,
+     .preview = nullptr,
+     .file_menu_state = "FreestyleFileMenu",
+     .session_menu_state = "FreestyleTempMenu",
+     .review_menu_state = "FreestyleViewFileMenu"},
+    {.kind = Kind::kPersonal,
+     .name = "Personal",
+     .master = "PERSONAL.DB",
+     .session = "PERSONAL.TMP",
+     .field_count = 6,
+     .form = kinds_detail::kPersonalForm,
+     .field_col = 43,
+     .required = kinds_detail::kPersonalRequired,
+     .missing = "Missing: Name, City, State or Zip Code",
+     .file_mark = "(P)",
+     .wide_rows = {},
+     .wide_layout = false,
+     .body = AddressBody,
+     .preview = nullptr,
+     .file_menu_state = "PersonalFileMenu",
+     .session_menu_state = "PersonalTempMenu",
+     .review_menu_state = "PersonalViewFileMenu"},
+    {.kind = Kind::kSoftware,
+     .name = "Software",
+     .master = "SOFTWARE.DB",
+     .session = "SOFTWARE.TMP",
+     .field_count = 7,
+     .form = kinds_detail::kSoftwareForm,
+     .field_col = 44,
+     .required = kinds_detail::kSoftwareRequired,
+     .missing = "Missing: Program, Disk Title, or Company",
+     .file_mark = "",
+     .wide_rows = kinds_detail::kSoftwareWide,
+     .wide_layout = true,
+     .body = SoftwareBody,
+     .preview = SoftwarePreview,
+     .file_menu_state = "SoftwareFileMenu",
+     .session_menu_state = "SoftwareTempMenu",
+     .review_menu_state = "SoftwareViewFileMenu"},
+    {.kind = Kind::kVideo,
+     .name = "Video",
+     .master = "VIDEO.DB",
+     .session = "VIDEO.TMP",
+     .field_count = 5,
+     .form = kinds_detail::kVideoForm,
+     .field_col = 43,
+     .required = kinds_detail::kVideoRequired,
+     .missing = "Missing: Title",
+     .file_mark = "",
+     .wide_rows = kinds_detail::kVideoWide,
+     .wide_layout = false,
+     .body = VideoBody,
+     .preview = VideoPreview,
+     .file_menu_state = "VideoCassetteFileMenu",
+     .session_menu_state = "VideoCassetteTempMenu",
+     .review_menu_state = "VideoCassetteViewFileMenu"},
+}};
+
+// The row of a kind.
+constexpr const KindInfo& Info(Kind k) {
+  for (const KindInfo& i : kKinds)
+    if (i.kind == k) return i;
+  return kKinds[0];  // not reached: every kind has a row
+}
+
+// The kind whose master or session file this is; nullptr for any other name.
+const KindInfo* KindOfFile(std::string_view file_name);
+// The kind with this state string in one of the menus; nullptr for none.
+const KindInfo* KindOfMenuState(std::string_view state);
+
+}  // namespace tagger
