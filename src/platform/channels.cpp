@@ -249,7 +249,7 @@ void Channels::OpenPort(std::string_view port) {
 
 void Channels::ForgetOwedUnlessOn(std::string_view port) {
   // Another printer has stock of its own.
-  if (!owed_.empty() && ports_.Resolve(port) != owed_path_) owed_.clear();
+  if (!stock_.Owed().empty()) stock_.ForgetUnlessOwedTo(ports_.Resolve(port));
 }
 
 void Channels::ReopenPort(std::string_view port) {
@@ -261,105 +261,26 @@ void Channels::ReopenPort(std::string_view port) {
 }
 
 namespace {
-
 constexpr char kEsc = '\x1b';
-
-// The place of a line's unsent rest: its mode-setting control bytes (ESC and
-// the byte after it) and a line end. `after_esc` says an ESC went out just
-// before the rest, so the rest's first byte completes it.
-void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
-  if (rest == "\n") {  // all but the line feed went out
-    out += '\n';
-    return;
-  }
-  std::size_t i = 0;
-  if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
-  for (; i + 1 < rest.size(); ++i) {
-    if (rest[i] == kEsc && rest[i + 1] != '\r') {
-      out += rest[i];
-      out += rest[++i];
-    }
-  }
-  out += "\r\n";
-}
-
 }  // namespace
 
-void Channels::BeginLabel(int lines, std::string_view last_line, long number) {
-  CloseLabel();
-  ++label_;
-  label_number_ = number;
-  label_lines_ = lines;
-  label_placed_ = 0;
-  label_last_line_ = std::string(last_line);
-  label_owed_.clear();
-  label_open_ = true;
-}
-
-void Channels::CloseLabel() {
-  if (!label_open_) return;
-  label_open_ = false;
-  if (started_through_ >= label_) {
-    owed_ += label_owed_;
-    for (int i = label_placed_; i < label_lines_; ++i) {
-      if (i == label_lines_ - 1) owed_ += label_last_line_;
-      owed_ += "\r\n";
-    }
-  }
-  label_owed_.clear();
-}
-
-void Channels::SettleLine(const std::string& line, std::size_t committed, std::size_t pending,
-                          std::size_t sent) {
-  if (label_open_ && sent > committed) started_through_ = std::max(started_through_, label_);
-  if (sent >= line.size()) {
-    owed_.clear();
-    label_owed_.clear();
-    return;
-  }
-  // Owed bytes of earlier labels that did not go out stay owed, first.
-  std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
-  std::string mine;
-  if (sent < pending)
-    mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
-  const std::size_t from = std::max(sent, pending);
-  AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
-  if (label_open_ ? started_through_ >= label_ : sent > committed) {
-    owed_ = std::move(still) + mine;
-    label_owed_.clear();
-  } else if (label_open_) {
-    owed_ = std::move(still);
-    label_owed_ = std::move(mine);
-  } else {
-    // A line outside any label stands alone: none of it went out, so it
-    // never took a place.
-    owed_ = std::move(still);
-  }
-}
-
 void Channels::PrintLine(std::string_view bytes) {
-  if (label_open_) {
-    ++label_placed_;
-    if (discarding_ == label_) return;  // the run stopped before this label
-  }
-  int status = -1;  // asked already, when holding
+  if (!stock_.PlaceLine()) return;  // the run stopped before this label
+  int status = -1;                  // asked already, when holding
   if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
-      owed_.empty() && label_owed_.empty()) {
+      stock_.NothingOwed()) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
       held_.append(bytes).append("\r\n");
-      held_lines_.push_back({held_.size(), &sink_.InForce(), label_, label_number_});
+      held_lines_.push_back(
+          {held_.size(), &sink_.InForce(), stock_.CurrentLabel(), stock_.CurrentNumber()});
       return;
     }
   }
   // A printer at fault, or owed bytes: what is held goes first, then this line.
   if (held_sent_ < held_.size()) FlushHeld();
-  if (label_open_ && discarding_ == label_) return;
-  std::string& line = line_;
-  line.clear();
-  const std::size_t committed = owed_.size();
-  const std::size_t pending = committed + label_owed_.size();
-  line.append(owed_).append(label_owed_).append(bytes).append("\r\n");
+  if (stock_.Discarding()) return;
+  const std::string& line = stock_.Compose(bytes);
   std::size_t sent = 0;
   try {
     Attempt([&] {
@@ -377,10 +298,10 @@ void Channels::PrintLine(std::string_view bytes) {
       return port_.device.Write(line, &sent, ports_);
     });
   } catch (...) {
-    SettleLine(line, committed, pending, sent);
+    stock_.Settle(sent);
     throw;
   }
-  SettleLine(line, committed, pending, sent);
+  stock_.Settle(sent);
 }
 
 // How much a file or FIFO is given at once.
@@ -399,7 +320,7 @@ void Channels::StopHolding() {
 }
 
 void Channels::EndOfLabel() {
-  CloseLabel();
+  stock_.CloseLabel();
   if (!holding_ || flushing_) return;
   using Kind = PortDevice::Kind;
   const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
@@ -411,16 +332,18 @@ void Channels::DropHeld() {
     std::size_t i = 0;
     while (held_lines_[i].end <= held_sent_) ++i;
     const long label = held_lines_[i].label;
-    if (started_through_ >= label) {
+    if (stock_.HasStarted(label)) {
       // The label met part way keeps its lines' places.
+      std::string places;
       const std::size_t start = i > 0 ? held_lines_[i - 1].end : 0;
       const std::size_t from = std::max(start, held_sent_);
-      AppendPlace(owed_, std::string_view(held_).substr(from, held_lines_[i].end - from),
+      AppendPlace(places, std::string_view(held_).substr(from, held_lines_[i].end - from),
                   from > start && held_[from - 1] == kEsc);
       for (++i; i < held_lines_.size() && held_lines_[i].label == label; ++i) {
         const std::size_t b = held_lines_[i - 1].end;
-        AppendPlace(owed_, std::string_view(held_).substr(b, held_lines_[i].end - b), false);
+        AppendPlace(places, std::string_view(held_).substr(b, held_lines_[i].end - b), false);
       }
+      stock_.Owe(places);
     }
   }
   held_.clear();
@@ -443,7 +366,7 @@ void Channels::FlushHeld() {
   auto note_sent = [&] {
     if (held_sent_ == 0) return;
     while (held_lines_[line].end < held_sent_) ++line;
-    started_through_ = std::max(started_through_, held_lines_[line].label);
+    stock_.MarkStarted(held_lines_[line].label);
   };
   for (int retries = 0; held_sent_ < held_.size();) {
     int c = 0;
@@ -494,7 +417,7 @@ void Channels::FlushHeld() {
         keep = held_lines_[n++].end;
       held_.resize(std::max(keep, held_sent_));
       held_lines_.resize(n);
-      if (label_open_ && label_ > failed.label) discarding_ = label_;
+      stock_.DiscardIfAfter(failed.label);
     }
   }
 }
@@ -503,8 +426,9 @@ void Channels::Close(int ch) {
   if (ch == 2) {
     // What the stock is owed goes now if the printer takes it at once (the
     // program may be ending); the rest stays owed to this device only.
-    if (!owed_.empty() && port_.device.IsOpen()) owed_.erase(0, port_.device.WriteNow(owed_));
-    if (port_.requested) owed_path_ = ports_.Resolve(port_.name);
+    if (!stock_.Owed().empty() && port_.device.IsOpen())
+      stock_.SentOwed(port_.device.WriteNow(stock_.Owed()));
+    if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
     port_.device.Close();
     port_.requested = false;
     port_.name.clear();
