@@ -8,9 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
-#include "platform/scope_exit.hpp"
 #include "platform/sys_calls.hpp"
 #include "platform/unique_fd.hpp"
 
@@ -61,19 +59,11 @@ void Channels::Attempt(Op op) {
   for (int retries = 0;; ++retries) {
     int c = op();
     if (c == 0) break;
-    retries_ = retries;
-    // Lines held back went out before this operation was asked for.
-    if (!flushing_ && held_sent_ < held_.size()) FlushHeld();
-    Resolution r;
-    try {
-      r = sink_.Fail(c, retries);
-    } catch (...) {
-      retries_ = 0;
-      throw;
-    }
-    if (r == Resolution::kContinue) break;
+    // Lines held back went out before this operation was asked for (unless
+    // they are being sent now).
+    if (held_.HeldBytes() > 0) held_.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kContinue) break;
   }
-  retries_ = 0;
 }
 
 Channels::File* Channels::FileOn(int ch) const {
@@ -260,25 +250,19 @@ void Channels::ReopenPort(std::string_view port) {
   port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
-namespace {
-constexpr char kEsc = '\x1b';
-}  // namespace
-
 void Channels::PrintLine(std::string_view bytes) {
   if (!stock_.PlaceLine()) return;  // the run stopped before this label
   int status = -1;                  // asked already, when holding
-  if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
+  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
       stock_.NothingOwed()) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
-      held_.append(bytes).append("\r\n");
-      held_lines_.push_back(
-          {held_.size(), &sink_.InForce(), stock_.CurrentLabel(), stock_.CurrentNumber()});
+      held_.Keep(bytes, sink_.InForce());
       return;
     }
   }
   // A printer at fault, or owed bytes: what is held goes first, then this line.
-  if (held_sent_ < held_.size()) FlushHeld();
+  if (held_.HeldBytes() > 0) held_.Flush();
   if (stock_.Discarding()) return;
   const std::string& line = stock_.Compose(bytes);
   std::size_t sent = 0;
@@ -304,122 +288,19 @@ void Channels::PrintLine(std::string_view bytes) {
   stock_.Settle(sent);
 }
 
-// How much a file or FIFO is given at once.
-constexpr std::size_t kHoldBytes = std::size_t{64} * 1024;
-
-void Channels::HoldOutput() {
-  StopHolding();
-  holding_ = true;
-  held_.reserve(kHoldBytes + 4096);
-  held_lines_.reserve(kHoldBytes / 16);
+int Channels::Port::Ready() {
+  if (!requested) return code::kBadFileNumber;
+  if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
+  return 0;
 }
 
-void Channels::StopHolding() {
-  holding_ = false;
-  DropHeld();
+int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
+  return device.Write(bytes, sent, table, /*check_status=*/false);
 }
 
-void Channels::EndOfLabel() {
-  stock_.CloseLabel();
-  if (!holding_ || flushing_) return;
+bool Channels::Port::TakesLargeWrites() const {
   using Kind = PortDevice::Kind;
-  const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
-  if (!fast || held_.size() - held_sent_ >= kHoldBytes) FlushHeld();
-}
-
-void Channels::DropHeld() {
-  if (held_sent_ < held_.size()) {
-    std::size_t i = 0;
-    while (held_lines_[i].end <= held_sent_) ++i;
-    const long label = held_lines_[i].label;
-    if (stock_.HasStarted(label)) {
-      // The label met part way keeps its lines' places.
-      std::string places;
-      const std::size_t start = i > 0 ? held_lines_[i - 1].end : 0;
-      const std::size_t from = std::max(start, held_sent_);
-      AppendPlace(places, std::string_view(held_).substr(from, held_lines_[i].end - from),
-                  from > start && held_[from - 1] == kEsc);
-      for (++i; i < held_lines_.size() && held_lines_[i].label == label; ++i) {
-        const std::size_t b = held_lines_[i - 1].end;
-        AppendPlace(places, std::string_view(held_).substr(b, held_lines_[i].end - b), false);
-      }
-      stock_.Owe(places);
-    }
-  }
-  held_.clear();
-  held_lines_.clear();
-  held_sent_ = 0;
-}
-
-void Channels::FlushHeld() {
-  if (flushing_) return;
-  flushing_ = true;
-  // However the flush ends, nothing stays held: lines after one whose failure
-  // abandoned the run are never sent, and what the label met part way owes
-  // is owed.
-  ScopeExit done([this] {
-    flushing_ = false;
-    DropHeld();
-  });
-  std::size_t line = 0;
-  // Labels some byte of which went out.
-  auto note_sent = [&] {
-    if (held_sent_ == 0) return;
-    while (held_lines_[line].end < held_sent_) ++line;
-    stock_.MarkStarted(held_lines_[line].label);
-  };
-  for (int retries = 0; held_sent_ < held_.size();) {
-    int c = 0;
-    if (!port_.requested) {
-      c = code::kBadFileNumber;
-    } else if (!port_.device.IsOpen()) {
-      c = port_.device.Open(ports_.Resolve(port_.name), ports_);
-    }
-    if (c == 0) {
-      c = port_.device.Write(held_, &held_sent_, ports_, /*check_status=*/false);
-      note_sent();
-      if (c == 0) break;
-    }
-    while (held_lines_[line].end <= held_sent_) ++line;
-    const HeldLine failed = held_lines_[line];
-    if (before_held_failure_) before_held_failure_(failed.number);
-    retries_ = retries;
-    end_run_ = false;
-    Resolution r;
-    try {
-      r = failed.sink->Fail(c, retries);
-    } catch (...) {
-      retries_ = 0;
-      throw;
-    }
-    retries_ = 0;
-    if (r == Resolution::kContinue) {
-      // The rest of the failing line is skipped; its place is kept.
-      const std::size_t start = line > 0 ? held_lines_[line - 1].end : 0;
-      std::string place;
-      AppendPlace(place, std::string_view(held_).substr(held_sent_, failed.end - held_sent_),
-                  held_sent_ > start && held_[held_sent_ - 1] == kEsc);
-      held_.replace(held_sent_, failed.end - held_sent_, place);
-      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(place.size()) -
-                                   static_cast<std::ptrdiff_t>(failed.end - held_sent_);
-      for (std::size_t i = line; i < held_lines_.size(); ++i) held_lines_[i].end += shift;
-      retries = 0;
-    } else {
-      ++retries;
-    }
-    if (end_run_) {
-      // The run was stopped (EndRunAfterLabel): the label in progress is
-      // finished, and nothing of a later label goes out.
-      end_run_ = false;
-      std::size_t keep = held_lines_[line].end;
-      std::size_t n = line;
-      while (n < held_lines_.size() && held_lines_[n].label == failed.label)
-        keep = held_lines_[n++].end;
-      held_.resize(std::max(keep, held_sent_));
-      held_lines_.resize(n);
-      stock_.DiscardIfAfter(failed.label);
-    }
-  }
+  return device.kind() == Kind::kFile || device.kind() == Kind::kFifo;
 }
 
 void Channels::Close(int ch) {

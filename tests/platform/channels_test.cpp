@@ -22,15 +22,17 @@ using testing::TempDir;
 
 namespace fs = std::filesystem;
 
-// Records every failure with the retry count the channels report, and answers
+// Records every failure with the retry count the channels hand over, and answers
 // as the test says (continue when it says nothing).
 struct Sink final : FailureSink {
-  Channels* ch = nullptr;
   std::vector<int> codes, retries;
   std::function<Resolution(int)> answer;
-  Resolution Fail(int c) override {
+  // The channels always say how often the operation was retried: -1 shows
+  // a failure handed over without it.
+  Resolution Fail(int c) override { return Fail(c, -1); }
+  Resolution Fail(int c, int r) override {
     codes.push_back(c);
-    retries.push_back(ch->Retries());
+    retries.push_back(r);
     return answer ? answer(c) : Resolution::kContinue;
   }
 };
@@ -42,7 +44,6 @@ class ChannelsTest : public ::testing::Test {
     PortTable t = PortTable::AllTo(fifo_.path());
     t.stall_timeout = Millis(30);
     ch_ = std::make_unique<Channels>(sink_, t, dir_);
-    sink_.ch = ch_.get();
   }
   void TearDown() override {
     ch_.reset();
@@ -138,7 +139,6 @@ TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
   faults = 1;
   ch_->PrintLine("two");
   EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
-  EXPECT_EQ(ch_->Retries(), 0);
   EXPECT_EQ(fifo_.Drain(), "one\r\ntwo\r\n");
 }
 
@@ -324,9 +324,9 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
   ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
   const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
   ch_->OpenPort("LPT1:");
-  ch_->HoldOutput();
+  ch_->held().Hold();
   long named = 0;
-  ch_->BeforeHeldFailure([&](long number) { named = number; });
+  ch_->held().BeforeFailure([&](long number) { named = number; });
   std::string all;
   std::vector<std::size_t> label_start;
   for (int l = 1; l <= 100; ++l) {
@@ -339,11 +339,11 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
         all += text + "\r\n";
       }
     }
-    ch_->EndOfLabel();  // held on: far less than a large write yet
+    ch_->held().EndOfLabel();  // held on: far less than a large write yet
   }
   ASSERT_GT(all.size(), room);
   sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
-  EXPECT_THROW(ch_->FlushHeld(), Abandoned);
+  EXPECT_THROW(ch_->held().Flush(), Abandoned);
   const std::string got = fifo_.Drain();
   EXPECT_EQ(got, all.substr(0, room));
   // The label the first unsent byte belongs to, and the rest of its lines.
@@ -358,8 +358,8 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
     at = end;
   }
   EXPECT_EQ(ch_->stock().Owed(), owed);
-  ch_->StopHolding();
-  ch_->BeforeHeldFailure(nullptr);
+  ch_->held().Stop();
+  ch_->held().BeforeFailure(nullptr);
   {
     LabelStock::Label next(ch_->stock(), 6);
     for (int i = 0; i < 6; ++i) ch_->PrintLine("next");
