@@ -48,12 +48,6 @@ void LabelStock::CloseLabel() {
   label_owed_.clear();
 }
 
-bool LabelStock::PlaceLine() {
-  if (!label_open_) return true;
-  ++label_placed_;
-  return discarding_ != label_;
-}
-
 void LabelStock::DiscardIfAfter(long label) {
   if (label_open_ && label_ > label) discarding_ = label_;
 }

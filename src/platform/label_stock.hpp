@@ -54,7 +54,11 @@ class LabelStock {
 
   // A line is printed: it takes its place in the open label. False when the
   // line is dropped instead (a run stopped before this label).
-  bool PlaceLine();
+  bool PlaceLine() {
+    if (!label_open_) return true;
+    ++label_placed_;
+    return discarding_ != label_;
+  }
   // The open label's lines are dropped (a run stopped before it).
   bool Discarding() const { return label_open_ && discarding_ == label_; }
   // A stopped run ends with the label numbered `label` (counted as below): the
