@@ -1,7 +1,6 @@
 #include "platform/channels.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,12 +49,9 @@ int FileErrorCode(int err, bool writing) {
 }
 
 Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir)
-    : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)) {
+    : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)), session_files_(dir_) {
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
-  // Shared with every other copy running here; see DeleteTmpFiles.
-  dir_lock_.reset(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
 }
 
 Channels::~Channels() = default;
@@ -525,33 +521,7 @@ void Channels::CloseAll() {
 }
 
 void Channels::DeleteTmpFiles() {
-  Attempt([&] {
-    if (dir_lock_.valid() && ::flock(dir_lock_.get(), LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);  // the shared lock may have been let go
-      if (err == EWOULDBLOCK) return static_cast<int>(code::kFilesInUse);
-    }
-    ScopeExit shared([this] {
-      if (dir_lock_.valid()) ::flock(dir_lock_.get(), LOCK_SH | LOCK_NB);
-    });
-    std::error_code ec;
-    std::filesystem::directory_iterator it(dir_, ec);
-    if (ec) return FileErrorCode(ec.value(), true);
-    std::vector<std::string> names;
-    // A directory that cannot be read further ends the list, as at its end.
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      std::string name = it->path().filename().string();
-      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
-      std::error_code st;
-      if (it->symlink_status(st).type() == std::filesystem::file_type::regular)
-        names.push_back(name);
-    }
-    if (names.empty()) return static_cast<int>(code::kFileNotFound);
-    for (const auto& name : names)
-      if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT)
-        return FileErrorCode(errno, true);
-    return 0;
-  });
+  Attempt([&] { return session_files_.DeleteAll(); });
 }
 
 }  // namespace tagger

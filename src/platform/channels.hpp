@@ -14,7 +14,7 @@
 #include "platform/failure.hpp"
 #include "platform/field_reader.hpp"
 #include "platform/ports.hpp"
-#include "platform/unique_fd.hpp"
+#include "platform/session_files.hpp"
 
 namespace tagger {
 
@@ -126,11 +126,10 @@ class Channels {
   void CloseAll();
   bool IsOpen(int ch) const;
 
-  // Deletes every regular file of the directory whose name ends in ".TMP".
-  // While the channels live they hold a shared advisory lock (flock) on the
-  // directory itself, so no file is added to it; the deletion takes the lock
-  // exclusive without waiting, and when another copy of the program holds it
-  // the files are kept and kFilesInUse is reported.
+  // Deletes every regular file of the directory whose name ends in ".TMP"
+  // (SessionFiles: while the channels live they hold the directory's shared
+  // lock; when another copy of the program holds it the files are kept and
+  // kFilesInUse is reported).
   void DeleteTmpFiles();
 
   // While the sink is asked about a failure: how often the failing operation
@@ -159,8 +158,8 @@ class Channels {
   FailureSink& sink_;
   PortTable ports_;
   std::filesystem::path dir_;
+  SessionFiles session_files_;  // after dir_, which it is made from
   std::unique_ptr<File> files_[2];  // channels 1 and 3
-  UniqueFd dir_lock_;               // the directory, locked shared
   Port port_;
   int retries_ = 0;
   bool end_run_ = false;  // EndRunAfterLabel while the sink answered
