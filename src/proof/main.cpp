@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "FILE...\n";
 
 constexpr const char* kHelp =
+    "\n"
     "Draws printed labels as they come out of a dot-matrix printer, at true scale\n"
     "on their stock: a PDF of pages, or one tall PNG or SVG picture.\n"
     "\n"

@@ -22,7 +22,7 @@ void PrinterStream::Put(std::uint8_t byte, bool unknown) {
 }
 
 void PrinterStream::Note(const std::string& what) {
-  if (unknown_++ == 0) first_unknown_ = what + " on line " + std::to_string(lines_ + 1);
+  if (unknown_++ == 0) first_unknown_ = what + " on printed line " + std::to_string(lines_ + 1);
 }
 
 void PrinterStream::EndLine() {

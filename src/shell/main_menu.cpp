@@ -44,6 +44,11 @@ void StartLabelEntry(App& app) {
 
 void RunPrintFile(App& app) {
   ErrorHandler::Scope scope(app.err, Rule::kPrintFile);
+  // The stop mark tells a retried FileMenu that its batch run was stopped. One
+  // found here is stale: a printer fault after a time-out outside Print File
+  // takes the batch message and sets it, and it must not end this new Print
+  // File before its menu shows.
+  app.st.AbortFlag.clear();
   DrawFileBox(app.scr);
   for (;;) {
     try {

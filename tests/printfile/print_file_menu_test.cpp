@@ -1,6 +1,9 @@
 // The Print File menu and the Today's Session menu, run as a user would.
 #include <gtest/gtest.h>
+#include <linux/lp.h>
 
+#include "labels/form_script.hpp"
+#include "support/fifo_printer.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -32,6 +35,39 @@ void ExpectMainMenuAfterPrintFile(const Scenario& s) {
   EXPECT_EQ(s.ColorAt(4, 5), "4/7");
   EXPECT_EQ(s.ColorAt(10, 11), "4/7");
   for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
+}
+
+// After a time-out a printer fault takes the batch message even outside Print
+// File, and that stops a batch run. The next Print File is a new one: its menu
+// shows and takes a choice.
+TEST(FileMenu, ShowsAfterAFaultThatFollowedATimeOutInASingleLabel) {
+  Scenario s;
+  FifoPrinter printer((s.dir() / "printer.fifo").string());
+  printer.OpenReader();
+  s.ports() = PortTable::AllTo(printer.path());
+  int status = LP_PSELECD | LP_PERRORP;
+  s.ports().printer_status = [&status]() -> std::optional<int> { return status; };
+  s.StartUp().Keys({'f', key::kEnter});
+  Fill(s, {"one", "", "", "", ""});
+  s.Keys({key::kEnter});  // Save: Yes
+  s.Then([&] { printer.CloseReader(); });  // unplugged before the copy
+  s.Keys({key::kEnter}).Type("1").Keys({key::kEnter});  // Print: Yes, one copy
+  s.Then([&] {
+    printer.OpenReader();  // back, but out of labels
+    status |= LP_POUTPA;
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(17, 31, 25), "   Out Of Labels / Esc   ");
+    status &= ~LP_POUTPA;
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] { EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?"); });
+  s.Keys({key::kEsc});  // Exit
+  Press(s, kToFileMenu);
+  s.Run();
+  EXPECT_EQ(s.Text(4, 30, 28), "│ Business.DB {master}     │");
+  EXPECT_EQ(s.ColorAt(4, 31), "7/0");
 }
 
 TEST(FileMenu, BoxAndBarOnBusiness) {

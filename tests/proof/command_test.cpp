@@ -45,7 +45,9 @@ const BadCase kBad[] = {
 };
 // clang-format on
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
@@ -91,7 +93,7 @@ TEST(Command, WhatAPrinterWouldNotPrintIsReportedOncePerFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
             "tagger-proof: a.prn: 3 things a printer would not print, shown in red boxes "
-            "(the first: control byte 7 on line 1)\n");
+            "(the first: control byte 7 on printed line 1)\n");
   // Shown: red pixels in the picture.
   const Picture p = ReadPng(dir / "p.png");
   int red = 0;

@@ -51,7 +51,8 @@ TEST(ReadPrinterBytes, RecordsLaidOutAsPrintFileSendsThem) {
       "\"Nowhere Writer\",\"1.0\",\"\",\"Program Disk\",\"1\",\"\",\"Fictional Co.\"\r\n";
   EXPECT_EQ(BytesOf(line, Info(Kind::kSoftware).master, kTwoAndThreeQuarterInch),
             testing::LabelCopyBytes(Kind::kSoftware, sw, kTwoAndThreeQuarterInch, true));
-  EXPECT_EQ(BytesOf(line, Info(Kind::kSoftware).master, kOneInch), testing::LabelCopyBytes(Kind::kSoftware, sw, kOneInch, false));
+  EXPECT_EQ(BytesOf(line, Info(Kind::kSoftware).master, kOneInch),
+            testing::LabelCopyBytes(Kind::kSoftware, sw, kOneInch, false));
   EXPECT_EQ(BytesOf("", Info(Kind::kVideo).master, kOneInch), "");
   // A stream passes as it is.
   EXPECT_EQ(BytesOf(line, "", kOneInch), line);

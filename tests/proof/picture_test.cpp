@@ -166,7 +166,8 @@ const SizeKeys kSizes[] = {
 std::string PrintFileStream(const KindCase& k, const SizeKeys& size) {
   tagger::testing::Scenario s;
   std::string bytes;
-  for (const Fields& f : k.records) bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
+  for (const Fields& f : k.records)
+    bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
   s.WriteFile(k.file, bytes);
   s.Keys({key::kEsc, key::kEnter});
   for (Key key : size.keys) s.Keys({key});
@@ -182,7 +183,8 @@ TEST_P(StreamAndRecords, SamePicture) {
   const SizeKeys& size = kSizes[std::get<1>(GetParam())];
   TempDir dir;
   std::string bytes;
-  for (const Fields& f : k.records) bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
+  for (const Fields& f : k.records)
+    bytes += RecordLine(f, tagger::testing::KindOfName(k.file).field_count);
   dir.Write(k.file, bytes);
   const std::string stream = PrintFileStream(k, size);
   ASSERT_FALSE(stream.empty());

@@ -78,7 +78,9 @@ const Case kCases[] = {
 };
 // clang-format on
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Interpret : public ::testing::TestWithParam<Case> {};
 
@@ -96,11 +98,11 @@ TEST(Interpret, FirstUnknownSaysWhatAndWhere) {
   EXPECT_EQ(Print("A\r\nB\x07\x1b"
                   "Q")
                 .first_unknown,
-            "control byte 7 on line 2");
+            "control byte 7 on printed line 2");
   EXPECT_EQ(Print("\r\n\r\n\x1b"
                   "Q")
                 .first_unknown,
-            "ESC followed by byte 81 on line 3");
+            "ESC followed by byte 81 on printed line 3");
 }
 
 }  // namespace
