@@ -123,10 +123,11 @@ FUZZ_CHECK bool InPlace(const std::string& got, const std::string& want) {
 }
 
 FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
-  const std::string out = ReadFile(PrinterPath()) + rig.ch.Owed();
+  const std::string out = ReadFile(PrinterPath()) + rig.ch.stock().Owed();
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
-  std::vector<std::string> want = SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
+  std::vector<std::string> want =
+      SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!InPlace(lines[i], want[i % size.lines])) {
       if (std::getenv("TAGGER_FUZZ_SHOW"))

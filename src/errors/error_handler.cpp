@@ -71,7 +71,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
         // The batch run stops: its record file is closed, so its next end-of-file
         // test fails, and no later label goes out.
         ch.Close(1);
-        ch.EndRunAfterLabel();
+        ch.held().EndRunAfterLabel();
         st.AbortFlag = "T";
         BatchMessage(" Put Printer On-Line/Esc ");
         WaitForEsc();
@@ -88,7 +88,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       if (st.PrintFlag == "T") {
         st.AbortFlag = "T";
         ch.Close(1);
-        ch.EndRunAfterLabel();
+        ch.held().EndRunAfterLabel();
         BatchMessage("   Out Of Labels / Esc   ");
         WaitForEsc();
         BlankStatusFields(true);

@@ -7,7 +7,8 @@ namespace tagger {
 
 void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
   const Lines& lines = label.lines;
-  Channels::Label on_stock(app.ch, static_cast<int>(lines.size()), label.end_modes, number);
+  LabelStock::Label on_stock(app.ch.stock(), static_cast<int>(lines.size()), label.end_modes,
+                             number);
   for (std::size_t i = 0; i < label.body; ++i) app.ch.PrintLine(lines[i]);
   if (label.body == lines.size()) return;
   // Batch runs send these lines the same way: a failing one is retried or

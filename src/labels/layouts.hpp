@@ -8,7 +8,7 @@
 namespace tagger {
 
 // Sends the lines of a printed label as one label on the stock (see
-// Channels::BeginLabel: it keeps its height however its printing ends): the body
+// LabelStock::BeginLabel: it keeps its height however its printing ends): the body
 // under the rule in force, then the feed (or the whole wide layout) through the
 // routine shared with batch runs, which retries or skips a failing line in place.
 // `number` is what the screen shows for the label (a batch run's count).

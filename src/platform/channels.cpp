@@ -8,9 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
-#include "platform/scope_exit.hpp"
 #include "platform/sys_calls.hpp"
 #include "platform/unique_fd.hpp"
 
@@ -61,19 +59,11 @@ void Channels::Attempt(Op op) {
   for (int retries = 0;; ++retries) {
     int c = op();
     if (c == 0) break;
-    retries_ = retries;
-    // Lines held back went out before this operation was asked for.
-    if (!flushing_ && held_sent_ < held_.size()) FlushHeld();
-    Resolution r;
-    try {
-      r = sink_.Fail(c, retries);
-    } catch (...) {
-      retries_ = 0;
-      throw;
-    }
-    if (r == Resolution::kContinue) break;
+    // Lines held back went out before this operation was asked for (unless
+    // they are being sent now).
+    if (held_.HeldBytes() > 0) held_.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kContinue) break;
   }
-  retries_ = 0;
 }
 
 Channels::File* Channels::FileOn(int ch) const {
@@ -249,7 +239,7 @@ void Channels::OpenPort(std::string_view port) {
 
 void Channels::ForgetOwedUnlessOn(std::string_view port) {
   // Another printer has stock of its own.
-  if (!owed_.empty() && ports_.Resolve(port) != owed_path_) owed_.clear();
+  if (!stock_.Owed().empty()) stock_.ForgetUnlessOwedTo(ports_.Resolve(port));
 }
 
 void Channels::ReopenPort(std::string_view port) {
@@ -260,106 +250,21 @@ void Channels::ReopenPort(std::string_view port) {
   port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
 }
 
-namespace {
-
-constexpr char kEsc = '\x1b';
-
-// The place of a line's unsent rest: its mode-setting control bytes (ESC and
-// the byte after it) and a line end. `after_esc` says an ESC went out just
-// before the rest, so the rest's first byte completes it.
-void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
-  if (rest == "\n") {  // all but the line feed went out
-    out += '\n';
-    return;
-  }
-  std::size_t i = 0;
-  if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
-  for (; i + 1 < rest.size(); ++i) {
-    if (rest[i] == kEsc && rest[i + 1] != '\r') {
-      out += rest[i];
-      out += rest[++i];
-    }
-  }
-  out += "\r\n";
-}
-
-}  // namespace
-
-void Channels::BeginLabel(int lines, std::string_view last_line, long number) {
-  CloseLabel();
-  ++label_;
-  label_number_ = number;
-  label_lines_ = lines;
-  label_placed_ = 0;
-  label_last_line_ = std::string(last_line);
-  label_owed_.clear();
-  label_open_ = true;
-}
-
-void Channels::CloseLabel() {
-  if (!label_open_) return;
-  label_open_ = false;
-  if (started_through_ >= label_) {
-    owed_ += label_owed_;
-    for (int i = label_placed_; i < label_lines_; ++i) {
-      if (i == label_lines_ - 1) owed_ += label_last_line_;
-      owed_ += "\r\n";
-    }
-  }
-  label_owed_.clear();
-}
-
-void Channels::SettleLine(const std::string& line, std::size_t committed, std::size_t pending,
-                          std::size_t sent) {
-  if (label_open_ && sent > committed) started_through_ = std::max(started_through_, label_);
-  if (sent >= line.size()) {
-    owed_.clear();
-    label_owed_.clear();
-    return;
-  }
-  // Owed bytes of earlier labels that did not go out stay owed, first.
-  std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
-  std::string mine;
-  if (sent < pending)
-    mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
-  const std::size_t from = std::max(sent, pending);
-  AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
-  if (label_open_ ? started_through_ >= label_ : sent > committed) {
-    owed_ = std::move(still) + mine;
-    label_owed_.clear();
-  } else if (label_open_) {
-    owed_ = std::move(still);
-    label_owed_ = std::move(mine);
-  } else {
-    // A line outside any label stands alone: none of it went out, so it
-    // never took a place.
-    owed_ = std::move(still);
-  }
-}
-
 void Channels::PrintLine(std::string_view bytes) {
-  if (label_open_) {
-    ++label_placed_;
-    if (discarding_ == label_) return;  // the run stopped before this label
-  }
-  int status = -1;  // asked already, when holding
-  if (holding_ && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
-      owed_.empty() && label_owed_.empty()) {
+  if (!stock_.PlaceLine()) return;  // the run stopped before this label
+  int status = -1;                  // asked already, when holding
+  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
+      stock_.NothingOwed()) {
     status = port_.device.StatusCode(ports_);
     if (status == 0) {
-      held_.append(bytes).append("\r\n");
-      held_lines_.push_back({held_.size(), &sink_.InForce(), label_, label_number_});
+      held_.Keep(bytes, sink_.InForce());
       return;
     }
   }
   // A printer at fault, or owed bytes: what is held goes first, then this line.
-  if (held_sent_ < held_.size()) FlushHeld();
-  if (label_open_ && discarding_ == label_) return;
-  std::string& line = line_;
-  line.clear();
-  const std::size_t committed = owed_.size();
-  const std::size_t pending = committed + label_owed_.size();
-  line.append(owed_).append(label_owed_).append(bytes).append("\r\n");
+  if (held_.HeldBytes() > 0) held_.Flush();
+  if (stock_.Discarding()) return;
+  const std::string& line = stock_.Compose(bytes);
   std::size_t sent = 0;
   try {
     Attempt([&] {
@@ -377,134 +282,34 @@ void Channels::PrintLine(std::string_view bytes) {
       return port_.device.Write(line, &sent, ports_);
     });
   } catch (...) {
-    SettleLine(line, committed, pending, sent);
+    stock_.Settle(sent);
     throw;
   }
-  SettleLine(line, committed, pending, sent);
+  stock_.Settle(sent);
 }
 
-// How much a file or FIFO is given at once.
-constexpr std::size_t kHoldBytes = std::size_t{64} * 1024;
-
-void Channels::HoldOutput() {
-  StopHolding();
-  holding_ = true;
-  held_.reserve(kHoldBytes + 4096);
-  held_lines_.reserve(kHoldBytes / 16);
+int Channels::Port::Ready() {
+  if (!requested) return code::kBadFileNumber;
+  if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
+  return 0;
 }
 
-void Channels::StopHolding() {
-  holding_ = false;
-  DropHeld();
+int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
+  return device.Write(bytes, sent, table, /*check_status=*/false);
 }
 
-void Channels::EndOfLabel() {
-  CloseLabel();
-  if (!holding_ || flushing_) return;
+bool Channels::Port::TakesLargeWrites() const {
   using Kind = PortDevice::Kind;
-  const bool fast = port_.device.kind() == Kind::kFile || port_.device.kind() == Kind::kFifo;
-  if (!fast || held_.size() - held_sent_ >= kHoldBytes) FlushHeld();
-}
-
-void Channels::DropHeld() {
-  if (held_sent_ < held_.size()) {
-    std::size_t i = 0;
-    while (held_lines_[i].end <= held_sent_) ++i;
-    const long label = held_lines_[i].label;
-    if (started_through_ >= label) {
-      // The label met part way keeps its lines' places.
-      const std::size_t start = i > 0 ? held_lines_[i - 1].end : 0;
-      const std::size_t from = std::max(start, held_sent_);
-      AppendPlace(owed_, std::string_view(held_).substr(from, held_lines_[i].end - from),
-                  from > start && held_[from - 1] == kEsc);
-      for (++i; i < held_lines_.size() && held_lines_[i].label == label; ++i) {
-        const std::size_t b = held_lines_[i - 1].end;
-        AppendPlace(owed_, std::string_view(held_).substr(b, held_lines_[i].end - b), false);
-      }
-    }
-  }
-  held_.clear();
-  held_lines_.clear();
-  held_sent_ = 0;
-}
-
-void Channels::FlushHeld() {
-  if (flushing_) return;
-  flushing_ = true;
-  // However the flush ends, nothing stays held: lines after one whose failure
-  // abandoned the run are never sent, and what the label met part way owes
-  // is owed.
-  ScopeExit done([this] {
-    flushing_ = false;
-    DropHeld();
-  });
-  std::size_t line = 0;
-  // Labels some byte of which went out.
-  auto note_sent = [&] {
-    if (held_sent_ == 0) return;
-    while (held_lines_[line].end < held_sent_) ++line;
-    started_through_ = std::max(started_through_, held_lines_[line].label);
-  };
-  for (int retries = 0; held_sent_ < held_.size();) {
-    int c = 0;
-    if (!port_.requested) {
-      c = code::kBadFileNumber;
-    } else if (!port_.device.IsOpen()) {
-      c = port_.device.Open(ports_.Resolve(port_.name), ports_);
-    }
-    if (c == 0) {
-      c = port_.device.Write(held_, &held_sent_, ports_, /*check_status=*/false);
-      note_sent();
-      if (c == 0) break;
-    }
-    while (held_lines_[line].end <= held_sent_) ++line;
-    const HeldLine failed = held_lines_[line];
-    if (before_held_failure_) before_held_failure_(failed.number);
-    retries_ = retries;
-    end_run_ = false;
-    Resolution r;
-    try {
-      r = failed.sink->Fail(c, retries);
-    } catch (...) {
-      retries_ = 0;
-      throw;
-    }
-    retries_ = 0;
-    if (r == Resolution::kContinue) {
-      // The rest of the failing line is skipped; its place is kept.
-      const std::size_t start = line > 0 ? held_lines_[line - 1].end : 0;
-      std::string place;
-      AppendPlace(place, std::string_view(held_).substr(held_sent_, failed.end - held_sent_),
-                  held_sent_ > start && held_[held_sent_ - 1] == kEsc);
-      held_.replace(held_sent_, failed.end - held_sent_, place);
-      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(place.size()) -
-                                   static_cast<std::ptrdiff_t>(failed.end - held_sent_);
-      for (std::size_t i = line; i < held_lines_.size(); ++i) held_lines_[i].end += shift;
-      retries = 0;
-    } else {
-      ++retries;
-    }
-    if (end_run_) {
-      // The run was stopped (EndRunAfterLabel): the label in progress is
-      // finished, and nothing of a later label goes out.
-      end_run_ = false;
-      std::size_t keep = held_lines_[line].end;
-      std::size_t n = line;
-      while (n < held_lines_.size() && held_lines_[n].label == failed.label)
-        keep = held_lines_[n++].end;
-      held_.resize(std::max(keep, held_sent_));
-      held_lines_.resize(n);
-      if (label_open_ && label_ > failed.label) discarding_ = label_;
-    }
-  }
+  return device.kind() == Kind::kFile || device.kind() == Kind::kFifo;
 }
 
 void Channels::Close(int ch) {
   if (ch == 2) {
     // What the stock is owed goes now if the printer takes it at once (the
     // program may be ending); the rest stays owed to this device only.
-    if (!owed_.empty() && port_.device.IsOpen()) owed_.erase(0, port_.device.WriteNow(owed_));
-    if (port_.requested) owed_path_ = ports_.Resolve(port_.name);
+    if (!stock_.Owed().empty() && port_.device.IsOpen())
+      stock_.SentOwed(port_.device.WriteNow(stock_.Owed()));
+    if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
     port_.device.Close();
     port_.requested = false;
     port_.name.clear();

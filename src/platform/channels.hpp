@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/failure.hpp"
 #include "platform/field_reader.hpp"
+#include "platform/held_output.hpp"
+#include "platform/label_stock.hpp"
 #include "platform/ports.hpp"
 #include "platform/session_files.hpp"
 
@@ -56,66 +57,15 @@ class Channels {
   // Whatever is owed to the stock (below) goes out first, in the same write.
   void PrintLine(std::string_view bytes);
 
-  // Labels on the printer. Labels sit on continuous stock without form feeds,
-  // so every label that starts on the printer must take exactly its lines,
-  // whatever is skipped, cut short or abandoned:
-  // - a line that is skipped, or cut short, still takes its place: its line
-  //   end (and the printer modes it would have set, ESC and the byte after it)
-  //   is owed;
-  // - a label left before its last line (a run abandoned, a print given up)
-  //   owes the rest as blank lines, the last carrying `last_line` (the control
-  //   bytes that end the label's modes, ESC DC2 for the wide layout);
-  // - a label no byte of which went out owes nothing: it never started (a line
-  //   printed outside any label stands alone in this).
-  // What is owed goes out before anything else at the next write that
-  // succeeds. `number` is what the screen shows for the label (a batch run's
-  // count); see BeforeHeldFailure.
-  void BeginLabel(int lines, std::string_view last_line = {}, long number = 0);
-  // The label ends (normally or by being left); settles what it owes. Does no
-  // output and reports nothing, so it may run while an exception unwinds.
-  void CloseLabel();
-  // What is owed belongs to the printer it was owed on: closing channel 2 sends
-  // what that printer takes at once, and opening the channel on another
-  // device forgets the rest.
-  // What is owed to the stock now and not sent yet (tests).
-  const std::string& Owed() const { return owed_; }
-  // While a label is printed: BeginLabel in the constructor, CloseLabel in the
-  // destructor, however the printing ends.
-  class Label {
-   public:
-    Label(Channels& ch, int lines, std::string_view last_line = {}, long number = 0) : ch_(ch) {
-      ch.BeginLabel(lines, last_line, number);
-    }
-    ~Label() { ch_.CloseLabel(); }
-    Label(const Label&) = delete;
-    Label& operator=(const Label&) = delete;
-
-   private:
-    Channels& ch_;
-  };
-  // Holding, for batch runs: while on, printed lines gather and go out in large
-  // writes. The printer's status is still asked line by line, and a line that
-  // fails when it is written is reported in the context it was printed in and
-  // retried or skipped alone. Holding is off while the port table has a status
-  // hook, whose answers stand for the moment each line is written.
-  void HoldOutput();
-  // Ends holding, dropping whatever is still held (a run that was abandoned).
-  void StopHolding();
-  // A label is complete (CloseLabel): what is held goes out when there is
-  // enough of it (at once for a real printer, so it never runs far behind the
-  // screen).
-  void EndOfLabel();
-  // Sends whatever is held.
-  void FlushHeld();
-  // Bytes held and not sent yet. A batch run shows a label's number only when
-  // nothing is held, so the screen never counts a label as printed before its
-  // bytes left the program.
-  std::size_t HeldBytes() const { return held_.size() - held_sent_; }
-  // Runs before a failure of a held line is reported, with the number of the
-  // label the line belongs to, so the screen names the label that failed.
-  void BeforeHeldFailure(std::function<void(long number)> hook) {
-    before_held_failure_ = std::move(hook);
-  }
+  // The labels on the printer's stock: each that starts takes exactly its
+  // lines (LabelStock). What is owed belongs to the printer it was owed on:
+  // closing channel 2 sends what that printer takes at once, and opening the
+  // channel on another device forgets the rest.
+  LabelStock& stock() { return stock_; }
+  const LabelStock& stock() const { return stock_; }
+  // Holding the printer's output in large writes, for batch runs (HeldOutput).
+  HeldOutput& held() { return held_; }
+  const HeldOutput& held() const { return held_; }
   // Runs before the printer port waits for a device that takes no more bytes
   // for now (main brings the screen up to date there).
   void BeforeWaiting(std::function<void()> hook) { port_.device.BeforeWaiting(std::move(hook)); }
@@ -132,20 +82,19 @@ class Channels {
   // kFilesInUse is reported).
   void DeleteTmpFiles();
 
-  // While the sink is asked about a failure: how often the failing operation
-  // has been retried already (0 on its first failure; the sink is told so too).
-  int Retries() const { return retries_; }
-  // Said by the sink while it answers for a held line: the batch run that line
-  // belongs to is stopped, so the label in progress is finished and nothing of
-  // a later label goes out.
-  void EndRunAfterLabel() { end_run_ = true; }
-
   const std::filesystem::path& dir() const { return dir_; }
   PortTable& ports() { return ports_; }
 
  private:
   struct File;
-  struct Port {
+  // Channel 2, which is also where held output goes.
+  struct Port final : HeldOutput::Outlet {
+    explicit Port(const PortTable& t) : table(t) {}
+    int Ready() override;
+    int Write(std::string_view bytes, std::size_t* sent) override;
+    bool TakesLargeWrites() const override;
+
+    const PortTable& table;
     std::string name;  // the port asked for; kept when its device failed to open
     bool requested = false;
     PortDevice device;
@@ -154,51 +103,17 @@ class Channels {
   // Runs op until it succeeds (0) or the sink says continue.
   template <typename Op>
   void Attempt(Op op);
+  void ForgetOwedUnlessOn(std::string_view port);
 
   FailureSink& sink_;
   PortTable ports_;
   std::filesystem::path dir_;
-  SessionFiles session_files_;  // after dir_, which it is made from
+  SessionFiles session_files_;      // after dir_, which it is made from
   std::unique_ptr<File> files_[2];  // channels 1 and 3
-  Port port_;
-  int retries_ = 0;
-  bool end_run_ = false;  // EndRunAfterLabel while the sink answered
+  Port port_{ports_};
   Appended last_appended_;
-
-  struct HeldLine {
-    std::size_t end;  // offset just past the line in held_
-    FailureSink* sink;  // in force when the line was printed
-    long label;       // which label it belongs to
-    long number;      // and the number that label was begun with
-  };
-  // Held lines not sent are dropped; what of them belongs to a label that has
-  // started is owed.
-  void DropHeld();
-  void ForgetOwedUnlessOn(std::string_view port);
-  // After a write of `line` (owed bytes first: `committed` of owed_, then
-  // `pending` of label_owed_) stopped at `sent`: what is still owed.
-  void SettleLine(const std::string& line, std::size_t committed, std::size_t pending,
-                  std::size_t sent);
-
-  std::string held_;
-  std::vector<HeldLine> held_lines_;
-  std::size_t held_sent_ = 0;
-  std::function<void(long)> before_held_failure_;
-
-  // The stock.
-  std::string owed_;        // owed by labels that started, or by lines outside labels
-  std::string label_owed_;  // owed by the current label before any byte of it went out
-  std::string line_;        // the line being written, owed bytes first
-  std::string owed_path_;   // the device owed_ belongs to, while channel 2 is closed
-  long label_ = 0;          // the current (or last) label, counted from 1
-  long label_number_ = 0;
-  long started_through_ = 0;  // the last label some byte of which went out
-  long discarding_ = 0;       // a label whose lines are dropped (a run stopped before it)
-  int label_lines_ = 0, label_placed_ = 0;
-  std::string label_last_line_;
-  bool label_open_ = false;
-  bool holding_ = false;
-  bool flushing_ = false;
+  LabelStock stock_;
+  HeldOutput held_{port_, stock_};  // after the port and the stock it uses
 };
 
 // errno of a record-file operation to a failure code.

@@ -25,14 +25,14 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
   const int count = kind.field_count;
   // Lines go out in large writes; whatever is still held when the run is
   // abandoned is dropped.
-  app.ch.HoldOutput();
+  app.ch.held().Hold();
   ScopeExit holding([&app] {
-    app.ch.StopHolding();
-    app.ch.BeforeHeldFailure(nullptr);
+    app.ch.held().Stop();
+    app.ch.held().BeforeFailure(nullptr);
   });
   // A held line that fails names its own label in Prn, not the one the run
   // had reached.
-  app.ch.BeforeHeldFailure([&app](long number) {
+  app.ch.held().BeforeFailure([&app](long number) {
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
   });
   Fields f;
@@ -45,7 +45,7 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
       // The last labels go out now. When the handler stopped the run while
       // they did (the record file closed), the end-of-file test is made again
       // and fails, as it would have after that label without holding.
-      app.ch.FlushHeld();
+      app.ch.held().Flush();
       if (app.ch.IsOpen(1)) break;
       continue;
     }
@@ -53,7 +53,7 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
     // The count moves only while nothing is held: then every label before
     // this one has left the program.
-    if (app.ch.HeldBytes() == 0)
+    if (app.ch.held().HeldBytes() == 0)
       WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
     // The body under the run's rule; the feed or the wide layout by the routine
@@ -61,7 +61,7 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
     // itself so the label is finished.
     PrintedLines(kind.kind, f, app.st.LabelSize, false, label);
     PrintLabelLines(app, label, counter);
-    app.ch.EndOfLabel();
+    app.ch.held().EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the
     // lines. F2 and F3 are served here, and the screen is shown now and then.

@@ -14,7 +14,7 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   Channels channels(handler, std::move(ports), dir);
   App app{console, screen, channels, state, handler};
   handler.Attach(app);
-  console.BeforeTraps([&channels] { channels.FlushHeld(); });
+  console.BeforeTraps([&channels] { channels.held().Flush(); });
   // Whatever the printer waits for, the screen shows where things stand.
   channels.BeforeWaiting([&console] { console.Present(); });
   try {

@@ -22,15 +22,17 @@ using testing::TempDir;
 
 namespace fs = std::filesystem;
 
-// Records every failure with the retry count the channels report, and answers
+// Records every failure with the retry count the channels hand over, and answers
 // as the test says (continue when it says nothing).
 struct Sink final : FailureSink {
-  Channels* ch = nullptr;
   std::vector<int> codes, retries;
   std::function<Resolution(int)> answer;
-  Resolution Fail(int c) override {
+  // The channels always say how often the operation was retried: -1 shows
+  // a failure handed over without it.
+  Resolution Fail(int c) override { return Fail(c, -1); }
+  Resolution Fail(int c, int r) override {
     codes.push_back(c);
-    retries.push_back(ch->Retries());
+    retries.push_back(r);
     return answer ? answer(c) : Resolution::kContinue;
   }
 };
@@ -42,7 +44,6 @@ class ChannelsTest : public ::testing::Test {
     PortTable t = PortTable::AllTo(fifo_.path());
     t.stall_timeout = Millis(30);
     ch_ = std::make_unique<Channels>(sink_, t, dir_);
-    sink_.ch = ch_.get();
   }
   void TearDown() override {
     ch_.reset();
@@ -138,7 +139,6 @@ TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
   faults = 1;
   ch_->PrintLine("two");
   EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
-  EXPECT_EQ(ch_->Retries(), 0);
   EXPECT_EQ(fifo_.Drain(), "one\r\ntwo\r\n");
 }
 
@@ -197,7 +197,7 @@ TEST_F(ChannelsTest, TornTailIsEndedBeforeTheNextRecord) {
   } cases[] = {
       {"", "\"new\"\r\n"},
       {"\"a\"\r\n", "\"a\"\r\n\"new\"\r\n"},
-      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                // LF alone is a line end
+      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                    // LF alone is a line end
       {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\r\n\"new\"\r\n"},  // cut by a crash
       {"\"a\"\r", "\"a\"\r\r\n\"new\"\r\n"},
   };
@@ -228,9 +228,9 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
     const char* name;
     int lines;
     const char* last_line;
-    int fault_at;   // the line (from 1) that meets the fault
-    bool partly;    // part of that line goes out before it
-    bool abandon;   // the fault leaves the label (else the line is skipped)
+    int fault_at;       // the line (from 1) that meets the fault
+    bool partly;        // part of that line goes out before it
+    bool abandon;       // the fault leaves the label (else the line is skipped)
     std::string first;  // what the first label takes on the stock
   } cases[] = {
       {"LineSkipped", 6, "", 3, false, false, "L1\r\nL2\r\n\r\nL4\r\nL5\r\nL6\r\n"},
@@ -270,7 +270,7 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
       taken = true;
     };
     try {
-      Channels::Label label(*ch_, c.lines, c.last_line);
+      LabelStock::Label label(ch_->stock(), c.lines, c.last_line);
       for (line = 1; line <= c.lines; ++line) {
         std::string text = "L" + std::to_string(line);
         if (c.lines == 18 && line == 8) text = "\x1b\x0e\x1b\x0f" + text;
@@ -300,12 +300,12 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
     if (c.partly && !taken) take_partial();
     ASSERT_EQ(sink_.codes.size(), 1u);
     {
-      Channels::Label next(*ch_, 6);
+      LabelStock::Label next(ch_->stock(), 6);
       for (int i = 1; i <= 6; ++i) ch_->PrintLine("N" + std::to_string(i));
     }
     got += fifo_.Drain();
     EXPECT_EQ(got, c.first + "N1\r\nN2\r\nN3\r\nN4\r\nN5\r\nN6\r\n");
-    EXPECT_EQ(ch_->Owed(), "");
+    EXPECT_EQ(ch_->stock().Owed(), "");
     fifo_.CloseReader();
   }
 }
@@ -324,26 +324,26 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
   ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
   const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
   ch_->OpenPort("LPT1:");
-  ch_->HoldOutput();
+  ch_->held().Hold();
   long named = 0;
-  ch_->BeforeHeldFailure([&](long number) { named = number; });
+  ch_->held().BeforeFailure([&](long number) { named = number; });
   std::string all;
   std::vector<std::size_t> label_start;
   for (int l = 1; l <= 100; ++l) {
     label_start.push_back(all.size());
     {
-      Channels::Label label(*ch_, 6, {}, l);
+      LabelStock::Label label(ch_->stock(), 6, {}, l);
       for (int i = 1; i <= 6; ++i) {
         const std::string text = "label " + std::to_string(l) + " line " + std::to_string(i);
         ch_->PrintLine(text);
         all += text + "\r\n";
       }
     }
-    ch_->EndOfLabel();  // held on: far less than a large write yet
+    ch_->held().EndOfLabel();  // held on: far less than a large write yet
   }
   ASSERT_GT(all.size(), room);
   sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
-  EXPECT_THROW(ch_->FlushHeld(), Abandoned);
+  EXPECT_THROW(ch_->held().Flush(), Abandoned);
   const std::string got = fifo_.Drain();
   EXPECT_EQ(got, all.substr(0, room));
   // The label the first unsent byte belongs to, and the rest of its lines.
@@ -357,11 +357,11 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
     if (end > room) owed += room > at && room == end - 1 ? "\n" : "\r\n";
     at = end;
   }
-  EXPECT_EQ(ch_->Owed(), owed);
-  ch_->StopHolding();
-  ch_->BeforeHeldFailure(nullptr);
+  EXPECT_EQ(ch_->stock().Owed(), owed);
+  ch_->held().Stop();
+  ch_->held().BeforeFailure(nullptr);
   {
-    Channels::Label next(*ch_, 6);
+    LabelStock::Label next(ch_->stock(), 6);
     for (int i = 0; i < 6; ++i) ch_->PrintLine("next");
   }
   EXPECT_EQ(fifo_.Drain(), owed + "next\r\nnext\r\nnext\r\nnext\r\nnext\r\nnext\r\n");
@@ -386,7 +386,7 @@ TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
     ch_->OpenPort("LPT1:");
     sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
     try {
-      Channels::Label label(*ch_, 6);
+      LabelStock::Label label(ch_->stock(), 6);
       ch_->PrintLine("first");
       int w = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
       const std::string fill(room - 7, '#');
@@ -395,7 +395,7 @@ TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
       ch_->PrintLine("second");
     } catch (const Abandoned&) {
     }
-    EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(ch_->stock().Owed(), "\r\n\r\n\r\n\r\n\r\n");
     if (printer_back) {
       EXPECT_EQ(fifo_.Drain().substr(0, 7), "first\r\n");
     }
@@ -404,13 +404,13 @@ TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   // The program ends (or F2 closes the port) with the printer taking data again.
   ch_->Close(2);
   EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(ch_->Owed(), "");
+  EXPECT_EQ(ch_->stock().Owed(), "");
 
   leave_a_label(false);
   ch_->Close(2);  // the printer still takes nothing: still owed, to it
-  EXPECT_EQ(ch_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ch_->stock().Owed(), "\r\n\r\n\r\n\r\n\r\n");
   ch_->OpenPort("LPT2:");  // another printer, with stock of its own
-  EXPECT_EQ(ch_->Owed(), "");
+  EXPECT_EQ(ch_->stock().Owed(), "");
   ch_->PrintLine("elsewhere");
   EXPECT_EQ(FileText(other), "elsewhere\r\n");
 }
