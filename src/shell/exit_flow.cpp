@@ -41,7 +41,14 @@ void ExitFlow(App& app) {
   if (killed) {
     app.st.AbortFlag = "T";
     app.ch.CloseAll();
-    app.ch.DeleteTmpFiles();
+    try {
+      app.ch.DeleteTmpFiles();
+    } catch (const GivenUp&) {
+      // The disk kept refusing: say that the session files are still there
+      // before the main menu comes back.
+      app.err.Tell("Given Up: Temp Files Not Deleted/Press [Esc]");
+      throw;
+    }
   }
   DrawQuestionBox(app.scr, "│  Exit Program?     Yes    No    │");
   if (AskYesNo(app, kExit)) app.err.EndProgram();

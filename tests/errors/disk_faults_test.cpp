@@ -152,6 +152,12 @@ TEST_F(DiskFaults, SessionFilesThatCannotBeDeletedGiveUpTheExit) {
         [&] { messages += s.Text(12, 31, 44) == "Error: Disk Is Write Protected/Press [Esc]  "; });
     s.Keys({key::kEsc});
   }
+  // The give-up is told, on the prompt line, before the main menu comes back.
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Temp Files Not Deleted/Press [Esc]");
+    EXPECT_EQ(s.ColorAt(12, 31), "0/3");
+  });
+  s.Keys({key::kEsc});
   s.Then([&] {
     // The main menu again, tidied, with the printer open on its port.
     EXPECT_EQ(s.ColorAt(10, 4), "7/0");
