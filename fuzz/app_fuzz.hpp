@@ -28,9 +28,7 @@ namespace fuzzrig {
 using namespace tagger;
 using testing::ScriptedTerminal;
 
-[[noreturn]] inline void Fail() {
-  __builtin_trap();
-}
+[[noreturn]] inline void Fail() { __builtin_trap(); }
 
 // A cell no routine writes: the screen starts filled with it, so whatever still
 // shows it afterwards was left alone.
@@ -45,9 +43,7 @@ inline const std::filesystem::path& Dir() {
   return dir.path();
 }
 
-inline std::string PrinterPath() {
-  return (Dir() / "printer.out").string();
-}
+inline std::string PrinterPath() { return (Dir() / "printer.out").string(); }
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream out(Dir() / name, std::ios::binary | std::ios::trunc);

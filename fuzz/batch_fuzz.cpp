@@ -12,7 +12,6 @@ namespace {
 
 using namespace fuzzrig;
 
-
 struct Size {
   const char* name;
   std::size_t lines;

@@ -16,13 +16,9 @@
 
 namespace {
 
-[[noreturn]] void Fail() {
-  __builtin_trap();
-}
+[[noreturn]] void Fail() { __builtin_trap(); }
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The leading numeric part as strtof should read it: a sign, digits with at
 // most one point (at least one digit), then "E", a sign and at least one digit.

@@ -15,9 +15,7 @@
 
 namespace {
 
-[[noreturn]] void Fail() {
-  __builtin_trap();
-}
+[[noreturn]] void Fail() { __builtin_trap(); }
 
 const std::set<int> kScans{15, 59, 60, 61, 62, 63, 64, 65, 66, 67,  68, 71,
                            72, 73, 75, 77, 79, 80, 81, 82, 83, 133, 134};

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     std::ofstream db(dir + "/BUSINESS.DB", std::ios::binary);
     for (long i = 0; i < n; ++i) {
       // Every other record lacks the attention line, every third the second address line.
-      db << "\"Nowhere Widgets " << i << "\",\"" << (i % 2 ? "" : "Pat Example") << "\",\""
-         << i << " Imaginary Lane\",\"" << (i % 3 ? "" : "Suite 100") << "\",\"Springdale\",\"ZZ\",\""
+      db << "\"Nowhere Widgets " << i << "\",\"" << (i % 2 ? "" : "Pat Example") << "\",\"" << i
+         << " Imaginary Lane\",\"" << (i % 3 ? "" : "Suite 100") << "\",\"Springdale\",\"ZZ\",\""
          << 10000 + i % 90000 << "\"\r\n";
     }
   }
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   double secs = std::chrono::duration<double>(term.asked[7] - term.asked[6]).count();
   struct rusage ru;
   ::getrusage(RUSAGE_SELF, &ru);
-  std::printf("tagger_seconds %.4f\npresents %ld\npeak_rss_kb %ld\n", secs, term.presents, ru.ru_maxrss);
+  std::printf("tagger_seconds %.4f\npresents %ld\npeak_rss_kb %ld\n", secs, term.presents,
+              ru.ru_maxrss);
   return 0;
 }

@@ -2,10 +2,10 @@
 // channels, the shared state and the error handler.
 #pragma once
 
+#include "core/state.hpp"
 #include "platform/channels.hpp"
 #include "platform/console.hpp"
 #include "platform/screen.hpp"
-#include "core/state.hpp"
 
 namespace tagger {
 

@@ -46,13 +46,9 @@ void WideSoftwareLines(const Fields& f, LineBuilder& b) {
 
 }  // namespace
 
-void AddressBody(const Fields& f, LineBuilder& out) {
-  AddressLines(f, false, out);
-}
+void AddressBody(const Fields& f, LineBuilder& out) { AddressLines(f, false, out); }
 
-void BusinessBody(const Fields& f, LineBuilder& out) {
-  AddressLines(f, true, out);
-}
+void BusinessBody(const Fields& f, LineBuilder& out) { AddressLines(f, true, out); }
 
 void FreestyleBody(const Fields& f, LineBuilder& b) {
   for (int i = 0; i < 5; ++i) b.Next() = f[i];

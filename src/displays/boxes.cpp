@@ -70,11 +70,13 @@ void ClearLabelWindow(Screen& s) {
 }
 
 void DrawStatusPanel(Screen& s, std::string_view port_name, std::string_view label_size) {
+  // clang-format off
   DrawBox(s, {16, 3, {15, 3},
               {"┌────────────────────┐", "│ File:              │", "├────────────────────┤",
                "│ Port:              │", "│ Size:              │", "│  Qty:     Prn:     │",
                "└────────────────────┘"},
               {15, 0}});
+  // clang-format on
   WriteBytes(s, status::kRowPort, status::kColValue, {0, 3}, port_name);
   WriteBytes(s, status::kRowSize, status::kColValue, {0, 3}, label_size);
 }
@@ -85,8 +87,10 @@ void DrawLabelWindow(Screen& s) {
 }
 
 void DrawStyleColumn(Screen& s) {
+  // clang-format off
   DrawBox(s, {16, 69, {15, 7},
               {"┌──────┐", "│ Nrml │", "│ Nrml │", "│ Nrml │", "│ Nrml │", "│ Nrml │", "└──────┘"}});
+  // clang-format on
 }
 
 static void RedBox(Screen& s, int top, int left, std::string_view middle) {
@@ -104,8 +108,6 @@ void StopPlayingBox(Screen& s) { RedBox(s, 16, 30, "│  Stop Playing With Keys 
 void FileNotFoundBox(Screen& s) { RedBox(s, 16, 30, "│  File Cannot Be Located  │"); }
 void LabelSizeWarning(Screen& s) { RedBox(s, 16, 30, "│  Check Your Label Size!  │"); }
 
-std::string NumberText(long n) {
-  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
+std::string NumberText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
 }  // namespace tagger

@@ -34,8 +34,8 @@ void DrawBoxBytes(Screen& s, int top, int left, Attr color, std::span<const std:
 // Texts of box borders, W characters wide in all.
 std::string TopBorder(int width);
 std::string BottomBorder(int width);
-std::string Separator(int width);      // ├───┤
-std::string EmptyRow(int width);       // │   │
+std::string Separator(int width);  // ├───┤
+std::string EmptyRow(int width);   // │   │
 std::string Repeat(std::string_view glyph, int n);
 
 // Writes a UTF-8 text in the given colours.

@@ -19,14 +19,14 @@ namespace tagger {
 struct Choice {
   std::string_view state;  // the state string naming the choice
   int row;
-  std::string_view bar;    // written at bar_col in the bar colours
+  std::string_view bar;  // written at bar_col in the bar colours
   int bar_col;
   std::string_view plain;  // written at plain_col when the bar leaves
   int plain_col;
-  std::string_view hot;    // written at hot_col over the plain text; also the key
+  std::string_view hot;  // written at hot_col over the plain text; also the key
   int hot_col;
-  std::string_view prev;   // reached by Up (vertical) or Left (horizontal)
-  std::string_view next;   // reached by Down or Right
+  std::string_view prev;  // reached by Up (vertical) or Left (horizontal)
+  std::string_view next;  // reached by Down or Right
 };
 
 struct ChoiceColors {

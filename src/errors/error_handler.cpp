@@ -22,9 +22,7 @@ void ErrorHandler::PromptMessage(std::string_view text) {
   app_->con.Beep();
 }
 
-void ErrorHandler::ErasePrompt() {
-  Blank(app_->scr, 12, 31, 44, {0, 3});
-}
+void ErrorHandler::ErasePrompt() { Blank(app_->scr, 12, 31, 44, {0, 3}); }
 
 void ErrorHandler::BatchMessage(std::string_view text) {
   Write(app_->scr, 17, 31, {0, 7}, text);

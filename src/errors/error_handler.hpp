@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "platform/failure.hpp"
 #include "core/app.hpp"
+#include "platform/failure.hpp"
 
 namespace tagger {
 

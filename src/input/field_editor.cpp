@@ -16,15 +16,11 @@ namespace {
 // never becomes part of a text.
 constexpr std::uint8_t kErase = 0;
 
-bool EndsField(Key k) {
-  return k < 32 && k != key::kBackspace && k != key::kEsc;
-}
+bool EndsField(Key k) { return k < 32 && k != key::kBackspace && k != key::kEsc; }
 
 // Refused keys: extended keys, codes above 127, and the double quote, which
 // would end the field early when its record is read back.
-bool Refused(Key k) {
-  return key::IsExtended(k) || k < 0 || k > 127 || k == '"';
-}
+bool Refused(Key k) { return key::IsExtended(k) || k < 0 || k > 127 || k == '"'; }
 
 }  // namespace
 

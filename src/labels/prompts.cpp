@@ -52,9 +52,7 @@ Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
   return Answer::kExit;
 }
 
-void ClearPromptLine(Screen& s) {
-  Blank(s, kRow, kCol, kWidth, kPromptColors.plain);
-}
+void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.plain); }
 
 // The master file first, then the session file, each opened and closed around
 // its one line. The two are one save: when the session file's step is given up,

@@ -77,9 +77,7 @@ bool Channels::IsOpen(int ch) const {
   return FileOn(ch) != nullptr;
 }
 
-static int Slot(int ch) {
-  return ch == 1 ? 0 : ch == 3 ? 1 : -1;
-}
+static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
 
 // Opens a record file without blocking (a FIFO or a device standing in its
 // place must not hang the program) and keeps it only when it is a regular file;

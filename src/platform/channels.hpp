@@ -1,7 +1,9 @@
 // The three numbered channels: 1 for the record file being read or appended to,
 // 2 for the printer port, 3 for the session file being appended to. Every failing
 // operation hands its code to the failure sink and retries or skips as told; none
-// reports a failure to its caller.
+// reports a failure to its caller. Beside the port it owns what the port writes
+// for: the labels' lines on the stock (LabelStock) and a batch run's held output
+// (HeldOutput).
 #pragma once
 
 #include <filesystem>

@@ -24,7 +24,9 @@ class VirtualClock final : public Clock {
  public:
   TimePoint Now() override { return now_; }
   void Advance(std::chrono::nanoseconds d) { now_ += d; }
-  void AdvanceTo(TimePoint t) { if (t > now_) now_ = t; }
+  void AdvanceTo(TimePoint t) {
+    if (t > now_) now_ = t;
+  }
 
  private:
   TimePoint now_{};

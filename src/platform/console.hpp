@@ -26,8 +26,14 @@ class Console {
   // for a key, and StepBoundary()); a press while it is off is dropped.
   void ArmTrap(Key fkey, std::function<void()> routine);
   void SetTrap(Key fkey, bool on);
-  void TrapsOn() { SetTrap(key::kF2, true); SetTrap(key::kF3, true); }
-  void TrapsOff() { SetTrap(key::kF2, false); SetTrap(key::kF3, false); }
+  void TrapsOn() {
+    SetTrap(key::kF2, true);
+    SetTrap(key::kF3, true);
+  }
+  void TrapsOff() {
+    SetTrap(key::kF2, false);
+    SetTrap(key::kF3, false);
+  }
   bool TrapOn(Key fkey) const;
 
   // Waits for a key, serving traps meanwhile.

@@ -56,7 +56,7 @@ void FieldReader::ReadField(std::string& field) {
     int c = Scan(field, [](char ch) { return ch == '"' || ch == '\r' || ch == '\n'; });
     if (c == '"') Get();
     // Pass over anything between the closing quote and the comma or line end.
-    Skip( [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
+    Skip([](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
   } else {
     Scan(field, [](char ch) { return ch == ',' || ch == '\r' || ch == '\n'; });
     while (!field.empty() && field.back() == ' ') field.pop_back();

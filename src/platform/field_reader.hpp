@@ -2,10 +2,10 @@
 // buffer of fixed size, so memory stays flat however long the file is.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 
 namespace tagger {
 

@@ -88,8 +88,6 @@ const KeySequence kExtraSequences[] = {
 };
 }  // namespace
 
-std::span<const KeySequence> ExtraKeySequences() {
-  return kExtraSequences;
-}
+std::span<const KeySequence> ExtraKeySequences() { return kExtraSequences; }
 
 }  // namespace tagger

@@ -17,9 +17,7 @@ namespace tagger {
 namespace termkey {
 constexpr int kDown = 0402, kUp = 0403, kLeft = 0404, kRight = 0405, kHome = 0406;
 constexpr int kBackspace = 0407;
-constexpr int F(int n) {
-  return 0410 + n;
-}
+constexpr int F(int n) { return 0410 + n; }
 constexpr int kDc = 0512, kIc = 0513, kNpage = 0522, kPpage = 0523, kEnter = 0527;
 constexpr int kA1 = 0534, kA3 = 0535, kB2 = 0536, kC1 = 0537, kC3 = 0540;  // keypad
 constexpr int kBtab = 0541, kEnd = 0550, kFind = 0552, kSelect = 0601;

@@ -25,7 +25,10 @@ class Screen {
   void Color(int fg, int bg);
   int Fg() const { return fg_; }
   int Bg() const { return bg_; }
-  void Border(int color) { border_ = color; Touch(); }
+  void Border(int color) {
+    border_ = color;
+    Touch();
+  }
   int BorderColor() const { return border_; }
 
   // Writes code page 437 bytes at a 1-based row and column in the current colours,
@@ -38,8 +41,14 @@ class Screen {
   void Cls();
 
   void Locate(int row, int col);
-  void ShowCursor() { cursor_visible_ = true; Touch(); }
-  void HideCursor() { cursor_visible_ = false; Touch(); }
+  void ShowCursor() {
+    cursor_visible_ = true;
+    Touch();
+  }
+  void HideCursor() {
+    cursor_visible_ = false;
+    Touch();
+  }
   bool CursorVisible() const { return cursor_visible_; }
   int CursorRow() const { return cursor_row_; }
   int CursorCol() const { return cursor_col_; }

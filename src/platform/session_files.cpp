@@ -40,8 +40,7 @@ int SessionFiles::DeleteAll() {
     std::string name = it->path().filename().string();
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".TMP") != 0) continue;
     std::error_code st;
-    if (it->symlink_status(st).type() == std::filesystem::file_type::regular)
-      names.push_back(name);
+    if (it->symlink_status(st).type() == std::filesystem::file_type::regular) names.push_back(name);
   }
   if (names.empty()) return code::kFileNotFound;
   for (const auto& name : names)

@@ -6,11 +6,7 @@ Calls real;
 Calls* current = &real;
 }  // namespace
 
-Calls& Current() {
-  return *current;
-}
-void Install(Calls* calls) {
-  current = calls ? calls : &real;
-}
+Calls& Current() { return *current; }
+void Install(Calls* calls) { current = calls ? calls : &real; }
 
 }  // namespace tagger::sys

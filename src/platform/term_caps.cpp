@@ -32,9 +32,7 @@ std::string Str(const char* name) {
   return Unpad(s);
 }
 
-bool Flag(const char* name) {
-  return tigetflag(name) > 0;
-}
+bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 int Num(const char* name) {
   int n = tigetnum(name);

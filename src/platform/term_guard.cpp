@@ -127,9 +127,7 @@ void TerminalGuard::SetExitBytes(std::string_view bytes) {
   g_exit_len = static_cast<sig_atomic_t>(n);
 }
 
-int TerminalGuard::ResizeFd() const {
-  return g_pipe[0];
-}
+int TerminalGuard::ResizeFd() const { return g_pipe[0]; }
 
 bool TerminalGuard::TakeResize() {
   bool any = false;

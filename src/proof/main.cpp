@@ -206,6 +206,4 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace tagger::proof
 
-int main(int argc, char** argv) {
-  return tagger::proof::Run(argc, argv);
-}
+int main(int argc, char** argv) { return tagger::proof::Run(argc, argv); }

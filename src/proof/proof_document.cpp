@@ -378,8 +378,6 @@ std::string ProofDocument::Finish() {
   return impl_->format == Format::kPdf ? impl_->FinishPdf() : impl_->FinishPicture();
 }
 
-long ProofDocument::LabelsDrawn() const {
-  return impl_->labels;
-}
+long ProofDocument::LabelsDrawn() const { return impl_->labels; }
 
 }  // namespace tagger::proof

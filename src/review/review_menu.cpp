@@ -1,8 +1,8 @@
 // The Review menu: the five kinds whose session files can be viewed, and Escape.
 #include <array>
 
-#include "displays/boxes.hpp"
 #include "core/kinds.hpp"
+#include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "review/review.hpp"
 

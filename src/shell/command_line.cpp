@@ -30,8 +30,8 @@ std::string HelpText() {
                   "\n"
                   "Files: the working directory, the one it is started in, holds a master file\n"
                   "and a session file for each kind of label:\n";
-  for (Kind kind : {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware,
-                    Kind::kVideo}) {
+  for (Kind kind :
+       {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
     std::string name(Info(kind).master);
     t += "  " + name + std::string(14 - name.size(), ' ') + std::string(Info(kind).session) + "\n";
   }

@@ -19,7 +19,10 @@ constexpr std::array<Choice, 2> kExit{{
 }};
 
 void DrawQuestionBox(Screen& s, std::string_view question_row) {
-  DrawBox(s, {6, 35, {15, 4}, {TopBorder(35), EmptyRow(35), question_row, EmptyRow(35), BottomBorder(35)}});
+  // clang-format off
+  DrawBox(s, {6, 35, {15, 4},
+              {TopBorder(35), EmptyRow(35), question_row, EmptyRow(35), BottomBorder(35)}});
+  // clang-format on
   Write(s, 8, 61, {0, 7}, "  No  ");
   Write(s, 8, 56, {14, 4}, "Y");
 }

@@ -12,6 +12,7 @@
 namespace tagger {
 namespace {
 
+// clang-format off
 constexpr std::array<Choice, 7> kItems{{
     {"Address", 4, " Address          ► ", 4, "  ddress          ► ", 4, "A", 5, "EndProgram", "Freestyle"},
     {"Freestyle", 5, " Freestyle          ", 4, "  reestyle          ", 4, "F", 5, "Address", "Software"},
@@ -21,6 +22,7 @@ constexpr std::array<Choice, 7> kItems{{
     {"Center", 10, " Align Label      ► ", 4, " Align Label      ► ", 4, "L", 11, "PrintFile", "EndProgram"},
     {"EndProgram", 12, " Exit Program     ► ", 4, "  xit Program     ► ", 4, "E", 5, "Center", "Address"},
 }};
+// clang-format on
 
 void WriteHotLetters(Screen& s, Attr a) {
   for (const Choice& c : kItems)
@@ -63,11 +65,13 @@ void RunPrintFile(App& app) {
 }  // namespace
 
 void DrawMainMenuBox(Screen& s) {
+  // clang-format off
   DrawBox(s, {3, 3, {0, 7},
               {"┌────────────────────┐", "│ Address          ► │", "│ Freestyle          │",
                "│ Software         ► │", "│ VideoCassette      │", "│ ────────────────── │",
                "│ Print File       ► │", "│ Align Label      ► │", "│ ────────────────── │",
                "│ Exit Program     ► │", "└────────────────────┘"}});
+  // clang-format on
   Write(s, 9, 5, {4, 7}, "P");
   WriteHotLetters(s, {4, 7});
   s.Color(7, 0);
@@ -75,9 +79,11 @@ void DrawMainMenuBox(Screen& s) {
 
 void DrawLabelFormFrame(Screen& s) {
   std::string empty = EmptyRow(48);
+  // clang-format off
   DrawBox(s, {3, 29, {15, 3},
               {TopBorder(48), empty, empty, empty, empty, empty, empty, empty, Separator(48), empty,
                BottomBorder(48)}});
+  // clang-format on
 }
 
 namespace {

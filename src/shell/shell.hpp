@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "core/app.hpp"
 #include "platform/clock.hpp"
 #include "platform/ports.hpp"
 #include "platform/screen.hpp"
 #include "platform/terminal.hpp"
-#include "core/app.hpp"
 
 namespace tagger {
 

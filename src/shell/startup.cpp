@@ -25,10 +25,12 @@ void DrawAboutBox(Screen& s) {
 }
 
 void DrawPrinterReadyBox(Screen& s) {
+  // clang-format off
   DrawBox(s, {13, 3, {15, 4},
               {TopBorder(74),
                "│  Please Take This Moment To Put Your Printer On-Line:  [Enter] Cont..  │",
                BottomBorder(74)}});
+  // clang-format on
 }
 
 }  // namespace

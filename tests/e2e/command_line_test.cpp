@@ -32,9 +32,7 @@ std::filesystem::path SourceRoot() {
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
-std::string PrivateDevTool() {
-  return (SourceRoot() / "tools" / "with-private-dev").string();
-}
+std::string PrivateDevTool() { return (SourceRoot() / "tools" / "with-private-dev").string(); }
 
 // Why the binary cannot be run here, or "".
 std::string Unavailable() {
@@ -191,9 +189,7 @@ struct Refused {
   const char* shown;  // the argument as the message shows it
 };
 
-void PrintTo(const Refused& r, std::ostream* os) {
-  *os << r.name;
-}
+void PrintTo(const Refused& r, std::ostream* os) { *os << r.name; }
 
 class RefusedArgument : public CommandLine, public ::testing::WithParamInterface<Refused> {};
 

@@ -108,9 +108,7 @@ struct SignalCase {
   int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class EndedBySignal : public CrashSafety, public ::testing::WithParamInterface<SignalCase> {};
 

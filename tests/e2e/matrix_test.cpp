@@ -68,17 +68,13 @@ char LineLetter(std::string_view glyph) {
   return 0;
 }
 
-void PrintTo(const Terminal& t, std::ostream* os) {
-  *os << "TERM=" << t.term;
-}
+void PrintTo(const Terminal& t, std::ostream* os) { *os << "TERM=" << t.term; }
 
 // The locale the program starts in.
 struct Lang {
   const char* value;
 };
-void PrintTo(const Lang& l, std::ostream* os) {
-  *os << "LANG=" << l.value;
-}
+void PrintTo(const Lang& l, std::ostream* os) { *os << "LANG=" << l.value; }
 
 using MatrixCase = std::tuple<Terminal, Lang>;
 
@@ -88,9 +84,7 @@ std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
 }
 
 // How a cell looks, for telling two cells apart.
-auto Look(const Cell& c) {
-  return std::tuple(c.fg, c.bg, c.bold, c.underline, c.reverse);
-}
+auto Look(const Cell& c) { return std::tuple(c.fg, c.bg, c.bold, c.underline, c.reverse); }
 
 constexpr int kBlue = 1;
 

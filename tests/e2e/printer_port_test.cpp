@@ -59,9 +59,7 @@ struct MissingCase {
   Launch::Lp0 lp0;
 };
 
-void PrintTo(const MissingCase& c, std::ostream* os) {
-  *os << c.what;
-}
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.what; }
 
 class UnavailablePrinter : public PrinterPortTest,
                            public ::testing::WithParamInterface<MissingCase> {};

@@ -29,9 +29,7 @@ const fs::path& SourceRoot() {
   return root;
 }
 
-fs::path PrivateDevTool() {
-  return SourceRoot() / "tools" / "with-private-dev";
-}
+fs::path PrivateDevTool() { return SourceRoot() / "tools" / "with-private-dev"; }
 
 std::string Quote(const std::string& s) {
   std::string q = "'";

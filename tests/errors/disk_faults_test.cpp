@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
+#include "support/app_rig.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "support/app_rig.hpp"
 #include "platform/cp437.hpp"
+#include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger::testing {
@@ -45,9 +45,7 @@ class Handler : public ::testing::Test {
     rig_ = std::make_unique<AppRig>(PortTable::AllTo(printer_), dir_);
     return *rig_;
   }
-  void TearDown() override {
-    rig_.reset();
-  }
+  void TearDown() override { rig_.reset(); }
   // The main screen as a batch run or a label printing leaves it.
   void BusyScreen() {
     Screen& s = rig_->scr;

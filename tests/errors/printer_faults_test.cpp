@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "support/app_rig.hpp"
 #include "errors/error_handler.hpp"
+#include "support/app_rig.hpp"
 #include "support/fifo_printer.hpp"
 #include "support/temp_dir.hpp"
 

@@ -26,9 +26,7 @@ struct EditCase {
   int beeps;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditFieldTest : public ::testing::TestWithParam<EditCase> {
  protected:

@@ -102,7 +102,8 @@ TEST_P(BothKindsInEverySize, RecordsAndPrinterOutput) {
 INSTANTIATE_TEST_SUITE_P(Sizes, BothKindsInEverySize,
                          ::testing::Values(SizeCase{"OneInch", 'a', "1 Inch", 0},
                                            SizeCase{"OneAndAHalfInch", 'b', "1-1/2 Inch", 3},
-                                           SizeCase{"TwoAndThreeQuarterInch", 'c', "2-3/4 Inch", 12}),
+                                           SizeCase{"TwoAndThreeQuarterInch", 'c', "2-3/4 Inch",
+                                                    12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AddressEntry, ChoiceBoxMovesWithoutStartingAndEscLeaves) {
@@ -233,9 +234,7 @@ struct PromptCase {
   const char* prompt;  // the prompt line afterwards; nullptr: back in the main menu
 };
 
-void PrintTo(const PromptCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 class Prompts : public ::testing::TestWithParam<PromptCase> {};
 
@@ -305,9 +304,7 @@ struct CountCase {
   int copies;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CopyCount : public ::testing::TestWithParam<CountCase> {};
 

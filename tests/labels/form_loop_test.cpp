@@ -25,9 +25,7 @@ const Form kVideo{
 const Form kFreestyle{
     "Freestyle", {'f', key::kEnter}, {"one", "two", "", "four", "five"}, 43, "FREESTYL.DB"};
 
-void PrintTo(const Form& f, std::ostream* os) {
-  *os << f.name;
-}
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 Scenario& Open(Scenario& s, const Form& form) {
   s.StartUp();

@@ -97,7 +97,8 @@ TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
   // Labels on continuous stock: whichever optional fields are empty, a copy
   // takes 6, 9 or 18 lines.
   const std::pair<const char*, int> sizes[] = {{k1, 6}, {k15, 9}, {k275, 18}};
-  for (auto kind : {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
+  for (auto kind :
+       {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
     for (int mask = 0; mask < 128; ++mask) {
       Fields f;
       for (int i = 0; i < 7; ++i) f[i] = (mask >> i) & 1 ? "x" : "";
@@ -107,7 +108,8 @@ TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
           int crlf = 0;
           for (std::size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++crlf;
           int want = kind == Kind::kSoftware && disk ? 18 : lines;
-          ASSERT_EQ(crlf, want) << Info(kind).master << " " << size << " mask " << mask << " disk " << disk;
+          ASSERT_EQ(crlf, want) << Info(kind).master << " " << size << " mask " << mask << " disk "
+                                << disk;
           ASSERT_EQ(bytes.size() >= 2 ? bytes.substr(bytes.size() - 2) : "", "\r\n");
         }
       }

@@ -9,8 +9,8 @@
 
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
-#include "support/label_bytes.hpp"
 #include "support/app_rig.hpp"
+#include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
 

@@ -81,9 +81,7 @@ class AppendOnSmallDisk : public ::testing::Test {
     disk_ = std::make_unique<SmallDisk>(dir_, 64 * 1024);
     if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   }
-  void TearDown() override {
-    disk_.reset();
-  }
+  void TearDown() override { disk_.reset(); }
   TempDir temp_{"tagger-disk"};
   std::filesystem::path dir_ = temp_.path();
   std::unique_ptr<SmallDisk> disk_;

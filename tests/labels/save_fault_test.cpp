@@ -2,8 +2,8 @@
 // prompt line, the retry after Esc, and files that only ever hold whole records.
 #include <gtest/gtest.h>
 
-#include "support/small_disk.hpp"
 #include "support/scenario.hpp"
+#include "support/small_disk.hpp"
 
 namespace tagger::testing {
 namespace {

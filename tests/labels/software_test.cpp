@@ -19,9 +19,7 @@ const std::string kBody =
     Lines({kSo + "TAGGER", "Ver 1.0   SN# A123", "Utilities", "Disk 2 of 5", "Pinewood", " "});
 
 // From the main menu into the diskette choice box.
-Scenario& OpenSoftware(Scenario& s) {
-  return s.Keys({'s', key::kEnter});
-}
+Scenario& OpenSoftware(Scenario& s) { return s.Keys({'s', key::kEnter}); }
 
 struct PrintCase {
   const char* name;

@@ -21,9 +21,7 @@ class ConsoleTest : public ::testing::Test {
   void Push(std::initializer_list<Key> keys) {
     for (Key k : keys) term.Push(k);
   }
-  Millis Elapsed() {
-    return std::chrono::duration_cast<Millis>(clock.Now() - TimePoint{});
-  }
+  Millis Elapsed() { return std::chrono::duration_cast<Millis>(clock.Now() - TimePoint{}); }
 
   Screen scr;
   VirtualClock clock;

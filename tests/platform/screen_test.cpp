@@ -87,9 +87,9 @@ TEST(Screen, ClsLocateAndTheCursor) {
 TEST(Screen, EveryChangeMovesTheGeneration) {
   Screen s;
   const std::function<void(Screen&)> changes[] = {
-      [](Screen& s) { s.Put(1, 1, "x"); },   [](Screen& s) { s.Print(1, 1, "►"); },
-      [](Screen& s) { s.Cls(); },            [](Screen& s) { s.Locate(2, 2); },
-      [](Screen& s) { s.HideCursor(); },     [](Screen& s) { s.ShowCursor(); },
+      [](Screen& s) { s.Put(1, 1, "x"); }, [](Screen& s) { s.Print(1, 1, "►"); },
+      [](Screen& s) { s.Cls(); },          [](Screen& s) { s.Locate(2, 2); },
+      [](Screen& s) { s.HideCursor(); },   [](Screen& s) { s.ShowCursor(); },
       [](Screen& s) { s.Border(3); },
   };
   for (const auto& change : changes) {
@@ -106,10 +106,9 @@ TEST(Screen, EveryChangeMovesTheGeneration) {
 
 TEST(Cp437, GlyphsOfTheBytesTheProgramShows) {
   const std::pair<std::uint8_t, char32_t> glyphs[] = {
-      {0, U' '},    {1, U'☺'},    {16, U'►'},   {32, U' '},   {'A', U'A'},  {127, U'⌂'},
-      {128, U'Ç'},  {130, U'é'},  {174, U'«'},  {175, U'»'},  {179, U'│'},  {180, U'┤'},
-      {191, U'┐'},  {192, U'└'},  {195, U'├'},  {196, U'─'},  {217, U'┘'},  {218, U'┌'},
-      {240, U'≡'},  {255, U' '},
+      {0, U' '},   {1, U'☺'},   {16, U'►'},  {32, U' '},  {'A', U'A'}, {127, U'⌂'}, {128, U'Ç'},
+      {130, U'é'}, {174, U'«'}, {175, U'»'}, {179, U'│'}, {180, U'┤'}, {191, U'┐'}, {192, U'└'},
+      {195, U'├'}, {196, U'─'}, {217, U'┘'}, {218, U'┌'}, {240, U'≡'}, {255, U' '},
   };
   for (auto [byte, glyph] : glyphs) EXPECT_EQ(Cp437Glyph(byte), glyph) << int(byte);
 }

@@ -15,9 +15,7 @@
 namespace tagger {
 namespace {
 
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-}
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
 // No byte of a record may drive the terminal: every one of the 256 shows as a
 // glyph in both modes, and the ACS letters are ones the alternate set defines.

@@ -88,9 +88,7 @@ void ToEntry(Scenario& s, const Kind& k, bool session) {
   s.Keys({k.letter});
 }
 
-int BarCol(bool session) {
-  return session ? 64 : 31;
-}
+int BarCol(bool session) { return session ? 64 : 31; }
 
 void ExpectFieldsBlank(const Scenario& s) {
   EXPECT_EQ(s.Text(17, 11, 13), std::string(13, ' '));
@@ -269,9 +267,7 @@ struct FaultCase {
   int lines_printed;    // lines the printer received
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -340,16 +336,18 @@ TEST(BatchRun, TimeOutOnABodyLineEndsTheRun) {
     EXPECT_EQ(s.ColorAt(9, 4), "7/0");
     for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
     EXPECT_EQ(printer.Output(),
-              LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) + "\x1b\x0eSpace Trek\r\n");
+              LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
+                  "\x1b\x0eSpace Trek\r\n");
   });
   // The same file again. The label cut short keeps its six lines: the place of
   // the line that stalled (with its double-width code) and four blank lines go
   // out first.
   s.Keys({key::kEnter, 'v', key::kEnter});
   s.Run();
-  EXPECT_EQ(printer.Output(), LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
-                                  "\x1b\x0eSpace Trek\r\n" + "\x1b\x0e\r\n\r\n\r\n\r\n\r\n" +
-                                  Labels(k, k.records, kOneInch));
+  EXPECT_EQ(printer.Output(),
+            LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneInch, false) +
+                "\x1b\x0eSpace Trek\r\n" + "\x1b\x0e\r\n\r\n\r\n\r\n\r\n" +
+                Labels(k, k.records, kOneInch));
   EXPECT_EQ(s.ColorAt(8, 31), "7/0");
 }
 
@@ -372,9 +370,10 @@ TEST(BatchRun, TimeOutInAFeedEndsTheRunAtThatLabel) {
   s.Run();
   // The first label stopped two lines short; their places go out before the
   // next run's first label, so that label starts where a label starts.
-  std::string first = LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneAndHalfInch, false);
-  EXPECT_EQ(printer.Output(), first.substr(0, first.size() - 6) + "\r\n\r\n" +
-                                  Labels(k, k.records, kOneAndHalfInch));
+  std::string first =
+      LabelCopyBytes(KindOfName(k.master).kind, k.records[0], kOneAndHalfInch, false);
+  EXPECT_EQ(printer.Output(),
+            first.substr(0, first.size() - 6) + "\r\n\r\n" + Labels(k, k.records, kOneAndHalfInch));
   EXPECT_EQ(s.ColorAt(4, 31), "7/0");  // back on Business
 }
 

@@ -11,8 +11,8 @@
 #include "displays/boxes.hpp"
 #include "labels/record.hpp"
 #include "support/label_bytes.hpp"
-#include "support/small_disk.hpp"
 #include "support/scenario.hpp"
+#include "support/small_disk.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -29,8 +29,8 @@ TEST(HeldOutput, AStallOnABodyLineAbandonsTheRunAfterWhatWentOut) {
   s.ports() = PortTable::AllTo(fifo);
   s.ports().stall_timeout = Millis(20);
 
-  const Fields rec{"Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ",
-                   "00000"};
+  const Fields rec{
+      "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
   std::string records, expected;
   for (int i = 0; i < 100; ++i) {
     records += RecordLine(rec, 7);
@@ -84,8 +84,13 @@ TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
   Fields rec;
   std::string one;
   for (int pad = 0;; ++pad) {
-    rec = {"Nowhere Widgets" + std::string(pad, '.'), "Pat Example", "12 Imaginary Lane", "",
-           "Springdale", "ZZ", "00000"};
+    rec = {"Nowhere Widgets" + std::string(pad, '.'),
+           "Pat Example",
+           "12 Imaginary Lane",
+           "",
+           "Springdale",
+           "ZZ",
+           "00000"};
     one = LabelCopyBytes(Kind::kBusiness, rec, kTwoAndThreeQuarterInch, false);
     const std::size_t body = LabelCopyBytes(Kind::kBusiness, rec, kOneInch, false).size();
     if (kRoom % one.size() > body + 3) break;  // past the body and the first blank line

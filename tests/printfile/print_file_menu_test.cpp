@@ -49,8 +49,8 @@ TEST(FileMenu, ShowsAfterAFaultThatFollowedATimeOutInASingleLabel) {
   s.ports().printer_status = [&status]() -> std::optional<int> { return status; };
   s.StartUp().Keys({'f', key::kEnter});
   Fill(s, {"one", "", "", "", ""});
-  s.Keys({key::kEnter});  // Save: Yes
-  s.Then([&] { printer.CloseReader(); });  // unplugged before the copy
+  s.Keys({key::kEnter});                                // Save: Yes
+  s.Then([&] { printer.CloseReader(); });               // unplugged before the copy
   s.Keys({key::kEnter}).Type("1").Keys({key::kEnter});  // Print: Yes, one copy
   s.Then([&] {
     printer.OpenReader();  // back, but out of labels

@@ -45,9 +45,7 @@ const BadCase kBad[] = {
 };
 // clang-format on
 
-void PrintTo(const BadCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 

@@ -78,9 +78,7 @@ const Case kCases[] = {
 };
 // clang-format on
 
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Interpret : public ::testing::TestWithParam<Case> {};
 

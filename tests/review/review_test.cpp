@@ -96,9 +96,7 @@ struct ViewCase {
   std::vector<std::string> rows;  // rows 17 on, from column 31
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewRecord : public ::testing::TestWithParam<ViewCase> {};
 

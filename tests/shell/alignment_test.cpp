@@ -84,13 +84,13 @@ TEST_P(TestLabelSizes, EnterAtOncePrintsOneLabelOfTheSize) {
   EXPECT_TRUE(s.AllColored(12, 60, 75, 15, 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TestLabelSizes,
-                         ::testing::Values(SizeCase{"OneInch", {key::kEsc}, 1},  // 6 lines
-                                           SizeCase{"OneAndAHalfInch", {key::kRight, key::kEnter},
-                                                    4},  // 9 lines
-                                           SizeCase{"TwoAndThreeQuarterInch",
-                                                    {key::kLeft, key::kEnter}, 13}),  // 18 lines
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TestLabelSizes,
+    ::testing::Values(SizeCase{"OneInch", {key::kEsc}, 1},                         // 6 lines
+                      SizeCase{"OneAndAHalfInch", {key::kRight, key::kEnter}, 4},  // 9 lines
+                      SizeCase{
+                          "TwoAndThreeQuarterInch", {key::kLeft, key::kEnter}, 13}),  // 18 lines
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Alignment, RepeatedEnterPrintsOneLabelEach) {
   Scenario s;
@@ -179,7 +179,7 @@ TEST(Alignment, LetterNOnlyMovesTheBar) {
   OpenAlignment(s, {key::kEsc}).Keys({'n', 'x', key::kUp});
   EXPECT_EQ(s.Run(), -1);
   EXPECT_TRUE(s.AllColored(12, 57, 62, 0, 7));  // the bar on No
-  EXPECT_EQ(s.Text(12, 50, 7), "  Yes  ");  // plain text with its letter
+  EXPECT_EQ(s.Text(12, 50, 7), "  Yes  ");      // plain text with its letter
   EXPECT_EQ(s.ColorAt(12, 52), "14/4");
   EXPECT_TRUE(s.AllColored(12, 50, 51, 15, 4));
   EXPECT_EQ(s.Printed(), "");

@@ -14,7 +14,8 @@ TEST(StartUp, MainScreenAfterAcceptingDefaults) {
   Scenario s;
   s.StartUp();
   EXPECT_EQ(s.Run(), -1);
-  EXPECT_EQ(s.Row(1), "  Pinewood Tag Composer   ≡   Change ►  Printer Port = [F2]  Label Size = [F3]  ");
+  EXPECT_EQ(s.Row(1),
+            "  Pinewood Tag Composer   ≡   Change ►  Printer Port = [F2]  Label Size = [F3]  ");
   EXPECT_TRUE(s.AllColored(1, 1, 80, 15, 4));
   EXPECT_EQ(s.Text(3, 3, 22), "┌────────────────────┐");
   EXPECT_EQ(s.Text(13, 3, 22), "└────────────────────┘");
@@ -83,22 +84,22 @@ TEST_P(MainMenuMoves, BarLandsOnItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainMenuMoves,
-    ::testing::Values(
-        MoveCase{"StartsOnAlignLabel", {}, 10, " Align Label      ► "},
-        MoveCase{"Up", {key::kUp}, 9, " Print File       ► "},
-        MoveCase{"DownSkipsTheSeparator", {key::kDown}, 12, " Exit Program     ► "},
-        MoveCase{"DownWraps", {key::kDown, key::kDown}, 4, " Address          ► "},
-        MoveCase{"UpWraps", {'a', key::kUp}, 12, " Exit Program     ► "},
-        MoveCase{"HotF", {'f'}, 5, " Freestyle          "},
-        MoveCase{"HotUpperS", {'S'}, 6, " Software         ► "},
-        MoveCase{"HotV", {'v'}, 7, " VideoCassette      "},
-        MoveCase{"HotP", {'p'}, 9, " Print File       ► "},
-        MoveCase{"HotLOfAlign", {'e', 'l'}, 10, " Align Label      ► "},
-        MoveCase{"HotUpperE", {'E'}, 12, " Exit Program     ► "},
-        MoveCase{"IgnoredKeys",
-                 {key::kHome, key::kEnd, key::kLeft, key::kRight, key::kPgUp, key::kPgDn, key::kF1,
-                  key::kF10, 'x', '1', key::kTab},
-                 10, " Align Label      ► "}),
+    ::testing::Values(MoveCase{"StartsOnAlignLabel", {}, 10, " Align Label      ► "},
+                      MoveCase{"Up", {key::kUp}, 9, " Print File       ► "},
+                      MoveCase{"DownSkipsTheSeparator", {key::kDown}, 12, " Exit Program     ► "},
+                      MoveCase{"DownWraps", {key::kDown, key::kDown}, 4, " Address          ► "},
+                      MoveCase{"UpWraps", {'a', key::kUp}, 12, " Exit Program     ► "},
+                      MoveCase{"HotF", {'f'}, 5, " Freestyle          "},
+                      MoveCase{"HotUpperS", {'S'}, 6, " Software         ► "},
+                      MoveCase{"HotV", {'v'}, 7, " VideoCassette      "},
+                      MoveCase{"HotP", {'p'}, 9, " Print File       ► "},
+                      MoveCase{"HotLOfAlign", {'e', 'l'}, 10, " Align Label      ► "},
+                      MoveCase{"HotUpperE", {'E'}, 12, " Exit Program     ► "},
+                      MoveCase{"IgnoredKeys",
+                               {key::kHome, key::kEnd, key::kLeft, key::kRight, key::kPgUp,
+                                key::kPgDn, key::kF1, key::kF10, 'x', '1', key::kTab},
+                               10,
+                               " Align Label      ► "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainMenu, LeavingAnItemRestoresItsHotLetter) {
@@ -132,7 +133,8 @@ TEST(Exit, EscEscReturnsWithBarWhereItWas) {
 
 TEST(Exit, YesYesDeletesOnlyTmpFilesAndEnds) {
   Scenario s;
-  for (const char* f : {"PERSONAL.TMP", "OTHER.TMP", "BUSINESS.DB", "lower.tmp"}) s.WriteFile(f, "x");
+  for (const char* f : {"PERSONAL.TMP", "OTHER.TMP", "BUSINESS.DB", "lower.tmp"})
+    s.WriteFile(f, "x");
   std::filesystem::create_directory(s.dir() / "DIR.TMP");
   s.StartUp().Keys({key::kEsc, 'y', key::kEnter, key::kLeft, key::kEnter});
   EXPECT_EQ(s.Run(), 0);
@@ -190,7 +192,8 @@ TEST(Exit, AnotherCopyInTheDirectoryKeepsItsSessionFiles) {
   s.Then([&] { EXPECT_FALSE(s.Exists("VIDEO.TMP")); });
   s.Keys({key::kEnter});
   s.Run();
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.dir()), {}), 1);  // printer.out only
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.dir()), {}),
+            1);  // printer.out only
 }
 
 TEST(Exit, PortChosenWithF2AtTheExitQuestionIsKept) {

@@ -23,12 +23,8 @@ namespace fs = std::filesystem;
 // Each port leads to a file of its own; `absent` ports to a FIFO nobody reads.
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::mkfifo((dir_ / "absent").c_str(), 0600), 0);
-  }
-  void TearDown() override {
-    rig_.reset();
-  }
+  void SetUp() override { ASSERT_EQ(::mkfifo((dir_ / "absent").c_str(), 0600), 0); }
+  void TearDown() override { rig_.reset(); }
   AppRig& Rig(std::initializer_list<std::string> absent = {}) {
     PortTable t;
     t.is_console = [](const std::string&) { return false; };

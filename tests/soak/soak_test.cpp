@@ -27,10 +27,10 @@
 
 #include "labels/record.hpp"
 #include "platform/channels.hpp"
-#include "support/small_disk.hpp"
-#include "support/temp_dir.hpp"
 #include "platform/cp437.hpp"
 #include "support/scenario.hpp"
+#include "support/small_disk.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -105,9 +105,7 @@ void WriteNumber(long v) {
   (void)!::write(2, buf + i, sizeof buf - i);
 }
 
-void WriteText(const char* s) {
-  (void)!::write(2, s, std::strlen(s));
-}
+void WriteText(const char* s) { (void)!::write(2, s, std::strlen(s)); }
 
 extern "C" void OnCrash(int sig) {
   WriteText("\nsoak: signal ");
@@ -603,7 +601,7 @@ class Walk {
   // --- checks ----------------------------------------------------------------
 
   struct Tracked {
-    std::string master;  // what the master file held at the last look
+    std::string master;       // what the master file held at the last look
     std::string before_save;  // what it held before the record last added
     std::uintmax_t session_size = 0;
     std::optional<Record> expected;  // the form as shown at its Save question
@@ -1037,8 +1035,8 @@ TEST(Soak, RandomKeys) {
 
   std::ostringstream out;
   out << "soak: " << totals.keys << " keys over " << seeds.size() << " seeds in " << wall << " s; "
-      << totals.restarts << " restarts, " << totals.saves << " saves checked (" << totals.taken_back << " taken back), " << totals.printed
-      << " bytes printed\n";
+      << totals.restarts << " restarts, " << totals.saves << " saves checked (" << totals.taken_back
+      << " taken back), " << totals.printed << " bytes printed\n";
   if (!disk) out << "soak: no tmpfs could be mounted: the disk faults were skipped\n";
   out << "screens reached:\n";
   for (int i = 0; i < kMarks; ++i)

@@ -18,8 +18,6 @@ inline std::string LabelCopyBytes(Kind kind, const Fields& f, std::string_view l
 }
 
 // The row of a kind named by its master or session file; the name must be one.
-inline const KindInfo& KindOfName(std::string_view file_name) {
-  return *KindOfFile(file_name);
-}
+inline const KindInfo& KindOfName(std::string_view file_name) { return *KindOfFile(file_name); }
 
 }  // namespace tagger::testing

@@ -14,7 +14,8 @@ std::optional<Key> ScriptedTerminal::ReadKey(std::optional<TimePoint> deadline) 
   // not run past an action: those wait for the program to really wait.
   const bool check = deadline && *deadline <= clock_.Now();
   while (!script_.empty()) {
-    if (check && std::holds_alternative<std::function<void()>>(script_.front())) return std::nullopt;
+    if (check && std::holds_alternative<std::function<void()>>(script_.front()))
+      return std::nullopt;
     auto item = std::move(script_.front());
     script_.pop_front();
     if (auto* k = std::get_if<Key>(&item)) return *k;
@@ -102,6 +103,8 @@ void Scenario::WriteFile(const std::string& name, std::string_view bytes) const 
   std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
-bool Scenario::Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+bool Scenario::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
 
 }  // namespace tagger::testing

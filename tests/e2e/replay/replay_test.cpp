@@ -156,9 +156,7 @@ struct Case {
   const char* lang;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << "TERM=" << c.term << " LC_ALL=" << c.lang;
-}
+void PrintTo(const Case& c, std::ostream* os) { *os << "TERM=" << c.term << " LC_ALL=" << c.lang; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name = std::string(info.param.term) + "_" + info.param.lang;
