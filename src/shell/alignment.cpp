@@ -8,6 +8,7 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 
 namespace tagger {
@@ -61,10 +62,17 @@ void PrintTestLabel(App& app) {
   // height of one label of the current size: 6, 9 or 18 lines.
   Fields sample;
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
-  PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
-  // An error message may have covered the prompt line meanwhile.
-  Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
-  app.con.Pause(pause::kTestLabel);
+  try {
+    PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
+    // An error message may have covered the prompt line meanwhile.
+    Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+    app.con.Pause(pause::kTestLabel);
+  } catch (const GivenUp&) {
+    // The printer kept failing: say so, then ask again, so that the test label
+    // can be tried once the printer is put right (or the alignment left).
+    app.err.Tell("Given Up: Test Label Not Printed/Press [Esc]");
+    Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+  }
   Write(app.scr, kQuestionRow, 32, kRed, "Print Test Label?   Yes    No");
   Write(app.scr, kQuestionRow, 59, kYellowOnRed, "N");
 }

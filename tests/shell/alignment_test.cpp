@@ -1,6 +1,8 @@
 // The Align Label item: the sample label on the screen and the test labels it prints.
 #include <gtest/gtest.h>
+#include <linux/lp.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,37 @@ TEST(Alignment, SizeChangedWithF3AppliesToTheNextLabel) {
   EXPECT_EQ(s.Printed(), TestLabel(1) + TestLabel(13));
   EXPECT_EQ(s.Text(20, 11, 10), "2-3/4 Inch");
   EXPECT_TRUE(s.AllColored(12, 50, 56, 0, 7));
+}
+
+TEST(Alignment, PrinterThatStaysOutGivesUpTheTestLabelAndAsksAgain) {
+  Scenario s;
+  bool paper_out = true;
+  s.ports().printer_status = [&]() -> std::optional<int> {
+    return paper_out ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
+  };
+  OpenAlignment(s, {key::kEsc}).Keys({key::kEnter});
+  for (int i = 1; i <= 4; ++i) {
+    s.Then([&, i] {
+      EXPECT_EQ(s.Text(12, 31, 44), "Out Of Labels: Insert New Labels/Press [Esc]") << i;
+    });
+    s.Keys({key::kEsc});
+  }
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Test Label Not Printed/Press [Esc]");
+    EXPECT_EQ(s.ColorAt(12, 31), "0/3");
+  });
+  s.Keys({'x', key::kEsc});  // only Esc answers it
+  s.Then([&] {
+    // Still in the alignment: the question is back, whole, with the bar on Yes.
+    EXPECT_EQ(s.Text(12, 29, 48), "│  Print Test Label?   Yes    No               │");
+    EXPECT_TRUE(s.AllColored(12, 31, 49, 15, 4));
+    EXPECT_TRUE(s.AllColored(12, 50, 56, 0, 7));
+    EXPECT_EQ(s.Text(17, 31, 23), "Cedar Hollow Supply Co.");
+    paper_out = false;  // labels loaded
+  });
+  s.Keys({key::kEnter});
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(s.Printed(), TestLabel(1));
 }
 
 struct LeaveCase {
