@@ -190,8 +190,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
   // A batch run that meets a printer that is not there ends at this label,
   // after this one box, even inside a feed or the wide layout: skipping line
   // after line would ask for Esc (and wait out a stall) thousands of times.
-  const bool printer_gone_in_batch =
-      (c == code::kDeviceTimeout || c == code::kDeviceUnavailable) && print_file_depth_ > 0;
+  const bool printer_gone = c == code::kDeviceTimeout || c == code::kDeviceUnavailable;
+  const bool printer_gone_in_batch = printer_gone && print_file_depth_ > 0;
   if (rule_ == Rule::kPrintFile || printer_gone_in_batch) {
     // Print File and Review are abandoned. Their flags go with them, so later
     // printer faults outside a batch run get the single-label messages, and a
@@ -204,6 +204,10 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     st.ReviewFlag.clear();
     st.ReviewFileName.clear();
     throw AbandonPrintFile{ending == Ending::kRetry};
+  }
+  if (printer_gone && print_file_depth_ == 0 && device_out_left_ > 0 && --device_out_left_ == 0) {
+    // The last box a DeviceOutLimit allows: the printer is not coming back.
+    LeaveForMainMenu();
   }
   if (ending == Ending::kRetry && (c == code::kBadFileNumber || retries >= kRetryLimit)) {
     // Nothing reopens a closed channel while the step is retried, and a printer
@@ -228,6 +232,8 @@ void ErrorHandler::Tell(std::string_view text) {
   PromptMessage(text);
   WaitForEsc();
   ErasePrompt();
+  // The question that comes next is answered by a key pressed after it too.
+  app_->con.DiscardBeforeNextWait();
 }
 
 void ErrorHandler::LeaveForMainMenu() {

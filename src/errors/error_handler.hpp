@@ -59,6 +59,25 @@ class ErrorHandler final : public FailureSink {
   // after its message once more, the work in progress is left for the main menu.
   static constexpr int kRetryLimit = 3;
 
+  // While it lives, a printer that is not there (a time-out or an unavailable
+  // device) costs at most `boxes` device-out boxes; after the last one the work
+  // is given up. Single-label printing skips the failing line each time, so a
+  // job of many copies would otherwise ask for Esc, and wait out a stall, for
+  // every one of its lines. Limits nest; the inner one is in force.
+  class DeviceOutLimit {
+   public:
+    DeviceOutLimit(ErrorHandler& h, int boxes) : h_(h), saved_(h.device_out_left_) {
+      h.device_out_left_ = boxes;
+    }
+    ~DeviceOutLimit() { h_.device_out_left_ = saved_; }
+    DeviceOutLimit(const DeviceOutLimit&) = delete;
+    DeviceOutLimit& operator=(const DeviceOutLimit&) = delete;
+
+   private:
+    ErrorHandler& h_;
+    int saved_;
+  };
+
   // Says which rule is in force while it lives; scopes nest.
   class Scope {
    public:
@@ -126,6 +145,7 @@ class ErrorHandler final : public FailureSink {
   App* app_ = nullptr;
   Rule rule_ = Rule::kInPlace;
   int print_file_depth_ = 0;  // Print File scopes alive, the rule now in force or not
+  int device_out_left_ = 0;   // boxes a DeviceOutLimit still allows; 0: no limit
   std::function<Resolution(int)> local_;
   bool handling_ = false;
   bool trapping_ = true;

@@ -30,6 +30,9 @@ std::string CountText(float v) {
 
 void PrintLabel(App& app, const Fields& f, Kind kind) {
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
+  // A printer that stays away gives the copies up after the fourth box, as a
+  // fault that stays does after its fourth message.
+  ErrorHandler::DeviceOutLimit limit(app.err, ErrorHandler::kRetryLimit + 1);
   State& st = app.st;
   Screen& s = app.scr;
   app.con.TrapsOff();

@@ -39,15 +39,22 @@ TEST(FreshAnswers, EscTypedDuringAStallAnswersNoBox) {
     EXPECT_EQ(s.Text(14, 3, 18), "│ Device Out: LPT1");
     EXPECT_EQ(s.terminal().discarded(), 7);
   });
-  // Each of the six lines of the label is skipped after its own box.
-  for (int i = 0; i < 6; ++i) {
+  // Each line of the label is skipped after its own box, until the fourth box
+  // gives the copies up.
+  for (int i = 0; i < 4; ++i) {
     s.Keys({key::kEsc});
     s.TypeAhead({'y', key::kEnter});
   }
   s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Copies Not Printed/Press [Esc]    ");
+    // Each pair typed after a box was dropped when the next box or the
+    // message appeared.
+    EXPECT_EQ(s.terminal().discarded(), 7 + 8);
+  });
+  s.Keys({key::kEsc});
+  s.TypeAhead({'y', key::kEnter});
+  s.Then([&] {
     EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?");
-    // The last pair was taken in by the step boundary after the copy, and
-    // dropped from the console's queue when the question appeared.
     EXPECT_EQ(s.terminal().discarded(), 7 + 10);
     EXPECT_EQ(s.Text(4, 43, 3), "one");  // no answer was taken for the question
   });

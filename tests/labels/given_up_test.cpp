@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "labels/form_script.hpp"
+#include "support/fifo_printer.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -78,6 +79,39 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Given Up: Copies Not Printed/Press [Esc]    ", kOld + kNew,
                                  kOld + kNew}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A printer that is not there skips line after line in a single label; three
+// copies would ask for Esc 18 times (each after a stall, on a stalled printer).
+// The fourth box gives the copies up instead.
+TEST(GiveUpPrinting, PrinterThatStaysAwayEndsTheCopiesAfterTheFourthBox) {
+  Scenario s;
+  FifoPrinter printer((s.dir() / "printer.fifo").string());
+  printer.OpenReader();
+  s.ports() = PortTable::AllTo(printer.path());
+  s.StartUp().Keys({'f', key::kEnter});
+  Fill(s, {"one", "two", "", "four", "five"});
+  s.Keys({key::kEnter});  // Save: Yes
+  s.Then([&] { printer.CloseReader(); });  // unplugged, and it stays so
+  s.Keys({key::kEnter}).Type("3").Keys({key::kEnter});
+  int boxes = 0;
+  for (int i = 1; i <= 4; ++i) {
+    s.Then([&] { boxes += s.Text(14, 5, 11) == "Device Out:"; });
+    s.Keys({key::kEsc});
+  }
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Copies Not Printed/Press [Esc]    ");
+    EXPECT_EQ(s.Text(21, 10, 3) + s.Text(21, 19, 3), "      ");  // Qty and Prn blank
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 18), "Revise This Entry?");
+    EXPECT_EQ(s.Text(4, 43, 3), "one");  // the entry is still at hand
+  });
+  s.Keys({key::kEsc});
+  s.Run();
+  EXPECT_EQ(boxes, 4);
+  EXPECT_EQ(s.File("FREESTYL.DB"), kNew);  // the save stands
+}
 
 }  // namespace
 }  // namespace tagger::testing
