@@ -90,7 +90,7 @@ TEST(GiveUpPrinting, PrinterThatStaysAwayEndsTheCopiesAfterTheFourthBox) {
   s.ports() = PortTable::AllTo(printer.path());
   s.StartUp().Keys({'f', key::kEnter});
   Fill(s, {"one", "two", "", "four", "five"});
-  s.Keys({key::kEnter});  // Save: Yes
+  s.Keys({key::kEnter});                   // Save: Yes
   s.Then([&] { printer.CloseReader(); });  // unplugged, and it stays so
   s.Keys({key::kEnter}).Type("3").Keys({key::kEnter});
   int boxes = 0;
