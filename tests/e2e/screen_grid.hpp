@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace tagger::e2e {
 
 // Takes one UTF-8 character off the front of `s`.
@@ -17,12 +19,7 @@ inline std::string_view NextGlyph(std::string_view& s) {
   return g;
 }
 
-// A test-case name made of what gtest allows: letters, digits and '_'.
-inline std::string CaseNameOf(std::string name) {
-  for (char& c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
-  return name;
-}
+using tagger::testing::CaseNameOf;
 
 // Colours are PC numbers: foreground 0-15, background 0-7 (a bright
 // background shows as 8-15); -1 is the terminal's default colour or one with

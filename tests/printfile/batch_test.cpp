@@ -11,6 +11,7 @@
 
 #include "displays/boxes.hpp"
 #include "labels/record.hpp"
+#include "support/case_name.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
@@ -149,20 +150,16 @@ TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsAndSizes, WholeFile,
-                         ::testing::Combine(::testing::Range(0, 5),
-                                            ::testing::Values(kOneInch, kOneAndHalfInch,
-                                                              kTwoAndThreeQuarterInch),
-                                            ::testing::Bool()),
-                         [](const auto& info) {
-                           std::string name =
-                               std::string(kKinds[std::get<0>(info.param)].master).substr(0, 4) +
-                               "_" + std::get<1>(info.param) +
-                               (std::get<2>(info.param) ? "_session" : "_master");
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndSizes, WholeFile,
+    ::testing::Combine(::testing::Range(0, 5),
+                       ::testing::Values(kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return CaseNameOf(std::string(kKinds[std::get<0>(info.param)].master).substr(0, 4) + "_" +
+                        std::get<1>(info.param) +
+                        (std::get<2>(info.param) ? "_session" : "_master"));
+    });
 
 TEST(BatchRun, EmptyFilePrintsNothing) {
   Scenario s;

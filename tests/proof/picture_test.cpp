@@ -3,12 +3,12 @@
 // record file it was printed from.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 
 #include "labels/record.hpp"
 #include "proof/proof_document.hpp"
 #include "proof/proof_run.hpp"
+#include "support/case_name.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
@@ -118,12 +118,9 @@ INSTANTIATE_TEST_SUITE_P(SizesAndPapers, Pages,
                                            PageCase{"1", "letter", 2, 1, 1, 15.0 / 16, 2}),
                          [](const auto& info) {
                            // "1-1/2" on "a4" with 23 records: Size1_1_2_a4_23
-                           std::string name = std::string("Size") + info.param.size + "_" +
-                                              info.param.paper + "_" +
-                                              std::to_string(info.param.records);
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
+                           return tagger::testing::CaseNameOf(
+                               std::string("Size") + info.param.size + "_" + info.param.paper +
+                               "_" + std::to_string(info.param.records));
                          });
 
 TEST(Pages, EmptyFileIsOneEmptyPage) {

@@ -30,6 +30,7 @@
 #include "platform/term_caps.hpp"
 #include "platform/term_cells.hpp"
 #include "shell/shell.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger {
 namespace {
@@ -159,10 +160,7 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << "TERM=" << c.term << " LC_ALL=" << c.lang; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name = std::string(info.param.term) + "_" + info.param.lang;
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
+  return tagger::testing::CaseNameOf(std::string(info.param.term) + "_" + info.param.lang);
 }
 
 // A terminal that is the real backend on a pseudo-terminal: keys come from a
