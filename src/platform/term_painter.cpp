@@ -372,17 +372,17 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
     while (c + run < kCols && want[c + run] == look) ++run;
     int needed = std::min(c + run, end) - c;  // the run up to the last change
     int done = 0;
-    if (needed >= 2) {
+    // Only a run of blanks that erasing can paint has a cheaper way than writing.
+    if (needed >= 2 && Blank(look) && CanErase(look)) {
       std::size_t write = CostOfCells(want, c, c + needed);
       std::size_t pen = CostOfPen(look);
-      bool erase = Blank(look) && CanErase(look);
       // Erasing to the end of the line reaches into the border area.
-      if (erase && c + run == kCols && !caps_.el.empty() &&
-          (cols_ == kCols || border_want_ == look) && pen + caps_.el.size() < write) {
+      if (c + run == kCols && !caps_.el.empty() && (cols_ == kCols || border_want_ == look) &&
+          pen + caps_.el.size() < write) {
         SetPen(look, out);
         out += caps_.el;
         done = kCols - c;
-      } else if (std::string ech = erase ? Expand(caps_.ech, needed) : std::string();
+      } else if (std::string ech = Expand(caps_.ech, needed);
                  !ech.empty() && pen + ech.size() + 4 < write) {
         // The cursor stays; the next motion is counted as about 4 bytes.
         SetPen(look, out);
