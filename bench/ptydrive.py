@@ -62,15 +62,24 @@ class Pty:
         self.fd = master
         self.app_cursor = False  # the program asked for application cursor keys
 
-    def read_until_quiet(self, quiet, first_deadline=10.0, since=None):
+    def read_until_quiet(self, quiet, first_deadline=10.0, since=None, rate=None):
         """Reads until nothing comes for `quiet` seconds. Returns (bytes, time
         of the first byte, time of the last byte), times from `since` (default
-        now)."""
+        now). With `rate`, takes the output no faster than that many bytes a
+        second, as a serial line would carry it; the program's writes wait
+        when the pty's buffer is full."""
         start = time.monotonic() if since is None else since
         data = b""
         first = last = None
         while True:
             now = time.monotonic()
+            size = 65536
+            if rate is not None:
+                allowed = int((now - start) * rate) - len(data)
+                if allowed <= 0:
+                    time.sleep((len(data) + 1) / rate - (now - start))
+                    continue
+                size = min(allowed, size)
             if last is None:
                 wait = max(0.0, start + first_deadline - now)
             else:
@@ -79,7 +88,7 @@ class Pty:
             if not ready:
                 break
             try:
-                chunk = os.read(self.fd, 65536)
+                chunk = os.read(self.fd, size)
             except OSError:
                 break
             if not chunk:
@@ -97,36 +106,10 @@ class Pty:
         return data, rel(first), rel(last)
 
     def read_throttled(self, quiet, rate=SERIAL_BYTES_PER_S, first_deadline=10.0):
-        """As read_until_quiet, but takes the output no faster than `rate`
-        bytes a second, as a serial line would carry it; the program's writes
-        wait when the pty's buffer is full. Returns (bytes, time of the last
-        byte from now)."""
-        start = time.monotonic()
-        data = b""
-        last = None
-        while True:
-            now = time.monotonic()
-            allowed = int((now - start) * rate) - len(data)
-            if allowed <= 0:
-                time.sleep((len(data) + 1) / rate - (now - start))
-                continue
-            wait = max(0.0, (start + first_deadline if last is None else last + quiet) - now)
-            ready, _, _ = select.select([self.fd], [], [], wait)
-            if not ready:
-                break
-            try:
-                chunk = os.read(self.fd, min(allowed, 65536))
-            except OSError:
-                break
-            if not chunk:
-                break
-            data += chunk
-            last = time.monotonic()
-        if b"\x1b[?1h" in data:
-            self.app_cursor = True
-        if b"\x1b[?1l" in data:
-            self.app_cursor = False
-        return data, None if last is None else last - start
+        """read_until_quiet at `rate` bytes a second. Returns (bytes, time of
+        the last byte from now)."""
+        data, _, last = self.read_until_quiet(quiet, first_deadline, rate=rate)
+        return data, last
 
     def key(self, name):
         keys = {

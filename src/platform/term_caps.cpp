@@ -61,7 +61,6 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.el = Str("el");
   c.ed = Str("ed");
   c.ech = Str("ech");
-  c.rep = Str("rep");
   c.sgr0 = Str("sgr0");
   c.bold = Str("bold");
   c.rev = Str("rev");

@@ -11,10 +11,9 @@ struct TermCaps {
   // Cursor motion. cup, hpa, vpa, cuf, cub, cuu and cud take parameters.
   std::string cup, hpa, vpa, cuf, cub, cuu, cud;
   std::string cuf1, cub1, cuu1, cud1, cr, home;
-  // Erasing and repeating: clear (whole screen, cursor home), el (to the end of
-  // the line), ed (to the end of the screen), ech (n characters), rep (a
-  // character n times).
-  std::string clear, el, ed, ech, rep;
+  // Erasing: clear (whole screen, cursor home), el (to the end of the line), ed
+  // (to the end of the screen), ech (n characters).
+  std::string clear, el, ed, ech;
   // Attributes and colours. setaf/setab take ANSI colour numbers, setf/setb
   // (older terminals) the PC's.
   std::string sgr0, bold, rev, smul, setaf, setab, setf, setb, op;

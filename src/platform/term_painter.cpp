@@ -101,14 +101,25 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-// The shortest of the candidates that are possible ("" marks one that is not,
-// unless `empty_ok`).
+// Keeps the candidate when it is shorter than the best so far ("" marks one
+// that is not possible).
 void Keep(std::string& best, bool& found, std::string candidate) {
   if (candidate.empty()) return;
   if (!found || candidate.size() < best.size()) {
     best = std::move(candidate);
     found = true;
   }
+}
+
+// Keeps the shortest relative move of `d` steps along one axis (forward when
+// positive): single steps repeated while few, or one counted step.
+void KeepStep(std::string& best, bool& found, int d, const std::string& fwd1,
+              const std::string& fwd, const std::string& back1, const std::string& back) {
+  if (d == 0) return;
+  int n = d > 0 ? d : -d;
+  const std::string& one = d > 0 ? fwd1 : back1;
+  if (!one.empty() && n <= kMaxBridge) Keep(best, found, Repeat(one, n));
+  Keep(best, found, Expand(d > 0 ? fwd : back, n));
 }
 
 }  // namespace
@@ -304,28 +315,12 @@ std::string TermPainter::Motion(int r, int c) const {
 
   std::string v;
   bool v_found = r == cur_r_;
-  if (r > cur_r_) {
-    int n = r - cur_r_;
-    if (!caps_.cud1.empty() && n <= kMaxBridge) Keep(v, v_found, Repeat(caps_.cud1, n));
-    Keep(v, v_found, Expand(caps_.cud, n));
-  } else if (r < cur_r_) {
-    int n = cur_r_ - r;
-    if (!caps_.cuu1.empty() && n <= kMaxBridge) Keep(v, v_found, Repeat(caps_.cuu1, n));
-    Keep(v, v_found, Expand(caps_.cuu, n));
-  }
+  KeepStep(v, v_found, r - cur_r_, caps_.cud1, caps_.cud, caps_.cuu1, caps_.cuu);
   if (r != cur_r_) Keep(v, v_found, Expand(caps_.vpa, r));
 
   std::string h;
   bool h_found = c == cur_c_;
-  if (c > cur_c_) {
-    int n = c - cur_c_;
-    if (!caps_.cuf1.empty() && n <= kMaxBridge) Keep(h, h_found, Repeat(caps_.cuf1, n));
-    Keep(h, h_found, Expand(caps_.cuf, n));
-  } else if (c < cur_c_) {
-    int n = cur_c_ - c;
-    if (!caps_.cub1.empty() && n <= kMaxBridge) Keep(h, h_found, Repeat(caps_.cub1, n));
-    Keep(h, h_found, Expand(caps_.cub, n));
-  }
+  KeepStep(h, h_found, c - cur_c_, caps_.cuf1, caps_.cuf, caps_.cub1, caps_.cub);
   if (c != cur_c_) {
     Keep(h, h_found, Expand(caps_.hpa, c));
     if (!caps_.cr.empty()) {
@@ -377,17 +372,17 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
     while (c + run < kCols && want[c + run] == look) ++run;
     int needed = std::min(c + run, end) - c;  // the run up to the last change
     int done = 0;
-    if (needed >= 2) {
+    // Only a run of blanks that erasing can paint has a cheaper way than writing.
+    if (needed >= 2 && Blank(look) && CanErase(look)) {
       std::size_t write = CostOfCells(want, c, c + needed);
       std::size_t pen = CostOfPen(look);
-      bool erase = Blank(look) && CanErase(look);
       // Erasing to the end of the line reaches into the border area.
-      if (erase && c + run == kCols && !caps_.el.empty() &&
-          (cols_ == kCols || border_want_ == look) && pen + caps_.el.size() < write) {
+      if (c + run == kCols && !caps_.el.empty() && (cols_ == kCols || border_want_ == look) &&
+          pen + caps_.el.size() < write) {
         SetPen(look, out);
         out += caps_.el;
         done = kCols - c;
-      } else if (std::string ech = erase ? Expand(caps_.ech, needed) : std::string();
+      } else if (std::string ech = Expand(caps_.ech, needed);
                  !ech.empty() && pen + ech.size() + 4 < write) {
         // The cursor stays; the next motion is counted as about 4 bytes.
         SetPen(look, out);

@@ -87,6 +87,14 @@ void BlueScreen(Screen& s) {
   s.Put(1, 1, "0123456789");
 }
 
+// The change that writes the cell after the text in other colours.
+std::function<void(Screen&)> NextCellIn(int fg, int bg) {
+  return [=](Screen& s) {
+    s.Color(fg, bg);
+    s.Put(1, 11, "A");
+  };
+}
+
 TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
   const struct {
     const char* what;
@@ -103,24 +111,9 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
       {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA"},
       {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); }, "\n\rA"},
       {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); }, "\x1b[20;50HA"},
-      {"a new foreground: only its half",
-       [](Screen& s) {
-         s.Color(14, 1);
-         s.Put(1, 11, "A");
-       },
-       "\x1b[93mA"},
-      {"a new background: only its half",
-       [](Screen& s) {
-         s.Color(15, 4);
-         s.Put(1, 11, "A");
-       },
-       "\x1b[41mA"},
-      {"both halves: one sequence",
-       [](Screen& s) {
-         s.Color(0, 7);
-         s.Put(1, 11, "A");
-       },
-       "\x1b[30;47mA"},
+      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA"},
+      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA"},
+      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA"},
       {"the row's text cleared: erase to the end of the line",
        [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K"},
       {"a run of single lines: the alternate character set",

@@ -237,7 +237,6 @@ class ReplayTerminal final : public Terminal {
   int updates() const { return updates_; }
   int mismatched() const { return mismatched_; }
   const std::string& first_mismatch() const { return first_; }
-  Seen Shown(int row, int col) const { return emulator_->At(row, col); }
 
  private:
   static std::string Hex(const std::string& bytes) {
