@@ -26,15 +26,6 @@ std::string_view RecordKindOf(std::string_view path) {
   return kind ? kind->master : std::string_view{};
 }
 
-std::string PrintFileLabel(std::string_view kind, const Fields& f, std::string_view label_size) {
-  // Print File never prints the 3 1/2 inch diskette variant: the record does not
-  // say which diskette a software label was for.
-  std::string out;
-  for (const std::string& line : PrintedLines(KindOfFile(kind)->kind, f, label_size, false).lines)
-    out.append(line).append("\r\n");
-  return out;
-}
-
 namespace {
 
 ssize_t ReadSome(int fd, char* buf, std::size_t cap) {
@@ -59,13 +50,20 @@ int ReadPrinterBytes(int fd, std::string_view kind, std::string_view label_size,
     }
   }
   FieldReader reader([fd](char* buf, std::size_t cap) { return ReadSome(fd, buf, cap); });
-  const int count = KindOfFile(kind)->field_count;
+  const KindInfo& info = *KindOfFile(kind);
   Fields f;
+  PrintedLabel label;  // keeps its strings from label to label, as a batch run does
+  std::string bytes;
   // A short last record reads with its missing fields empty, as Print File reads it.
   while (!reader.AtEnd()) {
-    for (int i = 0; i < count; ++i) reader.ReadField(f[i]);
+    for (int i = 0; i < info.field_count; ++i) reader.ReadField(f[i]);
     if (reader.Error() != 0) return reader.Error();
-    out(PrintFileLabel(kind, f, label_size));
+    // Print File never prints the 3 1/2 inch diskette variant: the record does
+    // not say which diskette a software label was for.
+    PrintedLines(info.kind, f, label_size, false, label);
+    bytes.clear();
+    for (const std::string& line : label.lines) bytes.append(line).append("\r\n");
+    out(bytes);
   }
   return reader.Error();
 }

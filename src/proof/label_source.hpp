@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "labels/record.hpp"
-
 namespace tagger::proof {
 
 // A label size: the program's name for it, the lines a label takes and the stock.
@@ -25,9 +23,6 @@ std::optional<StockSize> StockSizeFrom(std::string_view arg);
 // The kind ("PERSONAL.DB" ...) of a record file named as the program names its
 // files (PERSONAL.DB, PERSONAL.TMP ... in any directory); "" for any other name.
 std::string_view RecordKindOf(std::string_view path);
-
-// One label as Print File sends it for these fields in this size.
-std::string PrintFileLabel(std::string_view kind, const Fields& f, std::string_view label_size);
 
 // Reads `fd` to its end and hands its printer bytes to `out` in pieces: for a
 // record file of `kind`, label after label; for a stream (kind ""), as read.

@@ -1,11 +1,9 @@
 #include "proof/proof_run.hpp"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,13 +14,6 @@ std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-std::string Slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Runs a shell command; its standard output.
@@ -43,13 +34,11 @@ Result RunProof(const TempDir& dir, const std::vector<std::string>& args,
   std::string cmd = "cd " + Quote(dir.path().string()) + " && " + Quote(TAGGER_PROOF);
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " <" + (stdin_file.empty() ? std::string("/dev/null") : Quote(stdin_file));
-  const auto err =
-      std::filesystem::temp_directory_path() / ("tagger-proof-stderr-" + std::to_string(getpid()));
-  cmd += " 2>" + Quote(err.string());
+  // Standard error goes to a directory of its own, so `dir` holds only what the command made.
+  const TempDir err_dir("tagger-proof-stderr");
+  cmd += " 2>" + Quote((err_dir / "err").string());
   const int raw = std::system(cmd.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(err)};
-  std::filesystem::remove(err);
-  return r;
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err_dir.Read("err")};
 }
 
 Picture ReadPng(const std::filesystem::path& path) {
