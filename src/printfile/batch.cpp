@@ -83,9 +83,7 @@ void PrintingBox(Screen& s) {
 }
 
 void PrintFileEntry(App& app, const KindInfo& kind, std::string_view file_name) {
-  std::string shown(file_name);
-  shown.resize(status::kWidthFile, ' ');
-  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
+  WriteFileField(app.scr, file_name);
   Write(app.scr, status::kRowCounts, 11, {0, 3}, "1 ");
   PrintLabelFile(app, kind, file_name);
   app.con.Pause(pause::kAfterFile);
