@@ -78,10 +78,10 @@ struct KindInfo {
   std::string_view name;     // as the menus and the File field name it
   std::string_view master;   // upper case, 8.3: the file every saved label goes to
   std::string_view session;  // the same name with .TMP: the day's labels
-  int field_count;           // fields per record
   // The form: the fields, where their text starts, the required fields in the
   // order they are checked and the message when one is empty.
   std::span<const FormField> form;
+  int field_count = static_cast<int>(form.size());  // fields per record: one a form field
   int field_col;
   std::span<const int> required;
   std::string_view missing;
@@ -155,7 +155,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .name = "Business",
      .master = "BUSINESS.DB",
      .session = "BUSINESS.TMP",
-     .field_count = 7,
      .form = kinds_detail::kBusinessForm,
      .field_col = 43,
      .required = kinds_detail::kBusinessRequired,
@@ -172,7 +171,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .name = "Freestyle",
      .master = "FREESTYL.DB",
      .session = "FREESTYL.TMP",
-     .field_count = 5,
      .form = kinds_detail::kFreestyleForm,
      .field_col = 43,
      .required = {},
@@ -189,7 +187,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .name = "Personal",
      .master = "PERSONAL.DB",
      .session = "PERSONAL.TMP",
-     .field_count = 6,
      .form = kinds_detail::kPersonalForm,
      .field_col = 43,
      .required = kinds_detail::kPersonalRequired,
@@ -206,7 +203,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .name = "Software",
      .master = "SOFTWARE.DB",
      .session = "SOFTWARE.TMP",
-     .field_count = 7,
      .form = kinds_detail::kSoftwareForm,
      .field_col = 44,
      .required = kinds_detail::kSoftwareRequired,
@@ -223,7 +219,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .name = "Video",
      .master = "VIDEO.DB",
      .session = "VIDEO.TMP",
-     .field_count = 5,
      .form = kinds_detail::kVideoForm,
      .field_col = 43,
      .required = kinds_detail::kVideoRequired,

@@ -106,6 +106,12 @@ void FileAlreadyOpenBox(Screen& s) { RedBox(s, 16, 30, "│  File Is Already Ope
 void ReviewNotFoundBox(Screen& s) { RedBox(s, 17, 32, "│  File Cannot Be Located  │"); }
 void StopPlayingBox(Screen& s) { RedBox(s, 16, 30, "│  Stop Playing With Keys  │"); }
 void FileNotFoundBox(Screen& s) { RedBox(s, 16, 30, "│  File Cannot Be Located  │"); }
+void WriteFileField(Screen& s, std::string_view name) {
+  std::string shown(name);
+  shown.resize(status::kWidthFile, ' ');
+  Write(s, status::kRowFile, status::kColFile, {0, 3}, shown);
+}
+
 void LabelSizeWarning(Screen& s) { RedBox(s, 16, 30, "│  Check Your Label Size!  │"); }
 
 std::string NumberText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }

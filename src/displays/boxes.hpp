@@ -73,6 +73,9 @@ constexpr int kRowPort = 19, kRowSize = 20, kColValue = 11;
 constexpr int kRowCounts = 21, kColQty = 10, kColPrn = 19;
 }  // namespace status
 
+// The status panel's File field: `name` in the field's width, blank-padded.
+void WriteFileField(Screen& s, std::string_view name);
+
 // A number as the program writes it: a blank (the sign place) then the digits.
 std::string NumberText(long n);
 

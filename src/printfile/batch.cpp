@@ -16,7 +16,9 @@ void ReadRecord(App& app, int count, Fields& f) {
   for (int i = 0; i < count; ++i) app.ch.ReadField(1, f[i]);
 }
 
-void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
+}  // namespace
+
+void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) {
   // A file left open by an interrupted run is closed first.
   app.ch.Close(1);
   long counter = 1;
@@ -72,8 +74,6 @@ void RunBatch(App& app, const KindInfo& kind, std::string_view file_name) {
   ClearLowerWorkArea(app.scr);
 }
 
-}  // namespace
-
 void PrintingBox(Screen& s) {
   // Drawn before every label: converted once.
   static const std::vector<std::string> kRows = {Cp437("┌──────────────────────────┐"),
@@ -82,14 +82,8 @@ void PrintingBox(Screen& s) {
   DrawBoxBytes(s, 16, 30, {0, 7}, kRows);
 }
 
-void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) {
-  RunBatch(app, kind, file_name);
-}
-
 void PrintFileEntry(App& app, const KindInfo& kind, std::string_view file_name) {
-  std::string shown(file_name);
-  shown.resize(status::kWidthFile, ' ');
-  Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
+  WriteFileField(app.scr, file_name);
   Write(app.scr, status::kRowCounts, 11, {0, 3}, "1 ");
   PrintLabelFile(app, kind, file_name);
   app.con.Pause(pause::kAfterFile);

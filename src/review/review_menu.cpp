@@ -56,9 +56,7 @@ void ReviewMenu(App& app, std::string& review_file_name, std::string& review_fla
     const KindInfo* kind = KindOfMenuState(bar.State());
     if (!kind) break;  // Escape
     review_file_name = std::string(kind->session);
-    std::string shown(kind->name);
-    shown.resize(status::kWidthFile, ' ');
-    Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, shown);
+    WriteFileField(app.scr, kind->name);
     ViewSessionFile(app, review_file_name, review_flag);
     Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
   }
