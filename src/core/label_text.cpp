@@ -46,6 +46,10 @@ void WideSoftwareLines(const Fields& f, LineBuilder& b) {
 
 }  // namespace
 
+int LabelPitchLines(std::string_view label_size) {
+  return static_cast<int>(kBodyLines) + FeedLines(label_size);
+}
+
 void AddressBody(const Fields& f, LineBuilder& out) { AddressLines(f, false, out); }
 
 void BusinessBody(const Fields& f, LineBuilder& out) { AddressLines(f, true, out); }

@@ -37,6 +37,9 @@ PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_siz
 void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette,
                   PrintedLabel& out);
 
+// The lines one label takes on the stock in `label_size`: 6, 9 or 18.
+int LabelPitchLines(std::string_view label_size);
+
 // The texts the label window shows for a label of `kind` with these fields (the
 // forms' preview and the review viewer), in the order they are written. Long
 // fields are not cut: the screen clips them at column 80.

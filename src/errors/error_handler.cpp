@@ -31,7 +31,7 @@ void ErrorHandler::BatchMessage(std::string_view text) {
 
 void ErrorHandler::BlankStatusFields(bool prn_from_19) {
   Screen& s = app_->scr;
-  Blank(s, status::kRowFile, status::kColFile, 13, {0, 3});
+  Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
   Blank(s, status::kRowCounts, 11, 2, {0, 3});
   if (prn_from_19)
     Blank(s, status::kRowCounts, 19, 3, {0, 3});
@@ -119,7 +119,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       if (st.ReviewFlag == "T") {
         ReviewNotFoundBox(s);
         KeyPause();
-        Blank(s, status::kRowFile, status::kColFile, 13, {0, 3});
+        Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
         ClearWorkArea(s);
         st.ReviewFlag.clear();
         st.ReviewFileName.clear();

@@ -87,7 +87,7 @@ void PrintFileEntry(App& app, const KindInfo& kind, std::string_view file_name) 
   Write(app.scr, status::kRowCounts, 11, {0, 3}, "1 ");
   PrintLabelFile(app, kind, file_name);
   app.con.Pause(pause::kAfterFile);
-  Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
+  Blank(app.scr, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
   Blank(app.scr, status::kRowCounts, 11, 2, {0, 3});
   Blank(app.scr, status::kRowCounts, 20, 3, {0, 3});
 }

@@ -14,9 +14,12 @@ namespace tagger::proof {
 
 std::optional<StockSize> StockSizeFrom(std::string_view arg) {
   // Stock of the usual heights for the three pitches of 1, 1 1/2 and 3 inches.
-  if (arg == "1") return StockSize{kOneInch, 6, 15.0 / 16};
-  if (arg == "1-1/2") return StockSize{kOneAndHalfInch, 9, 1 + 7.0 / 16};
-  if (arg == "2-3/4") return StockSize{kTwoAndThreeQuarterInch, 18, 2.75};
+  auto stock = [](const char* size, double height) {
+    return StockSize{size, LabelPitchLines(size), height};
+  };
+  if (arg == "1") return stock(kOneInch, 15.0 / 16);
+  if (arg == "1-1/2") return stock(kOneAndHalfInch, 1 + 7.0 / 16);
+  if (arg == "2-3/4") return stock(kTwoAndThreeQuarterInch, 2.75);
   return std::nullopt;
 }
 

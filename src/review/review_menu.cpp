@@ -58,7 +58,7 @@ void ReviewMenu(App& app, std::string& review_file_name, std::string& review_fla
     review_file_name = std::string(kind->session);
     WriteFileField(app.scr, kind->name);
     ViewSessionFile(app, review_file_name, review_flag);
-    Blank(app.scr, status::kRowFile, status::kColFile, 13, {0, 3});
+    Blank(app.scr, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
   }
   review_file_name.clear();
 }
