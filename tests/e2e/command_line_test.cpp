@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "tagger_version.hpp"
 
 namespace tagger::e2e {
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedArgument, ::testing::Values(
     // Control bytes cannot break the line or reach the terminal as a sequence.
     Refused{"ControlBytes",     {"a\nb\x1b[2J\x7f"},   "a\\x0ab\\x1b[2J\\x7f"},
     Refused{"Utf8AsItIs",       {"étiquette"},         "étiquette"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 // clang-format on
 
 // An answer that cannot be written is a failure, not a silent success.

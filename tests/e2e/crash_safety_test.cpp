@@ -13,6 +13,7 @@
 
 #include "e2e/program_steps.hpp"
 #include "e2e/tmux_terminal.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::e2e {
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndedBySignal,
                          ::testing::Values(SignalCase{"SIGTERM", SIGTERM},
                                            SignalCase{"SIGHUP", SIGHUP},
                                            SignalCase{"SIGINT", SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::e2e

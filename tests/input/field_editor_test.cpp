@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/app_rig.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0},
         EditCase{"Code127IsTyped", "  ", 2, {127, E}, "\x7f", "\x7f ", 1, true, 0}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 struct NumberCase {
   const char* text;

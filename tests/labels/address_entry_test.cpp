@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BothKindsInEverySize,
                                            SizeCase{"OneAndAHalfInch", 'b', "1-1/2 Inch", 3},
                                            SizeCase{"TwoAndThreeQuarterInch", 'c', "2-3/4 Inch",
                                                     12}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 TEST(AddressEntry, ChoiceBoxMovesWithoutStartingAndEscLeaves) {
   Scenario s;
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ReviseYesBlanksPromptLine", {Enter, 'n', Enter, Enter}, true, "                  "},
         PromptCase{"ReviseEsc", {Enter, 'n', Enter, Esc}, true, nullptr},
         PromptCase{"ReviseLeftIsExit", {Enter, 'n', Enter, L, Enter}, true, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(Prompts, BarAndHotLetterColours) {
   Scenario s;
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"EmptyAsksAgain", {Enter, '1', Enter}, 1},
         CountCase{"EscEmptiesTheCount", {'9', Esc, Enter, '1', Enter}, 1},
         CountCase{"ArrowsAndFunctionKeysIgnored", {key::kF2, key::kUp, '1', key::kF3, Enter}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::testing

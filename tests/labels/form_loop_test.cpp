@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_P(EntryLoop, ReviseNoStartsAFreshEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EntryLoop, ::testing::Values(kSoftware, kVideo, kFreestyle),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 struct MissingCase {
   const char* name;
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{
             "SoftwareAllThree", kSoftware, {"", "1.0", "", "", "", "", ""}, kSoftwareMissing},
         MissingCase{"VideoTitle", kVideo, {"", "Part Two", "", "", ""}, "Missing: Title"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 // The values left on the screen are kept by Enter: filling in the missing field
 // is enough.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreestyleCase{"FullLines",
                       {kThirty, "  two  ", "", "x", kThirty},
                       "\"" + kThirty + "\",\"  two  \",\"\",\"x\",\"" + kThirty + "\"\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(FreestyleEntry, DrawsFiveCaptionLines) {
   Scenario s;

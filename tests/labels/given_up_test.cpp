@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
 
 namespace tagger::testing {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Out Of Labels: Insert New Labels/Press [Esc]",
                                  "Given Up: Copies Not Printed/Press [Esc]    ", kOld + kNew,
                                  kOld + kNew}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 // A printer that is not there skips line after line in a single label; three
 // copies would ask for Esc 18 times (each after a stall, on a stalled printer).

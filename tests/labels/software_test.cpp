@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {key::kDown, key::kEnter},
                   kBody + Lines({" ", " ", " "})},
         PrintCase{"FiveInchTwoAndThreeQuarter", "2-3/4 Inch", {'5', key::kEnter}, kWide}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(SoftwareEntry, ChoiceBoxThenThreeInchStatusFields) {
   Scenario s;
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SoftwarePreview,
                                                        kDashes,
                                                        kDashes,
                                                        kDashes}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 struct StyleCase {
   const char* name;
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StyleCase{"ThreeInch", {key::kEnter}, {"Comp", "Comp", "Comp", "Comp", "Comp"}},
         StyleCase{"FiveInch", {'5', key::kEnter}, {"Wide", "Nrml", "Nrml", "Nrml", "Nrml"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::testing

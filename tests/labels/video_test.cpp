@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"Harbour Lights\",\"Part Two\",\"1 hr 42 min\",\"PG\",\"Boxed set\"\r\n",
                   Lines({kSo + "Harbour Lights", kSo + "Part Two", "Length  : 1 hr 42 min",
                          "Rated   : PG", "Comment : Boxed set", " "})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(VideoEntry, DrawsTheFiveCaptions) {
   Scenario s;

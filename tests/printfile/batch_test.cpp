@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 PlayedPrinter::kPaperOut, "   Out Of Labels / Esc   ", true, 9},
                       FaultCase{"OffLineInWideSoftwareLayout", 3, kTwoAndThreeQuarterInch, 8,
                                 PlayedPrinter::kOffLine, " Put Printer On-Line/Esc ", true, 18}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(BatchRun, TimeOutOnABodyLineEndsTheRun) {
   const Kind& k = kKinds[4];  // video

@@ -3,6 +3,7 @@
 #include <linux/lp.h>
 
 #include "labels/form_script.hpp"
+#include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
 #include "support/scenario.hpp"
 
@@ -225,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                  64,
                  " Business   ",
                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 struct LeaveCase {
   const char* name;
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"SessionEsc", {'p', key::kEnter, 't', key::kEnter, key::kEsc}},
                       LeaveCase{"SessionEscape",
                                 {'p', key::kEnter, 't', key::kEnter, key::kUp, key::kEnter}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 struct MissingCase {
   const char* name;
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"MasterSoftware", {'p', key::kEnter, 's', key::kEnter}},
                       MissingCase{"Session",
                                   {'p', key::kEnter, 't', key::kEnter, 'v', key::kEnter}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "proof/proof_run.hpp"
+#include "support/case_name.hpp"
 
 namespace tagger::proof::testing {
 namespace {
@@ -64,8 +65,7 @@ TEST_P(BadInput, OneLineExitStatusAndTheOldOutputUntouched) {
   EXPECT_EQ(dir.Names(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, BadInput, ::testing::ValuesIn(kBad),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errors, BadInput, ::testing::ValuesIn(kBad), tagger::testing::ByCaseName);
 
 TEST(Command, WritesEachFormatWholeAndLeavesNothingElse) {
   TempDir dir;

@@ -1,6 +1,7 @@
 // What the printer puts on paper for a byte stream: cells, print modes, and
 // what it shows of bytes it does not understand.
 #include "proof/printer_stream.hpp"
+#include "support/case_name.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_P(Interpret, Lines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Interpret, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 TEST(Interpret, FirstUnknownSaysWhatAndWhere) {
   EXPECT_EQ(Print("A\r\nB\x07\x1b"

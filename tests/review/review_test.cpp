@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/record.hpp"
+#include "support/case_name.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"HotLetters", {'v', 'S', 'p', 'f'}, 7, " Freestyle  "},
                       MoveCase{"EscapeLetterStays", {'e'}, 12, " Escape     "},
                       MoveCase{"Ignored", {'x', 'r', key::kSpace, key::kRight}, 6, " Business   "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 struct ViewCase {
   const char* name;
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                  'v',
                  {"Space Trek", "The Sequel", "95", "G", ""},
                  {"Space Trek", "The Sequel", "Length : 95", "Rated  : G", "Comment: "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(ViewSessionFile, OnlySpaceStepsThenBackInTheMenu) {
   Scenario s;
@@ -348,7 +349,7 @@ TEST_P(LeavingReview, EndsPrintFile) {
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingReview,
                          ::testing::Values(LeaveCase{"Esc", {'b', key::kEsc}},
                                            LeaveCase{"Escape", {'e', key::kEnter}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         tagger::testing::ByCaseName);
 
 TEST(ViewSessionFile, CraftedFileStaysInsideItsRows) {
   Scenario s;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"OneAndAHalfInch", {key::kRight, key::kEnter}, 4},  // 9 lines
                       SizeCase{
                           "TwoAndThreeQuarterInch", {key::kLeft, key::kEnter}, 13}),  // 18 lines
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(Alignment, RepeatedEnterPrintsOneLabelEach) {
   Scenario s;
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"NThenYThenEnterThenLeftEnter",
                                 {'n', 'Y', key::kEnter, key::kLeft, key::kEnter},
                                 TestLabel(1)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(Alignment, LetterNOnlyMovesTheBar) {
   Scenario s;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/channels.hpp"
+#include "support/case_name.hpp"
 #include "support/scenario.hpp"
 #include "tagger_version.hpp"
 
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 key::kPgDn, key::kF1, key::kF10, 'x', '1', key::kTab},
                                10,
                                " Align Label      ► "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    tagger::testing::ByCaseName);
 
 TEST(MainMenu, LeavingAnItemRestoresItsHotLetter) {
   Scenario s;

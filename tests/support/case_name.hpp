@@ -12,4 +12,7 @@ inline std::string CaseNameOf(std::string name) {
   return name;
 }
 
+// For INSTANTIATE_TEST_SUITE_P: names each case by its parameter's `name`.
+inline constexpr auto ByCaseName = [](const auto& info) { return std::string(info.param.name); };
+
 }  // namespace tagger::testing
