@@ -26,20 +26,23 @@ namespace {
 
 using namespace fuzzrig;
 
+// A system call that fails with `err`.
+int Failed(int err) {
+  errno = err;
+  return -1;
+}
+
 class Faults final : public sys::Calls {
  public:
   explicit Faults(std::string_view script) : script_(script) {}
   int Open(const char* path, int flags, mode_t mode) override {
     switch (Next() % 8) {
       case 1:
-        errno = ENOSPC;
-        return -1;
+        return Failed(ENOSPC);
       case 2:
-        errno = ENOENT;
-        return -1;
+        return Failed(ENOENT);
       case 3:
-        errno = EIO;
-        return -1;
+        return Failed(EIO);
       default:
         return ::open(path, flags, mode);
     }
@@ -49,20 +52,15 @@ class Faults final : public sys::Calls {
       case 1:  // short
         return ::write(fd, buf, n > 1 ? n / 2 : n);
       case 2:
-        errno = EAGAIN;
-        return -1;
+        return Failed(EAGAIN);
       case 3:
-        errno = ENOSPC;
-        return -1;
+        return Failed(ENOSPC);
       case 4:
-        errno = EPIPE;
-        return -1;
+        return Failed(EPIPE);
       case 5:
-        errno = EIO;
-        return -1;
+        return Failed(EIO);
       case 6:
-        errno = EINTR;
-        return -1;
+        return Failed(EINTR);
       default:
         return ::write(fd, buf, n);
     }
@@ -76,10 +74,7 @@ class Faults final : public sys::Calls {
     return 0;
   }
   int Fsync(int fd) override {
-    if (Next() % 6 == 1) {
-      errno = EIO;
-      return -1;
-    }
+    if (Next() % 6 == 1) return Failed(EIO);
     return ::fsync(fd);
   }
   std::chrono::steady_clock::time_point Now() override { return now_; }

@@ -266,12 +266,7 @@ void Channels::PrintLine(std::string_view bytes) {
   std::size_t sent = 0;
   try {
     Attempt([&] {
-      if (!port_.requested) return static_cast<int>(code::kBadFileNumber);
-      if (!port_.device.IsOpen()) {
-        // The device could not be opened before (or went away): try again, so a
-        // printer plugged in later just works. Failing, it is unavailable.
-        if (int c = port_.device.Open(ports_.Resolve(port_.name), ports_)) return c;
-      }
+      if (int c = port_.Ready()) return c;
       if (status > 0) {
         const int known = status;
         status = -1;
@@ -288,6 +283,8 @@ void Channels::PrintLine(std::string_view bytes) {
 
 int Channels::Port::Ready() {
   if (!requested) return code::kBadFileNumber;
+  // The device could not be opened before (or went away): try again, so a
+  // printer plugged in later just works. Failing, it is unavailable.
   if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
   return 0;
 }

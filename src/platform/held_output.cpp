@@ -32,6 +32,11 @@ void HeldOutput::EndOfLabel() {
   if (!outlet_.TakesLargeWrites() || held_.size() - sent_ >= kHoldBytes) Flush();
 }
 
+void HeldOutput::AppendPlaceOf(std::string& out, std::size_t line, std::size_t from) const {
+  AppendPlace(out, std::string_view(held_).substr(from, lines_[line].end - from),
+              from > LineStart(line) && held_[from - 1] == kEsc);
+}
+
 void HeldOutput::Drop() {
   if (sent_ < held_.size()) {
     std::size_t i = 0;
@@ -40,14 +45,9 @@ void HeldOutput::Drop() {
     if (stock_.HasStarted(label)) {
       // The label met part way keeps its lines' places.
       std::string places;
-      const std::size_t start = i > 0 ? lines_[i - 1].end : 0;
-      const std::size_t from = std::max(start, sent_);
-      AppendPlace(places, std::string_view(held_).substr(from, lines_[i].end - from),
-                  from > start && held_[from - 1] == kEsc);
-      for (++i; i < lines_.size() && lines_[i].label == label; ++i) {
-        const std::size_t b = lines_[i - 1].end;
-        AppendPlace(places, std::string_view(held_).substr(b, lines_[i].end - b), false);
-      }
+      AppendPlaceOf(places, i, std::max(LineStart(i), sent_));
+      for (++i; i < lines_.size() && lines_[i].label == label; ++i)
+        AppendPlaceOf(places, i, LineStart(i));
       stock_.Owe(places);
     }
   }
@@ -86,10 +86,8 @@ void HeldOutput::Flush() {
     end_run_ = false;
     if (failed.sink->Fail(c, retries) == Resolution::kContinue) {
       // The rest of the failing line is skipped; its place is kept.
-      const std::size_t start = line > 0 ? lines_[line - 1].end : 0;
       std::string place;
-      AppendPlace(place, std::string_view(held_).substr(sent_, failed.end - sent_),
-                  sent_ > start && held_[sent_ - 1] == kEsc);
+      AppendPlaceOf(place, line, sent_);
       held_.replace(sent_, failed.end - sent_, place);
       const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(place.size()) -
                                    static_cast<std::ptrdiff_t>(failed.end - sent_);

@@ -71,6 +71,11 @@ class HeldOutput {
     long label;         // which label it belongs to
     long number;        // and the number that label was begun with
   };
+  // Where held line `line` starts in held_.
+  std::size_t LineStart(std::size_t line) const { return line > 0 ? lines_[line - 1].end : 0; }
+  // The place of held line `line` from offset `from` on (AppendPlace), which
+  // completes an ESC sent just before `from` within the line.
+  void AppendPlaceOf(std::string& out, std::size_t line, std::size_t from) const;
   // Held lines not sent are dropped; what of them belongs to a label that has
   // started is owed.
   void Drop();

@@ -130,13 +130,13 @@ TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
 TEST_F(PrinterFaults, StalledPrinterTimesOut) {
   AppRig& r = Rig(fifo_.path());
   r.st.PortName = "COM1:";
-  fifo_.OpenReader();
-  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const int room = fifo_.OpenSmallReader();
+  ASSERT_GT(room, 0);
   r.ch.OpenPort("COM1:");
   std::string box;
   r.Then([&] { box = r.Text(14, 3, 20); });
   r.Keys({key::kEsc});
-  r.ch.PrintLine(std::string(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 100, 'x'));
+  r.ch.PrintLine(std::string(room + 100, 'x'));
   EXPECT_EQ(box, "│ Device Out: COM1: ");
   EXPECT_EQ(r.st.PrintFlag, "T");
   fifo_.Drain();  // the reader catches up
@@ -147,10 +147,10 @@ TEST_F(PrinterFaults, StalledPrinterTimesOut) {
 TEST_F(PrinterFaults, ScreenIsUpToDateBeforeAStalledWriteWaits) {
   AppRig& r = Rig(fifo_.path());
   r.st.PortName = "LPT1";
-  fifo_.OpenReader();
-  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const int room = fifo_.OpenSmallReader();
+  ASSERT_GT(room, 0);
   r.ch.OpenPort("LPT1:");
-  const std::string line(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 100, 'x');
+  const std::string line(room + 100, 'x');
   r.Keys({key::kEsc, key::kEsc});
   r.ch.PrintLine(line);  // stalls: the device-out box, Esc
   // The box is gone from the cells; the next stalled write must show that

@@ -110,10 +110,10 @@ TEST_F(ChannelsTest, PrinterAbsentThenPluggedInLater) {
 }
 
 TEST_F(ChannelsTest, RetriedLineSendsOnlyItsRest) {
-  fifo_.OpenReader();
-  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
+  const int room = fifo_.OpenSmallReader();
+  ASSERT_GT(room, 0);
   ch_->OpenPort("LPT1:");
-  std::string line(::fcntl(fifo_.reader(), F_GETPIPE_SZ) + 500, 'x');
+  std::string line(room + 500, 'x');
   std::string got;
   sink_.answer = [&](int) {
     got += fifo_.Drain();  // the printer takes the paper in
@@ -320,9 +320,9 @@ namespace {
 // through a label stops the run: that label owes the rest of its lines, no
 // later label owes anything, and the failure names the label it met.
 TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
-  fifo_.OpenReader();
-  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
-  const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
+  const int pipe_size = fifo_.OpenSmallReader();
+  ASSERT_GT(pipe_size, 0);
+  const std::size_t room = pipe_size;
   ch_->OpenPort("LPT1:");
   ch_->held().Hold();
   long named = 0;
@@ -377,9 +377,9 @@ TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   const std::string other = (dir_ / "other.out").string();
   ch_->ports().devices["LPT2:"] = {other};
   std::ofstream(other).flush();
-  fifo_.OpenReader();
-  ASSERT_GT(::fcntl(fifo_.reader(), F_SETPIPE_SZ, 4096), 0);
-  const std::size_t room = ::fcntl(fifo_.reader(), F_GETPIPE_SZ);
+  const int pipe_size = fifo_.OpenSmallReader();
+  ASSERT_GT(pipe_size, 0);
+  const std::size_t room = pipe_size;
   // A label left after its first line, the printer stalled: five lines owed.
   auto leave_a_label = [&](bool printer_back) {
     ch_->Close(2);

@@ -33,6 +33,12 @@ class FifoPrinter {
     return ::mkfifo(path_.c_str(), 0600) == 0;
   }
   void OpenReader() { reader_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK); }
+  // Opens the reader on a pipe of one page, so a test can fill it; the pipe's
+  // size, or -1 when it could not be shrunk.
+  int OpenSmallReader() {
+    OpenReader();
+    return ::fcntl(reader_, F_SETPIPE_SZ, 4096);
+  }
   void CloseReader() {
     if (reader_ >= 0) ::close(reader_);
     reader_ = -1;
