@@ -18,6 +18,9 @@ int Cp437FromUnicode(char32_t c);
 // page lacks become '?'.
 std::string Cp437(std::string_view utf8);
 
+// Appends the UTF-8 encoding of `c` to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Converts code page 437 bytes to UTF-8 glyphs (for tests and text captures).
 std::string Cp437ToUtf8(std::string_view bytes);
 

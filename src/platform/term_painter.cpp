@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cp437.hpp"
+
 namespace tagger {
 namespace {
 
@@ -64,24 +66,6 @@ char UnicodeLineLetter(char32_t c) {
       return 'n';
     default:
       return 0;
-  }
-}
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
   }
 }
 
@@ -248,7 +232,7 @@ void TermPainter::AppendGlyph(const Look& look, std::string& out) const {
   if ((look.ch & kAcsFlag) && look.ch != kUnknown)
     out += caps_.acs[look.ch & 0x7f];
   else
-    AppendUtf8(static_cast<char32_t>(look.ch), out);
+    AppendUtf8(out, static_cast<char32_t>(look.ch));
 }
 
 void TermPainter::Advance(int n) {
