@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "channels/channels.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/record.hpp"
-#include "platform/channels.hpp"
-#include "platform/console.hpp"
-#include "platform/field_reader.hpp"
+#include "records/field_reader.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
+#include "terminal/console.hpp"
 
 namespace fuzzrig {
 

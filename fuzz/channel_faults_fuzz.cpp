@@ -16,9 +16,9 @@
 #include <cstdlib>
 
 #include "app_fuzz.hpp"
+#include "base/sys_calls.hpp"
 #include "labels/layouts.hpp"
 #include "labels/prompts.hpp"
-#include "platform/sys_calls.hpp"
 #include "printfile/print_file.hpp"
 #include "support/label_bytes.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/field_reader.hpp"
+#include "records/field_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::size_t pos = 0;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/cp437.hpp"
-#include "platform/key_decoder.hpp"
+#include "terminal/cp437.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace {
 

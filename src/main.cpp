@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "platform/curses_terminal.hpp"
 #include "shell/command_line.hpp"
 #include "shell/shell.hpp"
+#include "terminal/curses_terminal.hpp"
 
 int main(int argc, char** argv) {
   // --help, --version and wrong arguments are answered before the terminal is touched.

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen.hpp"
-#include "platform/terminal.hpp"
 #include "shell/shell.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/terminal.hpp"
 
 namespace {
 

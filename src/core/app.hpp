@@ -2,10 +2,10 @@
 // channels, the shared state and the error handler.
 #pragma once
 
+#include "channels/channels.hpp"
 #include "core/state.hpp"
-#include "platform/channels.hpp"
-#include "platform/console.hpp"
-#include "platform/screen.hpp"
+#include "terminal/console.hpp"
+#include "terminal/screen.hpp"
 
 namespace tagger {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.hpp"
+#include "terminal/screen.hpp"
 
 namespace tagger {
 

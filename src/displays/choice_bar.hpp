@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "displays/boxes.hpp"
-#include "platform/console.hpp"
-#include "platform/keys.hpp"
-#include "platform/screen.hpp"
+#include "terminal/console.hpp"
+#include "terminal/keys.hpp"
+#include "terminal/screen.hpp"
 
 namespace tagger {
 

@@ -1,8 +1,8 @@
 #include "errors/error_handler.hpp"
 
+#include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
-#include "platform/cp437.hpp"
-#include "platform/scope_exit.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger {
 

@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "base/failure.hpp"
 #include "core/app.hpp"
-#include "platform/failure.hpp"
 
 namespace tagger {
 

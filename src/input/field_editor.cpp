@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "platform/keys.hpp"
+#include "terminal/keys.hpp"
 
 namespace tagger {
 namespace {

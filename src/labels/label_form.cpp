@@ -1,12 +1,12 @@
 // The one form runner: a kind's form from the kind table, edited, checked,
 // previewed and saved over and over until the user leaves, after the box that
 // chooses the kind or the diskette where the entry has one.
+#include "base/scope_exit.hpp"
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
 #include "input/field_editor.hpp"
 #include "labels/entries.hpp"
 #include "labels/prompts.hpp"
-#include "platform/scope_exit.hpp"
 
 namespace tagger {
 namespace {

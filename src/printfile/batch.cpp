@@ -1,11 +1,11 @@
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
+#include "base/scope_exit.hpp"
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
 #include "labels/layouts.hpp"
-#include "platform/cp437.hpp"
-#include "platform/scope_exit.hpp"
 #include "printfile/print_file.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger {
 namespace {

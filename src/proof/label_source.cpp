@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "core/label_text.hpp"
-#include "platform/field_reader.hpp"
+#include "records/field_reader.hpp"
 
 namespace tagger::proof {
 

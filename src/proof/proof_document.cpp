@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger::proof {
 namespace {

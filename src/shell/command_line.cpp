@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "labels/record.hpp"
-#include "platform/ports.hpp"
+#include "printer/ports.hpp"
 #include "tagger_version.hpp"
 
 namespace tagger {

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "base/clock.hpp"
 #include "core/app.hpp"
-#include "platform/clock.hpp"
-#include "platform/ports.hpp"
-#include "platform/screen.hpp"
-#include "platform/terminal.hpp"
+#include "printer/ports.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/terminal.hpp"
 
 namespace tagger {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
-#include "platform/cp437.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "channels/channels.hpp"
 #include "labels/record.hpp"
-#include "platform/channels.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 

@@ -1,8 +1,22 @@
-# Fails when a file of a layer includes a header of a layer above it, or when
-# anything but the terminal backend (the curses terminal and the terminfo
-# capabilities it reads) includes curses.
+# Fails when a file of a layer includes a header of a layer that is not its own
+# or one below it, or when anything but the terminal backend (the curses
+# terminal and the terminfo capabilities it reads) includes curses.
 #   cmake -DSRC=<the src directory> -P check_layers.cmake
-set(layers platform core displays input errors labels review printfile shell)
+#
+# Each layer and the layers it may include, directly or through those below.
+# terminal and printer never see each other.
+set(below_base "")
+set(below_terminal base)
+set(below_printer base)
+set(below_records base)
+set(below_channels base printer records)
+set(below_core base terminal printer records channels)
+set(layers base terminal printer records channels core)
+foreach(upper displays input errors labels review printfile shell)
+  list(GET layers -1 previous)
+  set(below_${upper} ${below_${previous}} ${previous})
+  list(APPEND layers ${upper})
+endforeach()
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC (the src directory) is not set")
@@ -10,22 +24,22 @@ endif()
 
 set(faults 0)
 foreach(layer IN LISTS layers)
-  list(FIND layers ${layer} rank)
   file(GLOB files "${SRC}/${layer}/*.hpp" "${SRC}/${layer}/*.cpp")
   foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
       if(line MATCHES "#[ \t]*include[ \t]*\"([a-z_]+)/")
         set(target "${CMAKE_MATCH_1}")
-        list(FIND layers "${target}" target_rank)
-        if(target_rank GREATER rank)
+        list(FIND below_${layer} "${target}" allowed)
+        list(FIND layers "${target}" known)
+        if(NOT target STREQUAL layer AND known GREATER -1 AND allowed EQUAL -1)
           file(RELATIVE_PATH rel "${SRC}" "${file}")
-          message(SEND_ERROR "${rel}: ${layer} includes ${target}, a layer above it: ${line}")
+          message(SEND_ERROR "${rel}: ${layer} includes ${target}, which is not below it: ${line}")
           math(EXPR faults "${faults} + 1")
         endif()
       endif()
       if(line MATCHES "<(n?curses|term)\\.h" AND
-         NOT file MATCHES "platform/(curses_terminal|term_caps)\\.cpp$")
+         NOT file MATCHES "terminal/(curses_terminal|term_caps)\\.cpp$")
         file(RELATIVE_PATH rel "${SRC}" "${file}")
         message(SEND_ERROR "${rel}: only the terminal backend includes curses: ${line}")
         math(EXPR faults "${faults} + 1")

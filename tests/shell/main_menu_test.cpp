@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/channels.hpp"
+#include "channels/channels.hpp"
 #include "support/case_name.hpp"
 #include "support/scenario.hpp"
 #include "tagger_version.hpp"

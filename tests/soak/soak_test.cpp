@@ -25,12 +25,12 @@
 #include <sstream>
 #include <thread>
 
+#include "channels/channels.hpp"
 #include "labels/record.hpp"
-#include "platform/channels.hpp"
-#include "platform/cp437.hpp"
 #include "support/scenario.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "errors/error_handler.hpp"
-#include "platform/console.hpp"
 #include "support/scenario.hpp"
+#include "terminal/console.hpp"
 
 namespace tagger::testing {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.hpp"
 #include "shell/shell.hpp"
+#include "terminal/cp437.hpp"
 
 namespace tagger::testing {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <variant>
 
-#include "platform/clock.hpp"
-#include "platform/ports.hpp"
-#include "platform/screen.hpp"
-#include "platform/terminal.hpp"
+#include "base/clock.hpp"
+#include "printer/ports.hpp"
 #include "support/temp_dir.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/terminal.hpp"
 
 namespace tagger::testing {
 

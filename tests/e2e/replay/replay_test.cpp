@@ -24,13 +24,13 @@
 #include <string>
 #include <variant>
 
-#include "platform/cp437.hpp"
-#include "platform/curses_terminal.hpp"
-#include "platform/screen.hpp"
-#include "platform/term_caps.hpp"
-#include "platform/term_cells.hpp"
 #include "shell/shell.hpp"
 #include "support/case_name.hpp"
+#include "terminal/cp437.hpp"
+#include "terminal/curses_terminal.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/term_caps.hpp"
+#include "terminal/term_cells.hpp"
 
 namespace tagger {
 namespace {

@@ -1,0 +1,305 @@
+#include "channels/channels.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+#include "base/error_codes.hpp"
+#include "base/sys_calls.hpp"
+#include "base/unique_fd.hpp"
+
+namespace tagger {
+
+// An open record file; its descriptor is closed with it.
+struct Channels::File {
+  UniqueFd fd;
+  bool reading = false;
+  std::optional<FieldReader> reader;
+  std::string buffer;  // a line with the line end of a torn tail before it
+  std::filesystem::path path;
+};
+
+Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir)
+    : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)), session_files_(dir_) {
+  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Channels::~Channels() = default;
+
+template <typename Op>
+void Channels::Attempt(Op op) {
+  for (int retries = 0;; ++retries) {
+    int c = op();
+    if (c == 0) break;
+    // Lines held back went out before this operation was asked for (unless
+    // they are being sent now).
+    if (held_.HeldBytes() > 0) held_.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kContinue) break;
+  }
+}
+
+Channels::File* Channels::FileOn(int ch) const {
+  if (ch == 1) return files_[0].get();
+  if (ch == 3) return files_[1].get();
+  return nullptr;
+}
+
+bool Channels::IsOpen(int ch) const {
+  if (ch == 2) return port_.requested;
+  return FileOn(ch) != nullptr;
+}
+
+static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
+
+// Opens a record file without blocking (a FIFO or a device standing in its
+// place must not hang the program) and keeps it only when it is a regular file;
+// -1 with errno set otherwise.
+static int OpenRecordFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;  // not a record file: the disk message, or not found when reading
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+void Channels::OpenAppend(int ch, std::string_view name) {
+  std::string path = (dir_ / std::string(name)).string();
+  Attempt([&] {
+    if (Slot(ch) < 0) return code::kBadFileNumber;
+    if (IsOpen(ch)) return code::kFileAlreadyOpen;
+    // Read as well as append, so the last byte can be looked at before a line
+    // is added; a file that may only be written is still appended to.
+    int fd = OpenRecordFile(path, O_RDWR | O_APPEND | O_CREAT);
+    if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0) return FileErrorCode(errno, true);
+    auto f = std::make_unique<File>();
+    f->fd.reset(fd);
+    f->path = path;
+    files_[Slot(ch)] = std::move(f);
+    return 0;
+  });
+}
+
+void Channels::OpenRead(int ch, std::string_view name) {
+  std::string path = (dir_ / std::string(name)).string();
+  Attempt([&] {
+    if (Slot(ch) < 0) return code::kBadFileNumber;
+    if (IsOpen(ch)) return code::kFileAlreadyOpen;
+    int fd = OpenRecordFile(path, O_RDONLY);
+    if (fd < 0) return errno == EINVAL ? code::kFileNotFound : FileErrorCode(errno, false);
+    auto f = std::make_unique<File>();
+    f->fd.reset(fd);
+    f->reading = true;
+    f->reader.emplace([fd](char* buf, std::size_t cap) -> ssize_t {
+      for (;;) {
+        ssize_t n = ::read(fd, buf, cap);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -errno;
+      }
+    });
+    files_[Slot(ch)] = std::move(f);
+    return 0;
+  });
+}
+
+void Channels::AppendLine(int ch, std::string_view line) {
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || f->reading) return code::kBadFileNumber;
+    struct stat st;
+    if (::fstat(f->fd.get(), &st) != 0) return FileErrorCode(errno, true);
+    off_t before = st.st_size;
+    // A tail without its line end (a write cut short by a crash, a file written
+    // by other means) is ended first, in the same write, so the new record
+    // starts on a line of its own and later reads stay in step.
+    std::string_view out = line;
+    char last = '\n';
+    if (before > 0 && ::pread(f->fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
+      f->buffer.assign("\r\n").append(line);
+      out = f->buffer;
+    }
+    ssize_t n;
+    do {
+      n = sys::Current().Write(f->fd.get(), out.data(), out.size());
+    } while (n < 0 && errno == EINTR);
+    int err = n < 0 ? errno : 0;
+    if (n >= 0 && static_cast<std::size_t>(n) != out.size())
+      err = ENOSPC;  // short write: disk full
+    bool synced = err != 0 || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
+    if (err != 0 || !synced) {
+      // Never leave part of a record behind: a retry writes the whole line again.
+      if (n > 0 && ::ftruncate(f->fd.get(), before) != 0) return static_cast<int>(code::kDiskMedia);
+      if (!synced) return static_cast<int>(code::kDiskMedia);
+      return FileErrorCode(err, true);
+    }
+    last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
+    return 0;
+  });
+}
+
+bool Channels::TakeBack(const Appended& a) {
+  if (a.at < 0) return false;
+  UniqueFd fd;
+  do {
+    fd.reset(::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  } while (!fd.valid() && errno == EINTR);
+  if (!fd.valid()) return false;
+  struct stat st;
+  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
+            ::ftruncate(fd.get(), a.at) == 0 && ::fsync(fd.get()) == 0;
+  if (ok) last_appended_ = {};
+  return ok;
+}
+
+std::string Channels::ReadField(int ch) {
+  std::string field;
+  ReadField(ch, field);
+  return field;
+}
+
+void Channels::ReadField(int ch, std::string& field) {
+  // The usual case without the retry machinery: a batch run reads a field
+  // millions of times.
+  if (File* f = FileOn(ch); f && f->reading && !f->reader->Error()) {
+    f->reader->ReadField(field);
+    if (!f->reader->Error()) return;
+  }
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || !f->reading) return code::kBadFileNumber;
+    f->reader->ReadField(field);
+    if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
+    return 0;
+  });
+}
+
+bool Channels::Eof(int ch) {
+  bool at_end = true;
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || !f->reading) return code::kBadFileNumber;
+    at_end = f->reader->AtEnd();
+    if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
+    return 0;
+  });
+  return at_end;
+}
+
+void Channels::OpenPort(std::string_view port) {
+  bool checked = false;
+  Attempt([&] {
+    if (!checked) {
+      if (port_.requested) return static_cast<int>(code::kFileAlreadyOpen);
+      checked = true;
+    }
+    port_.requested = true;
+    port_.name = std::string(port);
+    ForgetOwedUnlessOn(port);
+    return port_.device.Open(ports_.Resolve(port), ports_);
+  });
+}
+
+void Channels::ForgetOwedUnlessOn(std::string_view port) {
+  // Another printer has stock of its own.
+  if (!stock_.Owed().empty()) stock_.ForgetUnlessOwedTo(ports_.Resolve(port));
+}
+
+void Channels::ReopenPort(std::string_view port) {
+  if (port_.requested) return;
+  port_.requested = true;
+  port_.name = std::string(port);
+  ForgetOwedUnlessOn(port);
+  port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
+}
+
+void Channels::PrintLine(std::string_view bytes) {
+  if (!stock_.PlaceLine()) return;  // the run stopped before this label
+  int status = -1;                  // asked already, when holding
+  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
+      stock_.NothingOwed()) {
+    status = port_.device.StatusCode(ports_);
+    if (status == 0) {
+      held_.Keep(bytes, sink_.InForce());
+      return;
+    }
+  }
+  // A printer at fault, or owed bytes: what is held goes first, then this line.
+  if (held_.HeldBytes() > 0) held_.Flush();
+  if (stock_.Discarding()) return;
+  const std::string& line = stock_.Compose(bytes);
+  std::size_t sent = 0;
+  try {
+    Attempt([&] {
+      if (int c = port_.Ready()) return c;
+      if (status > 0) {
+        const int known = status;
+        status = -1;
+        return known;
+      }
+      return port_.device.Write(line, &sent, ports_);
+    });
+  } catch (...) {
+    stock_.Settle(sent);
+    throw;
+  }
+  stock_.Settle(sent);
+}
+
+int Channels::Port::Ready() {
+  if (!requested) return code::kBadFileNumber;
+  // The device could not be opened before (or went away): try again, so a
+  // printer plugged in later just works. Failing, it is unavailable.
+  if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
+  return 0;
+}
+
+int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
+  return device.Write(bytes, sent, table, /*check_status=*/false);
+}
+
+bool Channels::Port::TakesLargeWrites() const {
+  using Kind = PortDevice::Kind;
+  return device.kind() == Kind::kFile || device.kind() == Kind::kFifo;
+}
+
+void Channels::Close(int ch) {
+  if (ch == 2) {
+    // What the stock is owed goes now if the printer takes it at once (the
+    // program may be ending); the rest stays owed to this device only.
+    if (!stock_.Owed().empty() && port_.device.IsOpen())
+      stock_.SentOwed(port_.device.WriteNow(stock_.Owed()));
+    if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
+    port_.device.Close();
+    port_.requested = false;
+    port_.name.clear();
+    return;
+  }
+  int s = Slot(ch);
+  if (s >= 0) files_[s].reset();
+}
+
+void Channels::CloseAll() {
+  Close(1);
+  Close(2);
+  Close(3);
+}
+
+void Channels::DeleteTmpFiles() {
+  Attempt([&] { return session_files_.DeleteAll(); });
+}
+
+}  // namespace tagger

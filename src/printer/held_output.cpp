@@ -1,0 +1,113 @@
+#include "printer/held_output.hpp"
+
+#include <algorithm>
+
+#include "base/scope_exit.hpp"
+
+namespace tagger {
+
+namespace {
+constexpr char kEsc = '\x1b';
+// How much a file or FIFO is given at once.
+constexpr std::size_t kHoldBytes = std::size_t{64} * 1024;
+}  // namespace
+
+HeldOutput::HeldOutput(Outlet& outlet, LabelStock& stock) : outlet_(outlet), stock_(stock) {}
+
+void HeldOutput::Hold() {
+  Stop();
+  holding_ = true;
+  held_.reserve(kHoldBytes + 4096);
+  lines_.reserve(kHoldBytes / 16);
+}
+
+void HeldOutput::Stop() {
+  holding_ = false;
+  Drop();
+}
+
+void HeldOutput::EndOfLabel() {
+  stock_.CloseLabel();
+  if (!holding_ || flushing_) return;
+  if (!outlet_.TakesLargeWrites() || held_.size() - sent_ >= kHoldBytes) Flush();
+}
+
+void HeldOutput::AppendPlaceOf(std::string& out, std::size_t line, std::size_t from) const {
+  AppendPlace(out, std::string_view(held_).substr(from, lines_[line].end - from),
+              from > LineStart(line) && held_[from - 1] == kEsc);
+}
+
+void HeldOutput::Drop() {
+  if (sent_ < held_.size()) {
+    std::size_t i = 0;
+    while (lines_[i].end <= sent_) ++i;
+    const long label = lines_[i].label;
+    if (stock_.HasStarted(label)) {
+      // The label met part way keeps its lines' places.
+      std::string places;
+      AppendPlaceOf(places, i, std::max(LineStart(i), sent_));
+      for (++i; i < lines_.size() && lines_[i].label == label; ++i)
+        AppendPlaceOf(places, i, LineStart(i));
+      stock_.Owe(places);
+    }
+  }
+  held_.clear();
+  lines_.clear();
+  sent_ = 0;
+}
+
+void HeldOutput::Flush() {
+  if (flushing_) return;
+  flushing_ = true;
+  // However the flush ends, nothing stays held: lines after one whose failure
+  // abandoned the run are never sent, and what the label met part way owes
+  // is owed.
+  ScopeExit done([this] {
+    flushing_ = false;
+    Drop();
+  });
+  std::size_t line = 0;
+  // Labels some byte of which went out.
+  auto note_sent = [&] {
+    if (sent_ == 0) return;
+    while (lines_[line].end < sent_) ++line;
+    stock_.MarkStarted(lines_[line].label);
+  };
+  for (int retries = 0; sent_ < held_.size();) {
+    int c = outlet_.Ready();
+    if (c == 0) {
+      c = outlet_.Write(held_, &sent_);
+      note_sent();
+      if (c == 0) break;
+    }
+    while (lines_[line].end <= sent_) ++line;
+    const HeldLine failed = lines_[line];
+    if (before_failure_) before_failure_(failed.number);
+    end_run_ = false;
+    if (failed.sink->Fail(c, retries) == Resolution::kContinue) {
+      // The rest of the failing line is skipped; its place is kept.
+      std::string place;
+      AppendPlaceOf(place, line, sent_);
+      held_.replace(sent_, failed.end - sent_, place);
+      const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(place.size()) -
+                                   static_cast<std::ptrdiff_t>(failed.end - sent_);
+      for (std::size_t i = line; i < lines_.size(); ++i) lines_[i].end += shift;
+      retries = 0;
+    } else {
+      ++retries;
+    }
+    if (end_run_) {
+      // The run was stopped (EndRunAfterLabel): the label in progress is
+      // finished, and nothing of a later label goes out.
+      end_run_ = false;
+      std::size_t keep = lines_[line].end;
+      std::size_t n = line;
+      while (n < lines_.size() && lines_[n].label == failed.label) keep = lines_[n++].end;
+      held_.resize(std::max(keep, sent_));
+      lines_.resize(n);
+      stock_.DiscardIfAfter(failed.label);
+    }
+  }
+}
+
+}  // namespace tagger

@@ -1,0 +1,92 @@
+#include "printer/label_stock.hpp"
+
+#include <algorithm>
+
+namespace tagger {
+
+namespace {
+constexpr char kEsc = '\x1b';
+}  // namespace
+
+void AppendPlace(std::string& out, std::string_view rest, bool after_esc) {
+  if (rest == "\n") {  // all but the line feed went out
+    out += '\n';
+    return;
+  }
+  std::size_t i = 0;
+  if (after_esc && !rest.empty() && rest[0] != '\r') out += rest[i++];
+  for (; i + 1 < rest.size(); ++i) {
+    if (rest[i] == kEsc && rest[i + 1] != '\r') {
+      out += rest[i];
+      out += rest[++i];
+    }
+  }
+  out += "\r\n";
+}
+
+void LabelStock::BeginLabel(int lines, std::string_view last_line, long number) {
+  CloseLabel();
+  ++label_;
+  label_number_ = number;
+  label_lines_ = lines;
+  label_placed_ = 0;
+  label_last_line_ = std::string(last_line);
+  label_owed_.clear();
+  label_open_ = true;
+}
+
+void LabelStock::CloseLabel() {
+  if (!label_open_) return;
+  label_open_ = false;
+  if (started_through_ >= label_) {
+    owed_ += label_owed_;
+    for (int i = label_placed_; i < label_lines_; ++i) {
+      if (i == label_lines_ - 1) owed_ += label_last_line_;
+      owed_ += "\r\n";
+    }
+  }
+  label_owed_.clear();
+}
+
+void LabelStock::DiscardIfAfter(long label) {
+  if (label_open_ && label_ > label) discarding_ = label_;
+}
+
+const std::string& LabelStock::Compose(std::string_view bytes) {
+  line_.clear();
+  committed_ = owed_.size();
+  pending_ = committed_ + label_owed_.size();
+  line_.append(owed_).append(label_owed_).append(bytes).append("\r\n");
+  return line_;
+}
+
+void LabelStock::Settle(std::size_t sent) {
+  const std::string& line = line_;
+  const std::size_t committed = committed_, pending = pending_;
+  if (label_open_ && sent > committed) started_through_ = std::max(started_through_, label_);
+  if (sent >= line.size()) {
+    owed_.clear();
+    label_owed_.clear();
+    return;
+  }
+  // Owed bytes of earlier labels that did not go out stay owed, first.
+  std::string still = sent < committed ? line.substr(sent, committed - sent) : std::string();
+  std::string mine;
+  if (sent < pending)
+    mine = line.substr(std::max(sent, committed), pending - std::max(sent, committed));
+  const std::size_t from = std::max(sent, pending);
+  AppendPlace(mine, std::string_view(line).substr(from), from > pending && line[from - 1] == kEsc);
+  if (label_open_ ? started_through_ >= label_ : sent > committed) {
+    owed_ = std::move(still) + mine;
+    label_owed_.clear();
+  } else if (label_open_) {
+    owed_ = std::move(still);
+    label_owed_ = std::move(mine);
+  } else {
+    // A line outside any label stands alone: none of it went out, so it
+    // never took a place.
+    owed_ = std::move(still);
+  }
+}
+
+}  // namespace tagger

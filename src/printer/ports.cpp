@@ -1,0 +1,226 @@
+#include "printer/ports.hpp"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "base/error_codes.hpp"
+#include "base/failure.hpp"
+#include "base/sys_calls.hpp"
+
+namespace tagger {
+
+PortTable PortTable::Linux() {
+  PortTable t;
+  t.devices = {
+      {"LPT1:", {"/dev/usb/lp0", "/dev/lp0"}},
+      {"LPT2:", {"/dev/usb/lp1", "/dev/lp1"}},
+      {"COM1:", {"/dev/ttyUSB0", "/dev/ttyS0"}},
+      {"COM2:", {"/dev/ttyUSB1", "/dev/ttyS1"}},
+  };
+  t.is_console = IsSystemConsole;
+  return t;
+}
+
+PortTable PortTable::AllTo(const std::string& path) {
+  PortTable t;
+  for (const char* name : {"LPT1:", "LPT2:", "COM1:", "COM2:"}) t.devices[name] = {path};
+  t.is_console = [](const std::string&) { return false; };
+  return t;
+}
+
+std::string PortTable::Resolve(std::string_view port) const {
+  std::string name(port);
+  if (!name.empty() && name.back() != ':') name += ':';
+  auto it = devices.find(name);
+  if (it == devices.end() || it->second.empty()) return "";
+  for (const auto& path : it->second) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return path;
+  }
+  return it->second.back();
+}
+
+bool IsSystemConsole(const std::string& path) {
+  // Compare the device itself, so a link to the console is caught too.
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  std::string base = (ec ? std::filesystem::path(path) : real).filename().string();
+  std::ifstream active("/sys/class/tty/console/active");
+  std::string name;
+  while (active >> name)
+    if (name == base) return true;
+  // Without the list, be safe with the machine's own serial console.
+  return !active.is_open() && base == "ttyS0";
+}
+
+int PrinterStatusCode(int status) {
+  if (status & LP_POUTPA) return code::kOutOfPaper;
+  if (!(status & LP_PSELECD)) return code::kDeviceFault;  // off-line
+  if (!(status & LP_PERRORP)) return code::kDeviceFault;  // error line active
+  return 0;
+}
+
+bool IsOwnTerminal(const std::string& path) {
+  struct stat dev;
+  if (::stat(path.c_str(), &dev) != 0 || !S_ISCHR(dev.st_mode)) return false;
+  // /dev/tty and /dev/console.
+  if (major(dev.st_rdev) == 5 && minor(dev.st_rdev) <= 1) return true;
+  for (int fd : {0, 1, 2}) {
+    struct stat own;
+    if (::isatty(fd) && ::fstat(fd, &own) == 0 && own.st_rdev == dev.st_rdev) return true;
+  }
+  return false;
+}
+
+int PortDevice::Open(const std::string& path, const PortTable& table) {
+  Close();
+  if (path.empty()) return code::kDeviceUnavailable;
+  if (table.is_console && table.is_console(path)) return code::kDeviceUnavailable;
+  // Printer bytes sent to the screen would scramble it, and serial settings
+  // would take the keyboard away.
+  if (IsOwnTerminal(path)) return code::kDeviceUnavailable;
+  int fd;
+  do {
+    // Appending: a plain file standing in for the printer keeps what it got
+    // before every reopen (drivers and FIFOs ignore the flag).
+    fd = sys::Current().Open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                             0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return code::kDeviceUnavailable;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return code::kDeviceUnavailable;
+  }
+  fd_ = fd;
+  failed_ = false;
+  kind_ = Kind::kFile;
+  if (S_ISFIFO(st.st_mode)) {
+    kind_ = Kind::kFifo;
+  } else if (S_ISCHR(st.st_mode)) {
+    unsigned maj = major(st.st_rdev);
+    if (maj == 6)
+      kind_ = Kind::kParallel;
+    else if (maj == 180)
+      kind_ = Kind::kUsbPrinter;
+    else if (::isatty(fd))
+      kind_ = Kind::kSerial;
+  }
+  if (kind_ == Kind::kSerial) {
+    // Raw bytes at 9600 baud, 8N1, no modem control, RTS/CTS handshake.
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0) {
+      ::cfmakeraw(&tio);
+      ::cfsetispeed(&tio, B9600);
+      ::cfsetospeed(&tio, B9600);
+      tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+      tio.c_cflag |= CS8 | CLOCAL | CREAD | CRTSCTS;
+      ::tcsetattr(fd, TCSANOW, &tio);
+    }
+  }
+  return 0;
+}
+
+int PortDevice::StatusCode(const PortTable& table) const {
+  if (table.printer_status) {
+    std::optional<int> status = table.printer_status();
+    return status ? PrinterStatusCode(*status) : 0;
+  }
+  if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
+  int status = 0;
+  if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return 0;
+  return PrinterStatusCode(status);
+}
+
+// The device went away: close it, so the next write opens it again.
+int PortDevice::Gone() {
+  failed_ = true;
+  Close();
+  return code::kDeviceUnavailable;
+}
+
+int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                      bool check_status) {
+  if (fd_ < 0) return code::kBadFileNumber;
+  if (int status = check_status ? StatusCode(table) : 0) {
+    failed_ = true;
+    return status;
+  }
+  sys::Calls& calls = sys::Current();
+  auto last_progress = calls.Now();
+  bool waited = false;
+  while (*sent < bytes.size()) {
+    ssize_t n = calls.Write(fd_, bytes.data() + *sent, bytes.size() - *sent);
+    if (n > 0) {
+      *sent += static_cast<std::size_t>(n);
+      last_progress = calls.Now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      int err = errno;
+      int c = PortErrorCode(err);
+      // Unplugged (usblp), hung up (tty), reader gone (FIFO).
+      if (c == code::kDeviceUnavailable || (err == EIO && kind_ != Kind::kParallel)) return Gone();
+      failed_ = true;
+      if (err == EIO) {
+        // The parallel driver says EIO for every printer trouble; the status says which.
+        if (int status = StatusCode(table)) return status;
+      }
+      return c;
+    }
+    // No room: wait for it, up to the stall limit without progress.
+    auto left =
+        std::chrono::duration_cast<Millis>(table.stall_timeout - (calls.Now() - last_progress));
+    if (left.count() <= 0) {
+      failed_ = true;
+      if (int status = StatusCode(table)) return status;
+      return code::kDeviceTimeout;
+    }
+    if (!waited && before_waiting_) before_waiting_();
+    waited = true;
+    if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
+      // These drivers do not poll: try again after a short sleep.
+      std::this_thread::sleep_for(std::min(left, Millis(20)));
+    } else {
+      pollfd p{fd_, POLLOUT, 0};
+      int r = calls.Poll(&p, 1, static_cast<int>(left.count()) + 1);
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Gone();
+    }
+  }
+  failed_ = false;
+  return 0;
+}
+
+std::size_t PortDevice::WriteNow(std::string_view bytes) {
+  std::size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = sys::Current().Write(fd_, bytes.data() + sent, bytes.size() - sent);
+    if (n > 0)
+      sent += static_cast<std::size_t>(n);
+    else if (!(n < 0 && errno == EINTR))
+      break;
+  }
+  return sent;
+}
+
+void PortDevice::Close() {
+  if (fd_ < 0) return;
+  if (failed_ && kind_ == Kind::kSerial) ::tcflush(fd_, TCOFLUSH);
+  ::close(fd_);
+  fd_ = -1;
+  failed_ = false;
+}
+
+}  // namespace tagger

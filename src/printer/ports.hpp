@@ -1,0 +1,92 @@
+// The printer ports: which Linux device each of LPT1, LPT2, COM1 and COM2 leads
+// to, and a device opened for writing raw bytes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.hpp"
+
+namespace tagger {
+
+struct PortTable {
+  // Candidate device paths for each port name ("LPT1:" ...): the first that
+  // exists is used, else the last.
+  std::map<std::string, std::vector<std::string>, std::less<>> devices;
+  // True for a device that is the system console; such a device is never opened.
+  std::function<bool(const std::string& path)> is_console;
+  // A write that makes no progress for this long is a time-out.
+  Millis stall_timeout{10000};
+  // When set, the printer status word (LP_* bits, as LPGETSTATUS gives it) is
+  // taken from here for every kind of device instead of asking the driver, so a
+  // paper-out or off-line printer can be played on a file or a FIFO.
+  std::function<std::optional<int>()> printer_status;
+
+  // The fixed table of the program (see README).
+  static PortTable Linux();
+  // One file or FIFO for every port (tests).
+  static PortTable AllTo(const std::string& path);
+
+  // The device path for a port name, with or without its colon; "" when unknown.
+  std::string Resolve(std::string_view port) const;
+};
+
+// True when the named tty device is listed as the active system console.
+bool IsSystemConsole(const std::string& path);
+// True when the path is this program's own terminal (the device of its standard
+// input, output or error), /dev/tty or /dev/console. Such a device is never
+// opened as a printer, whatever the table says.
+bool IsOwnTerminal(const std::string& path);
+
+// An open output device. Every call returns 0 or an error code for the error
+// handler.
+class PortDevice {
+ public:
+  PortDevice() = default;
+  PortDevice(const PortDevice&) = delete;
+  PortDevice& operator=(const PortDevice&) = delete;
+  ~PortDevice() { Close(); }
+
+  // Opens without waiting for a reader or a carrier, for appending; any failure
+  // is an unavailable device. The program's own terminal is never opened.
+  int Open(const std::string& path, const PortTable& table);
+  // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
+  // failure sends only the rest. A device that went away (unplugged, hung up,
+  // reader gone) is closed, so the next write opens it again.
+  // The printer's status is asked first unless `check_status` is false (the
+  // caller asked it already, line by line).
+  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+            bool check_status = true);
+  // Writes what the device takes at once, without waiting or asking the
+  // status, and reports nothing; returns how many bytes went.
+  std::size_t WriteNow(std::string_view bytes);
+  // The printer's status as a failure code, 0 when it is ready.
+  int StatusCode(const PortTable& table) const;
+  // Closes; after a failed write, unsent serial output is dropped first (a close
+  // could otherwise wait on a stalled line for half a minute).
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Runs once before a write starts to wait for the device (the screen is
+  // brought up to date then, so nothing stale shows while the program waits).
+  void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
+
+  enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
+  Kind kind() const { return kind_; }
+
+ private:
+  int Gone();
+
+  int fd_ = -1;
+  std::function<void()> before_waiting_;
+  Kind kind_ = Kind::kFile;
+  bool failed_ = false;
+};
+
+// The LP_* status word of a printer to a failure code, 0 when it is ready.
+int PrinterStatusCode(int status);
+
+}  // namespace tagger

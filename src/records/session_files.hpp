@@ -1,0 +1,30 @@
+// The session files of the working directory (every regular file whose name
+// ends in ".TMP") and the directory lock that keeps another copy of the program
+// from deleting them while this one runs. Reports by code, not to a sink: the
+// channels run it under their retry and report loop.
+#pragma once
+
+#include <filesystem>
+
+#include "base/unique_fd.hpp"
+
+namespace tagger {
+
+class SessionFiles {
+ public:
+  // Takes a shared advisory lock (flock) on the directory for as long as it
+  // lives; every copy of the program running in the directory holds one.
+  explicit SessionFiles(const std::filesystem::path& dir);
+
+  // Deletes the session files: 0, or kFilesInUse (another copy holds the lock:
+  // nothing is deleted), kFileNotFound (there are none), or the code of a file
+  // that could not be deleted. The lock is taken exclusive without waiting for
+  // the deletion and is shared again afterwards.
+  int DeleteAll();
+
+ private:
+  std::filesystem::path dir_;
+  UniqueFd lock_;
+};
+
+}  // namespace tagger

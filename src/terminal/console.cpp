@@ -1,0 +1,134 @@
+#include "terminal/console.hpp"
+
+namespace tagger {
+
+void Console::ArmTrap(Key fkey, std::function<void()> routine) {
+  Trap& t = traps_[fkey == key::kF2 ? 0 : 1];
+  t.key = fkey;
+  t.routine = std::move(routine);
+}
+
+Console::Trap* Console::FindTrap(Key k) {
+  for (auto& t : traps_)
+    if (t.key == k && t.routine) return &t;
+  return nullptr;
+}
+
+const Console::Trap* Console::FindTrap(Key k) const {
+  for (const auto& t : traps_)
+    if (t.key == k && t.routine) return &t;
+  return nullptr;
+}
+
+void Console::SetTrap(Key fkey, bool on) {
+  if (Trap* t = FindTrap(fkey)) {
+    t->on = on;
+    if (!on) t->pending = false;
+  }
+}
+
+bool Console::TrapOn(Key fkey) const {
+  const Trap* t = FindTrap(fkey);
+  return t && t->on;
+}
+
+std::optional<Key> Console::Take(std::optional<TimePoint> deadline) {
+  std::optional<Key> k = terminal_.ReadKey(deadline);
+  if (!k) return std::nullopt;
+  if (Trap* t = FindTrap(*k)) {
+    // A trapped key never reaches the program as a key.
+    if (t->on) t->pending = true;
+    return std::nullopt;
+  }
+  // Before the traps are armed (start-up) F2 and F3 are ordinary keys that
+  // nothing handles.
+  return k;
+}
+
+void Console::ServeTraps() {
+  for (auto& t : traps_) {
+    if (t.pending && t.on) {
+      t.pending = false;
+      if (before_traps_) before_traps_();
+      t.routine();
+    }
+  }
+}
+
+void Console::DiscardTypeAhead() {
+  discard_before_wait_ = false;
+  Present();
+  queued_.clear();
+  terminal_.DiscardTypeAhead();
+}
+
+Key Console::WaitKey() {
+  if (discard_before_wait_) DiscardTypeAhead();
+  for (;;) {
+    ServeTraps();
+    if (!queued_.empty()) {
+      Key k = queued_.front();
+      queued_.pop_front();
+      return k;
+    }
+    Present();
+    if (auto k = Take(std::nullopt)) return *k;
+  }
+}
+
+std::optional<Key> Console::WaitKeyUntil(TimePoint deadline) {
+  if (discard_before_wait_) DiscardTypeAhead();
+  for (;;) {
+    ServeTraps();
+    if (!queued_.empty()) {
+      Key k = queued_.front();
+      queued_.pop_front();
+      return k;
+    }
+    if (clock_.Now() >= deadline) return std::nullopt;
+    Present();
+    if (auto k = Take(deadline)) return *k;
+  }
+}
+
+void Console::WaitFor(Key k) {
+  while (WaitKey() != k) {
+  }
+}
+
+void Console::KeyPause(Millis d) { WaitKeyUntil(clock_.Now() + d); }
+
+void Console::Pause(Millis d) {
+  Present();
+  terminal_.SleepUntil(clock_.Now() + d);
+}
+
+void Console::StepBoundary() {
+  const TimePoint now = clock_.Now();
+  const Millis every = terminal_.InputCheckInterval();
+  if (every.count() > 0 && now - last_check_ < every) return;
+  last_check_ = now;
+  // Take in whatever has been typed, without waiting.
+  for (;;) {
+    auto before = clock_.Now();
+    std::optional<Key> k = terminal_.ReadKey(before);
+    if (!k) break;
+    if (Trap* t = FindTrap(*k)) {
+      if (t->on) t->pending = true;
+      continue;
+    }
+    queued_.push_back(*k);
+  }
+  if (traps_[0].pending || traps_[1].pending) {
+    ServeTraps();
+    return;
+  }
+  if (clock_.Now() - last_present_ >= Millis(16)) Present();
+}
+
+void Console::Present() {
+  terminal_.Present(screen_);
+  last_present_ = clock_.Now();
+}
+
+}  // namespace tagger

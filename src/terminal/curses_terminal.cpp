@@ -1,0 +1,315 @@
+#include "terminal/curses_terminal.hpp"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "terminal/key_decoder.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/term_caps.hpp"
+#include "terminal/term_cells.hpp"
+#include "terminal/term_guard.hpp"
+#include "terminal/term_painter.hpp"
+
+namespace tagger {
+
+static_assert(termkey::kDown == KEY_DOWN && termkey::kUp == KEY_UP && termkey::kLeft == KEY_LEFT &&
+              termkey::kRight == KEY_RIGHT && termkey::kHome == KEY_HOME &&
+              termkey::kBackspace == KEY_BACKSPACE && termkey::F(1) == KEY_F(1) &&
+              termkey::kDc == KEY_DC && termkey::kIc == KEY_IC && termkey::kNpage == KEY_NPAGE &&
+              termkey::kPpage == KEY_PPAGE && termkey::kEnter == KEY_ENTER &&
+              termkey::kA1 == KEY_A1 && termkey::kA3 == KEY_A3 && termkey::kB2 == KEY_B2 &&
+              termkey::kC1 == KEY_C1 && termkey::kC3 == KEY_C3 && termkey::kBtab == KEY_BTAB &&
+              termkey::kEnd == KEY_END && termkey::kFind == KEY_FIND &&
+              termkey::kSelect == KEY_SELECT && termkey::kResize == KEY_RESIZE);
+
+namespace {
+
+constexpr int kRows = Screen::kRows;
+constexpr int kCols = Screen::kCols;
+
+bool Utf8Locale() {
+  const char* cs = nl_langinfo(CODESET);
+  return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+}
+
+// The terminal's own strings for leaving the program, for the signal path.
+std::string ExitBytes() {
+  std::string out;
+  for (const char* cap : {"rmacs", "sgr0", "cnorm", "rmkx", "rmcup"}) {
+    const char* s = tigetstr(cap);
+    if (s && s != reinterpret_cast<const char*>(-1)) out += s;
+  }
+  return out;
+}
+
+struct CloseFile {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, CloseFile>;
+
+File OpenStream(int fd, const char* mode) {
+  int copy = dup(fd);
+  File f(copy < 0 ? nullptr : fdopen(copy, mode));
+  if (!f) {
+    if (copy >= 0) close(copy);
+    throw std::runtime_error("cannot use the terminal");
+  }
+  return f;
+}
+
+// The terminal line turns a newline into CR LF.
+bool OutputAddsCr(int fd) {
+  struct termios t {};
+  if (tcgetattr(fd, &t) != 0) return true;
+  return (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+}
+
+}  // namespace
+
+struct CursesTerminal::Impl {
+  // First member: it is up before curses starts and restores after curses ends.
+  TerminalGuard guard;
+  int in_fd, out_fd;
+  File in, out;
+  // ncurses reads and decodes the keys; the screen goes out through the painter.
+  SCREEN* scr = nullptr;
+  WINDOW* keys = nullptr;                        // a pad: reading from it never makes ncurses draw
+  std::optional<std::pair<int, wint_t>> primed;  // a key read while starting up
+  bool utf8 = false;
+  ColorMode mode = ColorMode::kMono;
+  TermCaps caps;
+  std::optional<TermPainter> painter;
+  std::string buf;
+
+  // The screen as last presented; the terminal is redrawn from it after a resize.
+  Screen last;
+  bool presented = false;
+  std::uint64_t generation = 0;
+  int rows = kRows, cols = kCols;
+  bool small = false;  // the terminal is smaller than the screen
+  bool notice_shown = false;
+
+  Impl(int in_fd_, int out_fd_, const char* type);
+  ~Impl();
+
+  void Flush();
+  void Redraw();
+  void Resize();
+  [[noreturn]] void HangUp();
+};
+
+CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
+    : guard(in_fd_, out_fd_), in_fd(in_fd_), out_fd(out_fd_) {
+  std::setlocale(LC_ALL, "");
+  utf8 = Utf8Locale();
+  if (!isatty(in_fd)) throw std::runtime_error("standard input is not a terminal");
+  in = OpenStream(in_fd, "r");
+  out = OpenStream(out_fd, "w");
+  scr = newterm(type, out.get(), in.get());
+  if (!scr) {
+    const char* name = type ? type : std::getenv("TERM");
+    throw std::runtime_error(std::string("unknown terminal type ") + (name ? name : ""));
+  }
+  set_term(scr);
+  raw();  // Ctrl+C, Ctrl+S, Ctrl+Z ... are keys, not signals or flow control
+  noecho();
+  nonl();
+  keys = newpad(1, 1);
+  keypad(keys, TRUE);
+  nodelay(keys, TRUE);  // reads only after poll(2) says input is there
+  set_escdelay(25);     // a lone Esc arrives 25 ms after it was pressed
+
+  for (const KeySequence& k : ExtraKeySequences()) {
+    std::string seq(k.bytes);
+    if (key_defined(seq.c_str()) == 0) define_key(seq.c_str(), k.code);
+  }
+
+  caps = LoadTermCaps(OutputAddsCr(out_fd));
+  mode = ChooseColorMode(has_colors(), caps.colors, caps.pairs);
+  std::array<TermGlyph, 256> glyphs{};
+  for (int b = 0; b < 256; ++b) {
+    TermGlyph g = CellGlyph(static_cast<std::uint8_t>(b), utf8);
+    // A glyph the locale does not know as one column wide would shift the row.
+    if (g.kind == TermGlyph::Kind::kUnicode && wcwidth(static_cast<wchar_t>(g.ch)) != 1)
+      g = CellGlyph(static_cast<std::uint8_t>(b), false);
+    glyphs[b] = g;
+  }
+  painter.emplace(caps, mode, glyphs);
+  guard.SetExitBytes(ExitBytes());
+
+  // ncurses sets the terminal up (the alternate screen, keypad mode) on its
+  // first read: done here, so that it comes before the first picture.
+  wint_t wch = 0;
+  int r = wget_wch(keys, &wch);
+  if (r != ERR) primed.emplace(r, wch);
+
+  struct winsize ws {};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  } else {
+    rows = LINES;
+    cols = COLS;
+  }
+  small = rows < kRows || cols < kCols;
+}
+
+CursesTerminal::Impl::~Impl() {
+  painter->Leave(buf);
+  Flush();
+  endwin();
+  delwin(keys);
+  delscreen(scr);
+}
+
+void CursesTerminal::Impl::Flush() {
+  std::size_t done = 0;
+  while (done < buf.size()) {
+    ssize_t n = write(out_fd, buf.data() + done, buf.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd{out_fd, POLLOUT, 0};
+      poll(&fd, 1, -1);
+    } else {
+      break;  // the terminal is gone; reading from it will tell
+    }
+  }
+  buf.clear();
+}
+
+void CursesTerminal::Impl::Redraw() {
+  small = rows < kRows || cols < kCols;
+  painter->Forget();
+  if (small) {
+    std::string notice = "Please make the terminal at least " + std::to_string(kCols) + " x " +
+                         std::to_string(kRows) + " (it is " + std::to_string(cols) + " x " +
+                         std::to_string(rows) + ")";
+    painter->PaintNotice(notice, cols, buf);
+    notice_shown = true;
+  } else if (presented) {
+    painter->Paint(last, rows, cols, buf);
+  }
+  Flush();
+}
+
+void CursesTerminal::Impl::Resize() {
+  struct winsize ws {};
+  if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  Redraw();  // the emulator may have moved things about: paint it all
+}
+
+void CursesTerminal::Impl::HangUp() {
+  // The terminal is gone: end as a hang-up ends a program, even when SIGHUP is
+  // ignored, rather than wait on a descriptor that is always "ready".
+  TerminalGuard::RestoreNow();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGHUP, &dfl, nullptr);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+CursesTerminal::CursesTerminal() : CursesTerminal(STDIN_FILENO, STDOUT_FILENO, nullptr) {}
+
+CursesTerminal::CursesTerminal(int in_fd, int out_fd, const char* type)
+    : impl_(std::make_unique<Impl>(in_fd, out_fd, type)) {}
+
+CursesTerminal::~CursesTerminal() = default;
+
+void CursesTerminal::Present(const Screen& s) {
+  Impl& m = *impl_;
+  if (m.presented && s.Generation() == m.generation) return;
+  m.presented = true;
+  m.generation = s.Generation();
+  m.last = s;
+  if (m.small) {
+    if (!m.notice_shown) m.Redraw();
+    return;
+  }
+  m.painter->Paint(s, m.rows, m.cols, m.buf);
+  m.Flush();
+}
+
+std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
+  Impl& m = *impl_;
+  for (;;) {
+    if (m.guard.TakeResize()) m.Resize();
+    // Keys ncurses holds already (the rest of a burst) come first: poll(2) does
+    // not see them.
+    wint_t wch = 0;
+    int r = ERR;
+    if (m.primed) {
+      std::tie(r, wch) = *m.primed;
+      m.primed.reset();
+    } else {
+      r = wget_wch(m.keys, &wch);
+    }
+    if (r != ERR) {
+      bool function_key = r == KEY_CODE_YES;
+      if (function_key && wch == KEY_RESIZE) {
+        m.Resize();
+        continue;
+      }
+      if (auto k = DecodeKey(function_key, static_cast<int>(wch))) return k;
+      continue;  // input the program has no key for
+    }
+    int ms = -1;
+    if (deadline) {
+      auto left = *deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
+      ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    pollfd fds[2] = {{m.in_fd, POLLIN, 0}, {m.guard.ResizeFd(), POLLIN, 0}};
+    int n = poll(fds, 2, ms);
+    if (n < 0 && errno != EINTR) m.HangUp();
+    if (n <= 0) continue;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      // Gone, once what was typed before has been read.
+      int pending = 0;
+      if (ioctl(m.in_fd, FIONREAD, &pending) != 0 || pending == 0) m.HangUp();
+    }
+  }
+}
+
+void CursesTerminal::SleepUntil(TimePoint t) {
+  Impl& m = *impl_;
+  for (;;) {
+    if (m.guard.TakeResize()) m.Resize();
+    auto left = t - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    pollfd fd{m.guard.ResizeFd(), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
+}
+
+void CursesTerminal::Beep() {
+  Impl& m = *impl_;
+  m.buf += m.caps.bel.empty() ? std::string("\a") : m.caps.bel;
+  m.Flush();
+}
+
+}  // namespace tagger

@@ -1,0 +1,105 @@
+#include "terminal/term_caps.hpp"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstring>
+
+namespace tagger {
+namespace {
+
+// Padding ("$<2>", "$<5*/>") is for terminals that cannot keep up without
+// flow control; every terminal this program runs on has it, and the pad
+// characters would only cost bytes.
+std::string Unpad(const char* s) {
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string Str(const char* name) {
+  const char* s = tigetstr(name);
+  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
+  return Unpad(s);
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+int Num(const char* name) {
+  int n = tigetnum(name);
+  return n > 0 ? n : 0;
+}
+
+}  // namespace
+
+TermCaps LoadTermCaps(bool onlcr) {
+  TermCaps c;
+  c.cup = Str("cup");
+  c.hpa = Str("hpa");
+  c.vpa = Str("vpa");
+  c.cuf = Str("cuf");
+  c.cub = Str("cub");
+  c.cuu = Str("cuu");
+  c.cud = Str("cud");
+  c.cuf1 = Str("cuf1");
+  c.cub1 = Str("cub1");
+  c.cuu1 = Str("cuu1");
+  c.cud1 = Str("cud1");
+  if (onlcr && c.cud1 == "\n") c.cud1.clear();
+  c.cr = Str("cr");
+  c.home = Str("home");
+  c.clear = Str("clear");
+  c.el = Str("el");
+  c.ed = Str("ed");
+  c.ech = Str("ech");
+  c.sgr0 = Str("sgr0");
+  c.bold = Str("bold");
+  c.rev = Str("rev");
+  c.smul = Str("smul");
+  c.setaf = Str("setaf");
+  c.setab = Str("setab");
+  c.setf = Str("setf");
+  c.setb = Str("setb");
+  c.op = Str("op");
+  c.smacs = Str("smacs");
+  c.rmacs = Str("rmacs");
+  c.enacs = Str("enacs");
+  c.civis = Str("civis");
+  c.cnorm = Str("cnorm");
+  c.bel = Str("bel");
+  // acsc lists pairs: the VT100 letter, then what this terminal wants for it.
+  std::string acsc = Str("acsc");
+  if (!c.smacs.empty()) {
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+      auto letter = static_cast<unsigned char>(acsc[i]);
+      auto sent = static_cast<unsigned char>(acsc[i + 1]);
+      // Only printable characters: nothing sent for a cell may control the terminal.
+      if (letter < 128 && sent >= 0x20 && sent < 0x7f) c.acs[letter] = static_cast<char>(sent);
+    }
+  }
+  c.bce = Flag("bce");
+  c.msgr = Flag("msgr");
+  c.am = Flag("am");
+  c.xenl = Flag("xenl");
+  c.u8 = Num("U8") > 0;
+  c.colors = Num("colors");
+  c.pairs = Num("pairs");
+  return c;
+}
+
+std::string Expand(const std::string& cap, int p1, int p2) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), p1, p2);
+  return s ? Unpad(s) : std::string();
+}
+
+}  // namespace tagger

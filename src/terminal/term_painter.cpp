@@ -1,0 +1,507 @@
+#include "terminal/term_painter.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "terminal/cp437.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr int kRows = Screen::kRows;
+constexpr int kCols = Screen::kCols;
+
+// How far ahead on a row rewriting unchanged cells may beat a cursor motion.
+constexpr int kMaxBridge = 8;
+
+// What ncurses shows for a line-drawing letter on a terminal that lacks it.
+char AcsFallback(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case '+':
+      return '>';
+    case ',':
+      return '<';
+    case '-':
+      return '^';
+    case '.':
+      return 'v';
+    case 'a':
+      return ':';
+    case '0':
+    case 'h':
+      return '#';
+    default:
+      return '+';  // corners, tees and crossings
+  }
+}
+
+// The VT100 line-drawing letter of a single-line box character, or 0.
+char UnicodeLineLetter(char32_t c) {
+  switch (c) {
+    case U'─':
+      return 'q';
+    case U'│':
+      return 'x';
+    case U'┌':
+      return 'l';
+    case U'┐':
+      return 'k';
+    case U'└':
+      return 'm';
+    case U'┘':
+      return 'j';
+    case U'├':
+      return 't';
+    case U'┤':
+      return 'u';
+    case U'┬':
+      return 'w';
+    case U'┴':
+      return 'v';
+    case U'┼':
+      return 'n';
+    default:
+      return 0;
+  }
+}
+
+// The parameters of an "ESC [ params m" sequence, or "" when it is not one.
+std::string_view SgrParams(std::string_view s) {
+  if (s.size() < 4 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return {};
+  std::string_view p = s.substr(2, s.size() - 3);
+  for (char ch : p)
+    if ((ch < '0' || ch > '9') && ch != ';') return {};
+  return p;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  out.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Keeps the candidate when it is shorter than the best so far ("" marks one
+// that is not possible).
+void Keep(std::string& best, bool& found, std::string candidate) {
+  if (candidate.empty()) return;
+  if (!found || candidate.size() < best.size()) {
+    best = std::move(candidate);
+    found = true;
+  }
+}
+
+// Keeps the shortest relative move of `d` steps along one axis (forward when
+// positive): single steps repeated while few, or one counted step.
+void KeepStep(std::string& best, bool& found, int d, const std::string& fwd1,
+              const std::string& fwd, const std::string& back1, const std::string& back) {
+  if (d == 0) return;
+  int n = d > 0 ? d : -d;
+  const std::string& one = d > 0 ? fwd1 : back1;
+  if (!one.empty() && n <= kMaxBridge) Keep(best, found, Repeat(one, n));
+  Keep(best, found, Expand(d > 0 ? fwd : back, n));
+}
+
+}  // namespace
+
+TermPainter::TermPainter(TermCaps caps, ColorMode mode, const std::array<TermGlyph, 256>& glyphs)
+    : caps_(std::move(caps)), mode_(mode), glyphs_(glyphs) {
+  for (int c = 0; c < 16; ++c) {
+    // setf/setb number colours as the PC does; swapping 1/4 and 3/6 turns
+    // ANSI order into that (and back).
+    static constexpr int kSwap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int pc = (c & 8) | kSwap[c & 7];
+    fg_str_[c] = caps_.setaf.empty() ? Expand(caps_.setf, pc) : Expand(caps_.setaf, c);
+    if (c < 8) bg_str_[c] = caps_.setab.empty() ? Expand(caps_.setb, pc) : Expand(caps_.setab, c);
+  }
+  for (auto& row : shown_) row.fill(Look{kUnknown});
+  lines_in_acs_ = !caps_.smacs.empty() && !caps_.rmacs.empty() && !caps_.u8;
+}
+
+TermPainter::Look TermPainter::LookOf(const Cell& cell) const {
+  const TermGlyph& g = glyphs_[cell.ch];
+  Look l;
+  if (g.kind == TermGlyph::Kind::kAcs) {
+    char letter = static_cast<char>(g.ch);
+    if (!caps_.smacs.empty() && caps_.acs[static_cast<unsigned char>(letter)] != 0)
+      l.ch = kAcsFlag | static_cast<unsigned char>(letter);
+    else
+      l.ch = static_cast<unsigned char>(AcsFallback(letter));
+  } else {
+    l.ch = g.ch;
+  }
+  CellStyle st = StyleFor(cell.fg, cell.bg, mode_);
+  if (mode_ != ColorMode::kMono) {
+    l.fg = static_cast<std::uint8_t>(st.fg);
+    l.bg = static_cast<std::uint8_t>(st.bg);
+  }
+  l.attrs = static_cast<std::uint8_t>((st.bold ? kBold : 0) | (st.reverse ? kReverse : 0) |
+                                      (st.underline ? kUnderline : 0));
+  if (Blank(l)) {
+    // Neither the foreground nor bold shows on a blank.
+    l.fg = 0;
+    l.attrs &= static_cast<std::uint8_t>(~kBold);
+  }
+  return l;
+}
+
+TermPainter::Look TermPainter::BorderLook(int border) const {
+  return LookOf(
+      Cell{' ', static_cast<std::uint8_t>(border & 7), static_cast<std::uint8_t>(border & 7)});
+}
+
+bool TermPainter::CanErase(const Look& blank) const {
+  if (blank.attrs & (kReverse | kUnderline)) return false;  // erased cells have none
+  if (mode_ == ColorMode::kMono) return true;               // a plain blank is what erasing leaves
+  return caps_.bce;
+}
+
+void TermPainter::Forget() {
+  valid_ = false;
+  pen_.known = false;
+  cur_r_ = cur_c_ = -1;
+  border_shown_ = Look{kUnknown};
+}
+
+void TermPainter::Sgr0(std::string& out) {
+  out += caps_.sgr0;
+  int acs = pen_.acs == 0 ? 0 : -1;  // sgr0 may or may not end the alternate set
+  pen_ = Pen{};
+  pen_.known = true;
+  pen_.acs = acs;
+}
+
+void TermPainter::SetColors(int fg, int bg, std::string& out) {
+  bool f = fg != pen_.fg, b = bg != pen_.bg;
+  if (!f && !b) return;
+  const std::string* fs = f ? &fg_str_[fg & 15] : nullptr;
+  const std::string* bs = b ? &bg_str_[bg & 7] : nullptr;
+  std::string_view fp = fs ? SgrParams(*fs) : std::string_view();
+  std::string_view bp = bs ? SgrParams(*bs) : std::string_view();
+  if (fs && bs && !fp.empty() && !bp.empty()) {
+    // Both halves in one sequence.
+    out += "\x1b[";
+    out += fp;
+    out += ';';
+    out += bp;
+    out += 'm';
+  } else {
+    if (fs) out += *fs;
+    if (bs) out += *bs;
+  }
+  pen_.fg = fg;
+  pen_.bg = bg;
+}
+
+void TermPainter::SetPen(const Look& look, std::string& out) {
+  bool blank = Blank(look);
+  std::uint8_t matters = blank ? (kReverse | kUnderline) : (kBold | kReverse | kUnderline);
+  if (!pen_.known || (pen_.attrs & ~look.attrs & matters)) Sgr0(out);
+  if ((look.attrs & kBold) && !(pen_.attrs & kBold)) out += caps_.bold;
+  if ((look.attrs & kReverse) && !(pen_.attrs & kReverse)) out += caps_.rev;
+  if ((look.attrs & kUnderline) && !(pen_.attrs & kUnderline)) out += caps_.smul;
+  pen_.attrs |= look.attrs;
+  if (mode_ != ColorMode::kMono) SetColors(blank && pen_.fg >= 0 ? pen_.fg : look.fg, look.bg, out);
+}
+
+void TermPainter::Charset(bool acs, std::string& out) {
+  if (acs && pen_.acs != 1) {
+    if (!acs_enabled_) {
+      out += caps_.enacs;
+      acs_enabled_ = true;
+    }
+    out += caps_.smacs;
+    pen_.acs = 1;
+  } else if (!acs && pen_.acs != 0) {
+    out += caps_.rmacs;
+    pen_.acs = 0;
+  }
+}
+
+char TermPainter::LineLetter(const Look& look) const {
+  if (!lines_in_acs_ || (look.ch & kAcsFlag)) return 0;
+  char letter = UnicodeLineLetter(static_cast<char32_t>(look.ch));
+  return letter && caps_.acs[static_cast<unsigned char>(letter)] == letter ? letter : '\0';
+}
+
+void TermPainter::AppendGlyph(const Look& look, std::string& out) const {
+  if ((look.ch & kAcsFlag) && look.ch != kUnknown)
+    out += caps_.acs[look.ch & 0x7f];
+  else
+    AppendUtf8(out, static_cast<char32_t>(look.ch));
+}
+
+void TermPainter::Advance(int n) {
+  if (cur_c_ < 0) return;
+  cur_c_ += n;
+  // At the last column the cursor waits to wrap; where it is then differs
+  // between terminals.
+  if (cur_c_ >= cols_) cur_r_ = cur_c_ = -1;
+}
+
+void TermPainter::PutCell(const std::array<Look, kCols>& row, int i, std::string& out) {
+  const Look& look = row[i];
+  SetPen(look, out);
+  if (char letter = LineLetter(look)) {
+    // A line character of a UTF-8 screen costs three bytes; in the alternate
+    // set one, once the switch there and back (about six) has paid off.
+    bool acs = pen_.acs == 1;
+    if (!acs) {
+      int run = 0;
+      while (i + run < kCols && run < 4 && LineLetter(row[i + run])) ++run;
+      acs = run >= 4;
+    }
+    if (acs) {
+      Charset(true, out);
+      out += caps_.acs[static_cast<unsigned char>(letter)];
+      Advance(1);
+      return;
+    }
+  }
+  Charset((look.ch & kAcsFlag) && look.ch != kUnknown, out);
+  AppendGlyph(look, out);
+  Advance(1);
+}
+
+std::size_t TermPainter::CostOfCells(const std::array<Look, kCols>& want, int from, int to) {
+  Pen pen = pen_;
+  int r = cur_r_, c = cur_c_;
+  bool enabled = acs_enabled_;
+  std::string scratch;
+  for (int i = from; i < to; ++i) PutCell(want, i, scratch);
+  pen_ = pen;
+  cur_r_ = r;
+  cur_c_ = c;
+  acs_enabled_ = enabled;
+  return scratch.size();
+}
+
+std::size_t TermPainter::CostOfPen(const Look& look) {
+  Pen pen = pen_;
+  bool enabled = acs_enabled_;
+  std::string scratch;
+  SetPen(look, scratch);
+  pen_ = pen;
+  acs_enabled_ = enabled;
+  return scratch.size();
+}
+
+std::string TermPainter::Motion(int r, int c) const {
+  if (r == cur_r_ && c == cur_c_) return {};
+  std::string best = Expand(caps_.cup, r, c);
+  bool found = !best.empty();
+  if (r == 0 && c == 0) Keep(best, found, caps_.home);
+  if (cur_r_ < 0 || cur_c_ < 0) return best;
+
+  std::string v;
+  bool v_found = r == cur_r_;
+  KeepStep(v, v_found, r - cur_r_, caps_.cud1, caps_.cud, caps_.cuu1, caps_.cuu);
+  if (r != cur_r_) Keep(v, v_found, Expand(caps_.vpa, r));
+
+  std::string h;
+  bool h_found = c == cur_c_;
+  KeepStep(h, h_found, c - cur_c_, caps_.cuf1, caps_.cuf, caps_.cub1, caps_.cub);
+  if (c != cur_c_) {
+    Keep(h, h_found, Expand(caps_.hpa, c));
+    if (!caps_.cr.empty()) {
+      if (c == 0) {
+        Keep(h, h_found, caps_.cr);
+      } else {
+        std::string right = Expand(caps_.cuf, c);
+        if (!right.empty()) Keep(h, h_found, caps_.cr + right);
+      }
+    }
+  }
+  if (v_found && h_found && (!found || v.size() + h.size() < best.size())) best = v + h;
+  return best;
+}
+
+void TermPainter::MoveTo(int r, int c, std::string& out) {
+  std::string m = Motion(r, c);
+  if (m.empty()) return;
+  // Some terminals move badly with attributes on.
+  if (!caps_.msgr && pen_.attrs) Sgr0(out);
+  out += m;
+  cur_r_ = r;
+  cur_c_ = c;
+}
+
+void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::string& out) {
+  auto& shown = shown_[r];
+  int last = -1;
+  for (int c = 0; c < kCols; ++c)
+    if (want[c] != shown[c]) last = c;
+  // A terminal that scrolls when its last cell is written never gets that cell.
+  int end = last + 1;
+  if (caps_.am && !caps_.xenl && r == rows_ - 1 && cols_ == kCols) end = std::min(end, kCols - 1);
+  int c = 0;
+  while (c < end) {
+    if (want[c] == shown[c]) {
+      ++c;
+      continue;
+    }
+    // To c: by a motion, or by sending the unchanged cells before it again.
+    if (cur_r_ == r && cur_c_ >= 0 && cur_c_ < c && c - cur_c_ <= kMaxBridge &&
+        CostOfCells(want, cur_c_, c) <= Motion(r, c).size()) {
+      for (int i = cur_c_; i < c; ++i) PutCell(want, i, out);
+    } else {
+      MoveTo(r, c, out);
+    }
+    const Look& look = want[c];
+    int run = 1;
+    while (c + run < kCols && want[c + run] == look) ++run;
+    int needed = std::min(c + run, end) - c;  // the run up to the last change
+    int done = 0;
+    // Only a run of blanks that erasing can paint has a cheaper way than writing.
+    if (needed >= 2 && Blank(look) && CanErase(look)) {
+      std::size_t write = CostOfCells(want, c, c + needed);
+      std::size_t pen = CostOfPen(look);
+      // Erasing to the end of the line reaches into the border area.
+      if (c + run == kCols && !caps_.el.empty() && (cols_ == kCols || border_want_ == look) &&
+          pen + caps_.el.size() < write) {
+        SetPen(look, out);
+        out += caps_.el;
+        done = kCols - c;
+      } else if (std::string ech = Expand(caps_.ech, needed);
+                 !ech.empty() && pen + ech.size() + 4 < write) {
+        // The cursor stays; the next motion is counted as about 4 bytes.
+        SetPen(look, out);
+        out += ech;
+        done = needed;
+      }
+    }
+    if (done > 0) {
+      for (int i = c; i < c + done; ++i) shown[i] = look;
+      c += done;
+    } else {
+      PutCell(want, c, out);
+      shown[c] = look;
+      ++c;
+    }
+  }
+}
+
+void TermPainter::PaintBorder(const Look& look, std::string& out) {
+  int top = std::min(rows_, kRows);
+  bool erase = CanErase(look) && !caps_.el.empty();
+  auto fill = [&](int r, int from) {
+    MoveTo(r, from, out);
+    SetPen(look, out);
+    Charset(false, out);
+    if (erase) {
+      out += caps_.el;
+      return;
+    }
+    int n = cols_ - from;
+    if (caps_.am && !caps_.xenl && r == rows_ - 1) --n;
+    out.append(static_cast<std::size_t>(n), ' ');
+    Advance(n);
+  };
+  if (cols_ > kCols)
+    for (int r = 0; r < top; ++r) fill(r, kCols);
+  if (rows_ > kRows) {
+    if (erase && !caps_.ed.empty()) {
+      MoveTo(kRows, 0, out);
+      SetPen(look, out);
+      out += caps_.ed;
+    } else {
+      for (int r = kRows; r < rows_; ++r) fill(r, 0);
+    }
+  }
+  border_shown_ = look;
+}
+
+void TermPainter::Redraw(std::string& out) {
+  // Clear to the blank most cells have, when erasing can paint it.
+  int counts[16 * 8] = {};
+  Look best{kUnknown};
+  int most = 0;
+  for (const auto& row : want_)
+    for (const Look& l : row) {
+      if (!Blank(l) || !CanErase(l)) continue;
+      int& n = counts[(l.bg & 15) * 8 + (l.attrs & 7)];
+      if (++n > most) {
+        most = n;
+        best = l;
+      }
+    }
+  if (best.ch != kUnknown && !caps_.clear.empty()) {
+    SetPen(best, out);
+    out += caps_.clear;
+    for (auto& row : shown_) row.fill(best);
+    border_shown_ = best;
+  } else {
+    Sgr0(out);
+    out += caps_.clear;
+    for (auto& row : shown_) row.fill(Look{kUnknown});
+    border_shown_ = Look{kUnknown};
+  }
+  cur_r_ = cur_c_ = 0;
+}
+
+void TermPainter::Paint(const Screen& screen, int rows, int cols, std::string& out) {
+  if (rows != rows_ || cols != cols_) {
+    Forget();
+    rows_ = rows;
+    cols_ = cols;
+  }
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& cell = screen.At(r + 1, c + 1);
+      if (looks_ready_ && cell == cells_[r][c]) continue;
+      cells_[r][c] = cell;
+      want_[r][c] = LookOf(cell);
+    }
+  looks_ready_ = true;
+  border_want_ = BorderLook(screen.BorderColor());
+  bool visible = screen.CursorVisible();
+  // A cursor about to be hidden goes before the drawing, so it is not seen moving.
+  if (!visible && cursor_visible_ != 0) {
+    out += caps_.civis;
+    cursor_visible_ = 0;
+  }
+  if (!valid_) {
+    Redraw(out);
+    valid_ = true;
+  }
+  for (int r = 0; r < kRows; ++r) PaintRow(r, want_[r], out);
+  if ((rows_ > kRows || cols_ > kCols) && border_shown_ != border_want_)
+    PaintBorder(border_want_, out);
+  if (visible) {
+    MoveTo(std::clamp(screen.CursorRow(), 1, kRows) - 1,
+           std::clamp(screen.CursorCol(), 1, kCols) - 1, out);
+    if (cursor_visible_ != 1) out += caps_.cnorm;
+    cursor_visible_ = 1;
+  }
+}
+
+void TermPainter::PaintNotice(std::string_view ascii, int cols, std::string& out) {
+  Sgr0(out);
+  if (pen_.acs != 0) {
+    out += caps_.rmacs;
+    pen_.acs = 0;
+  }
+  out += caps_.clear;
+  out += ascii.substr(0, static_cast<std::size_t>(std::max(cols, 0)));
+  if (cursor_visible_ != 0) out += caps_.civis;
+  cursor_visible_ = 0;
+  Forget();
+}
+
+void TermPainter::Leave(std::string& out) {
+  if (pen_.acs != 0) out += caps_.rmacs;
+  if (!pen_.known || pen_.attrs || pen_.fg >= 0 || pen_.bg >= 0) {
+    out += caps_.sgr0;
+    if (mode_ != ColorMode::kMono) out += caps_.op;
+  }
+  if (cursor_visible_ != 1) out += caps_.cnorm;
+  pen_ = Pen{};
+  pen_.known = true;
+  cursor_visible_ = 1;
+}
+
+}  // namespace tagger

@@ -1,0 +1,226 @@
+// What the output layer sends for a change of the screen: only the change, in
+// the fewest bytes the terminal's capabilities allow. (That the bytes draw the
+// right screen on real terminal types is the replay test's part.)
+#include "terminal/term_painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace tagger {
+namespace {
+
+// The capabilities of xterm-256color that the painter uses.
+TermCaps Xterm() {
+  TermCaps c;
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.hpa = "\x1b[%i%p1%dG";
+  c.vpa = "\x1b[%i%p1%dd";
+  c.cuf = "\x1b[%p1%dC";
+  c.cub = "\x1b[%p1%dD";
+  c.cuu = "\x1b[%p1%dA";
+  c.cud = "\x1b[%p1%dB";
+  c.cuf1 = "\x1b[C";
+  c.cub1 = "\b";
+  c.cuu1 = "\x1b[A";
+  c.cud1 = "\n";
+  c.cr = "\r";
+  c.home = "\x1b[H";
+  c.clear = "\x1b[H\x1b[2J";
+  c.el = "\x1b[K";
+  c.ed = "\x1b[J";
+  c.ech = "\x1b[%p1%dX";
+  c.sgr0 = "\x1b(B\x1b[m";
+  c.bold = "\x1b[1m";
+  c.rev = "\x1b[7m";
+  c.smul = "\x1b[4m";
+  c.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  c.setab = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  c.op = "\x1b[39;49m";
+  c.smacs = "\x1b(0";
+  c.rmacs = "\x1b(B";
+  c.civis = "\x1b[?25l";
+  c.cnorm = "\x1b[?12l\x1b[?25h";
+  for (char l : std::string("jklmnqtuvwx")) c.acs[static_cast<unsigned char>(l)] = l;
+  c.bce = c.msgr = c.am = c.xenl = true;
+  c.colors = 256;
+  c.pairs = 65536;
+  return c;
+}
+
+// A VT220: no colours.
+TermCaps Vt220() {
+  TermCaps c = Xterm();
+  c.setaf = c.setab = c.op = c.hpa = c.vpa = "";
+  c.sgr0 = "\x1b[m";
+  c.colors = c.pairs = 0;
+  c.bce = false;
+  return c;
+}
+
+std::array<TermGlyph, 256> Utf8Glyphs() {
+  std::array<TermGlyph, 256> g{};
+  for (int b = 0; b < 256; ++b) g[b] = CellGlyph(static_cast<std::uint8_t>(b), true);
+  return g;
+}
+
+struct Rig {
+  explicit Rig(TermCaps caps, ColorMode mode = ColorMode::kColor16)
+      : painter(std::move(caps), mode, Utf8Glyphs()) {}
+  std::string Paint(int rows = 25, int cols = 80) {
+    std::string out;
+    painter.Paint(screen, rows, cols, out);
+    return out;
+  }
+  TermPainter painter;
+  Screen screen;
+};
+
+// The start of each case: a blue screen with one white line of text at the
+// top, the cursor hidden, painted once (it leaves the cursor at row 1, column
+// 11 and white on blue in force).
+void BlueScreen(Screen& s) {
+  s.HideCursor();
+  s.Color(15, 1);
+  s.Cls();
+  s.Put(1, 1, "0123456789");
+}
+
+// The change that writes the cell after the text in other colours.
+std::function<void(Screen&)> NextCellIn(int fg, int bg) {
+  return [=](Screen& s) {
+    s.Color(fg, bg);
+    s.Put(1, 11, "A");
+  };
+}
+
+TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
+  const struct {
+    const char* what;
+    std::function<void(Screen&)> change;
+    std::string want;
+  } cases[] = {
+      {"nothing changed", [](Screen&) {}, ""},
+      {"a cell written again as it was", [](Screen& s) { s.Put(1, 5, "4"); }, ""},
+      {"the next cell, in the colours in force", [](Screen& s) { s.Put(1, 11, "A"); }, "A"},
+      {"two cells on, the unchanged ones sent again rather than moved over",
+       [](Screen& s) { s.Put(1, 13, "A"); }, "  A"},
+      {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); }, "\x1b[19CA"},
+      {"one cell back: a backspace", [](Screen& s) { s.Put(1, 10, "A"); }, "\bA"},
+      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA"},
+      {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); }, "\n\rA"},
+      {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); }, "\x1b[20;50HA"},
+      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA"},
+      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA"},
+      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA"},
+      {"the row's text cleared: erase to the end of the line",
+       [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K"},
+      {"a run of single lines: the alternate character set",
+       [](Screen& s) { s.Print(1, 11, "────"); }, "\x1b(0qqqq"},
+      {"a lone line: its UTF-8 glyph", [](Screen& s) { s.Print(1, 11, "│"); }, "\xe2\x94\x82"},
+      {"the cursor shown at the end of the change",
+       [](Screen& s) {
+         s.Put(1, 11, "A");
+         s.Locate(1, 12);
+         s.ShowCursor();
+       },
+       "A\x1b[?12l\x1b[?25h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(Xterm());
+    BlueScreen(rig.screen);
+    EXPECT_FALSE(rig.Paint().empty());
+    c.change(rig.screen);
+    EXPECT_EQ(rig.Paint(), c.want);
+  }
+}
+
+// Typing into a field: the letter alone, as the cursor moves on with it.
+TEST(TermPainter, AKeystrokeAtTheCursorIsOneByte) {
+  Rig rig(Xterm());
+  BlueScreen(rig.screen);
+  rig.screen.Color(0, 7);
+  rig.screen.Put(5, 30, "__________");
+  rig.screen.Locate(5, 30);
+  rig.screen.ShowCursor();
+  rig.Paint();
+  for (int i = 0; i < 5; ++i) {
+    rig.screen.Put(5, 30 + i, std::string(1, static_cast<char>('A' + i)));
+    rig.screen.Locate(5, 31 + i);
+    EXPECT_EQ(rig.Paint(), std::string(1, static_cast<char>('A' + i)));
+  }
+}
+
+// Ranges of blanks: erased where the blank is what erasing leaves, written
+// where it is not (a monochrome terminal's reverse video).
+TEST(TermPainter, BlanksAreErasedOnlyWhereErasingGivesTheirLook) {
+  Rig colour(Xterm());
+  BlueScreen(colour.screen);
+  colour.screen.Put(3, 1, std::string(80, 'x'));
+  colour.Paint();
+  colour.screen.Put(3, 1, std::string(30, ' '));
+  EXPECT_EQ(colour.Paint(), "\x1b[3;1H\x1b[30X");
+
+  Rig mono(Vt220(), ColorMode::kMono);
+  mono.screen.HideCursor();
+  mono.screen.Color(0, 7);  // reverse video
+  mono.screen.Put(3, 1, std::string(80, 'x'));
+  mono.Paint();
+  mono.screen.Put(3, 1, std::string(30, ' '));
+  EXPECT_EQ(mono.Paint(), "\x1b[3;1H" + std::string(30, ' '));
+  // Plain blanks on a monochrome terminal: reverse off (which only sgr0 does), then erased.
+  mono.screen.Color(7, 0);
+  mono.screen.Put(3, 31, std::string(50, ' '));
+  EXPECT_EQ(mono.Paint(), "\x1b[m\x1b[K");
+}
+
+// Monochrome attributes: turning one off takes sgr0, and what stays on is
+// sent again after it.
+TEST(TermPainter, AnAttributeTurnedOffKeepsTheOthers) {
+  Rig rig(Vt220(), ColorMode::kMono);
+  rig.screen.HideCursor();
+  rig.screen.Color(15, 7);  // bold and reverse
+  rig.screen.Put(1, 1, "A");
+  rig.Paint();
+  rig.screen.Color(15, 0);  // bold only
+  rig.screen.Put(1, 2, "B");
+  EXPECT_EQ(rig.Paint(), "\x1b[m\x1b[1mB");
+  rig.screen.Put(1, 3, "C");
+  EXPECT_EQ(rig.Paint(), "C");
+}
+
+// Around a larger terminal: the border colour is painted once, and a change
+// of it repaints the border alone (erased to the end of each line and of the
+// screen), not the screen.
+TEST(TermPainter, TheBorderIsPaintedOnlyWhenItChanges) {
+  Rig rig(Xterm());
+  BlueScreen(rig.screen);
+  rig.Paint(30, 100);
+  EXPECT_EQ(rig.Paint(30, 100), "");
+  rig.screen.Border(2);
+  std::string border = rig.Paint(30, 100);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = border.find("\x1b[K", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 25u);
+  EXPECT_TRUE(border.ends_with("\x1b[J")) << border;  // the rows below the screen
+  EXPECT_EQ(border.find("0123"), std::string::npos);
+  EXPECT_EQ(rig.Paint(30, 100), "");
+}
+
+// After the terminal's contents are forgotten (a resize), everything is drawn
+// again from a cleared screen; leaving puts plain attributes and the cursor back.
+TEST(TermPainter, ForgetRedrawsAndLeaveRestores) {
+  Rig rig(Xterm());
+  BlueScreen(rig.screen);
+  std::string first = rig.Paint();
+  rig.painter.Forget();
+  EXPECT_EQ("\x1b[?25l" + rig.Paint(), first);  // the cursor stays hidden
+  std::string out;
+  rig.painter.Leave(out);
+  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h");
+}
+
+}  // namespace
+}  // namespace tagger
