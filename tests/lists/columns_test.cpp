@@ -18,8 +18,7 @@ TEST(ListColumns, TheFormsCaptionsNumberedWhereTheyRepeat) {
   const std::pair<const char*, Names> kinds[] = {
       {"personal", {"Name", "Address 1", "Address 2", "City", "State", "Zip"}},
       {"business", {"Company", "Attention", "Address 1", "Address 2", "City", "State", "Zip"}},
-      {"freestyle",
-       {"Freestyle 1", "Freestyle 2", "Freestyle 3", "Freestyle 4", "Freestyle 5"}},
+      {"freestyle", {"Freestyle 1", "Freestyle 2", "Freestyle 3", "Freestyle 4", "Freestyle 5"}},
       {"software",
        {"Program", "Version", "Serial Num", "Disk Title", "Disk Num", "Disk Total", "Company"}},
       {"video", {"Title 1", "Title 2", "Length", "Rated", "Comment"}},

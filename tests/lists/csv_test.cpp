@@ -39,8 +39,9 @@ TEST(CsvReader, Table) {
        {{1, {"onetwo", "x"}, {{0, "a line break inside the field"}}}, {3, {"next"}}}},
       {"quoted field never closed",
        "a,\"open\nmore",
-       {{1, {"a", "openmore"}, {{1, "a line break inside the field"},
-                                {1, "a quoted field is not closed"}}}}},
+       {{1,
+         {"a", "openmore"},
+         {{1, "a line break inside the field"}, {1, "a quoted field is not closed"}}}}},
       {"text after the closing quote",
        "\"a\"b,c\n",
        {{1, {"a", "c"}, {{0, "text after the closing quote"}}}}},
@@ -61,12 +62,9 @@ TEST(CsvReader, Table) {
 
 TEST(CsvWriter, QuotesOnlyWhatMustBeAndReadsBack) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},
-      {"", ""},
-      {"a,b", "\"a,b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {" lead", "\" lead\""},
-      {"trail ", "\"trail \""},
+      {"plain", "plain"},     {"", ""},
+      {"a,b", "\"a,b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {" lead", "\" lead\""}, {"trail ", "\"trail \""},
       {"Café", "Café"},
   };
   for (const auto& [field, want] : cases) {
