@@ -44,7 +44,8 @@ inline CommandResult Import(const std::filesystem::path& dir, const std::vector<
                             const std::string& stdin_text = "") {
   return RunCommand(TAGGER_IMPORT, dir, args, stdin_text);
 }
-inline CommandResult Export(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+inline CommandResult Export(const std::filesystem::path& dir,
+                            const std::vector<std::string>& args) {
   return RunCommand(TAGGER_EXPORT, dir, args);
 }
 

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// tagger-import and tagger-export as a user runs them: a table of wrong usage,
+// faulty lists and files with the exact lines on standard error and the exit
+// status, the record files untouched after each; and what a good run leaves.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "labels/record.hpp"
+#include "lists/list_run.hpp"
+#include "support/case_name.hpp"
+#include "tagger_version.hpp"
+
+namespace tagger::testing {
+namespace {
+
+const std::string kAcme = RecordLine({"Acme", "", "", "", "Mesa", "AZ", "85201"}, 7);
+
+struct RefusedCase {
+  const char* name;
+  bool export_command;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> files;  // made in the directory first
+  int status;
+  std::string err;
+  std::string input = "";  // standard input
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kGoodList = "Company,City,State,Zip\r\nBeta Co,Troy,NY,12180\r\n";
+const std::string kImportHelp = " (see tagger-import --help)\n";
+const std::string kExportHelp = " (see tagger-export --help)\n";
+
+// clang-format off
+const RefusedCase kRefused[] = {
+    {"NoKind", false, {"a.csv"}, {}, 2, "tagger-import: no --kind given" + kImportHelp},
+    {"UnknownKind", false, {"--kind", "boat", "a.csv"}, {}, 2,
+     "tagger-import: unknown kind 'boat': use personal, business, freestyle, software or video" +
+     kImportHelp},
+    {"KindWithoutValue", false, {"--kind"}, {}, 2, "tagger-import: --kind needs a value" + kImportHelp},
+    {"NoFile", false, {"--kind=business"}, {}, 2, "tagger-import: no FILE given" + kImportHelp},
+    {"UnknownOption", false, {"--kind", "business", "--merge", "a.csv"}, {}, 2,
+     "tagger-import: unknown option '--merge'" + kImportHelp},
+    {"MissingList", false, {"--kind", "business", "gone.csv"}, {}, 1,
+     "tagger-import: gone.csv: No such file or directory\n"},
+    {"ADirectory", false, {"--kind", "business", "."}, {}, 1, "tagger-import: .: Is a directory\n"},
+    {"ADeviceIsNeverOpened", false, {"--kind", "business", "/dev/null"}, {}, 1,
+     "tagger-import: /dev/null: a device, not a file\n"},
+    {"OneBadListAddsNothingFromTheGoodOne", false,
+     {"--kind", "business", "--session", "good.csv", "bad.csv"},
+     {{"good.csv", kGoodList},
+      {"bad.csv", "Company,City,State,Zip\r\nGamma,Erie,PA,165011\r\nDelta,,P\"A,1\r\n"}}, 1,
+     "bad.csv:2: column 'Zip': 6 characters, the field holds 5\n"
+     "bad.csv:3: column 'State': a double quote, which a record cannot hold\n"
+     "bad.csv:3: column 'City': empty, and the form requires it\n"
+     "tagger-import: nothing added to BUSINESS.DB and BUSINESS.TMP\n"},
+    {"UnknownColumn", false, {"--kind", "business", "a.csv"},
+     {{"a.csv", "Company,Phone\r\nAcme,555\r\n"}}, 1,
+     "a.csv:1: unknown column 'Phone' (business columns: Company, Attention, Address 1, "
+     "Address 2, City, State, Zip)\n"
+     "tagger-import: nothing added to BUSINESS.DB\n"},
+    {"StandardInputByItsName", false, {"--kind", "business", "--no-header", "-"}, {}, 1,
+     "standard input:1: column 'City': empty, and the form requires it\n"
+     "standard input:1: column 'State': empty, and the form requires it\n"
+     "standard input:1: column 'Zip': empty, and the form requires it\n"
+     "tagger-import: nothing added to BUSINESS.DB\n", "Beta\n"},
+    {"SessionFileFailsMasterTakenBack", false, {"--kind", "business", "--session", "good.csv"},
+     {{"good.csv", kGoodList}, {"BUSINESS.TMP/", ""}}, 1,
+     "tagger-import: BUSINESS.TMP: a disk error; nothing added\n"},
+    {"ExportNoFile", true, {}, {}, 2, "tagger-export: no RECORDFILE given" + kExportHelp},
+    {"ExportTwoFiles", true, {"BUSINESS.DB", "VIDEO.DB"}, {}, 2,
+     "tagger-export: one RECORDFILE only" + kExportHelp},
+    {"ExportKindUnknownFromName", true, {"labels.txt"}, {}, 2,
+     "tagger-export: cannot tell the kind of 'labels.txt' from its name: give --kind" +
+     kExportHelp},
+    {"ExportMissing", true, {"VIDEO.DB"}, {}, 1,
+     "tagger-export: VIDEO.DB: not found, or not a regular file\n"},
+    {"ExportOverItsOwnRecordFile", true, {"BUSINESS.DB", "-o", "./BUSINESS.DB"}, {}, 2,
+     "tagger-export: './BUSINESS.DB' is the record file itself" + kExportHelp},
+    {"ExportIntoMissingDirectory", true, {"BUSINESS.DB", "-o", "no/list.csv"}, {}, 1,
+     "tagger-export: no/list.csv: No such file or directory\n"},
+    {"ExportUnknownOption", true, {"-x", "BUSINESS.DB"}, {}, 2,
+     "tagger-export: unknown option '-x'" + kExportHelp},
+    {"ExportOutWithoutValue", true, {"BUSINESS.DB", "-o"}, {}, 2,
+     "tagger-export: -o needs a value" + kExportHelp},
+};
+// clang-format on
+
+class Refused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, ExactLinesAndStatusAndTheFilesUntouched) {
+  const RefusedCase& c = GetParam();
+  TempDir dir("tagger-list");
+  dir.Write("BUSINESS.DB", kAcme);
+  for (const auto& [name, bytes] : c.files) {
+    if (name.ends_with("/"))
+      std::filesystem::create_directory(dir / name);
+    else
+      dir.Write(name, bytes);
+  }
+  const std::vector<std::string> before = dir.Names();
+  const CommandResult r = c.export_command ? Export(dir.path(), c.args) : Import(dir.path(), c.args, c.input);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.Read("BUSINESS.DB"), kAcme);
+  EXPECT_EQ(dir.Names(), before);  // no session file, no list, no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Refused, ::testing::ValuesIn(kRefused), ByCaseName);
+
+TEST(ListCommands, HelpAndVersion) {
+  TempDir dir("tagger-list");
+  for (const char* binary : {TAGGER_IMPORT, TAGGER_EXPORT}) {
+    const std::string program = std::filesystem::path(binary).filename().string();
+    for (const char* arg : {"--help", "-h"}) {
+      const CommandResult r = RunCommand(binary, dir.path(), {arg});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.out.starts_with("usage: " + program + " ")) << r.out;
+      EXPECT_NE(r.out.find("See " + program + "(1)."), std::string::npos);
+      EXPECT_EQ(r.err, "");
+    }
+    for (const char* arg : {"--version", "-V"}) {
+      const CommandResult r = RunCommand(binary, dir.path(), {arg});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, program + " (Pinewood Tag Composer) " + kVersion + "\n");
+    }
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// Records go after those already there, a torn last line ended first, as a
+// save adds them; one label is "label".
+TEST(ListCommands, ImportAddsAfterWhatIsThereAndEndsATornTail) {
+  TempDir dir("tagger-list");
+  dir.Write("BUSINESS.DB", kAcme + "\"Torn Co\",\"Ki");
+  const CommandResult r =
+      Import(dir.path(), {"--kind", "Business", "-"}, "Company,City,State,Zip\nBeta,Troy,NY,1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "tagger-import: 1 business label added to BUSINESS.DB\n");
+  EXPECT_EQ(dir.Read("BUSINESS.DB"),
+            kAcme + "\"Torn Co\",\"Ki\r\n" +
+                RecordLine({"Beta", "", "", "", "Troy", "NY", "1"}, 7));
+  EXPECT_FALSE(std::filesystem::exists(dir / "BUSINESS.TMP"));
+
+  // An empty list adds nothing and touches nothing.
+  const CommandResult none = Import(dir.path(), {"--kind", "video", "-"}, "Title 1\n");
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.err, "tagger-import: 0 video labels added to VIDEO.DB\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "VIDEO.DB"));
+}
+
+// What Print File would print from it: a torn or short last record has its
+// missing fields empty; bytes no list should hold come out as their glyphs.
+TEST(ListCommands, ExportReadsAsPrintFileReads) {
+  TempDir dir("tagger-list");
+  dir.Write("old-list", "\"Gr\x81\xe1 Gott\",\"\x1b[2J\",\"\",\"\",\"\"\r\n\"Tail\",\"Ki");
+  const CommandResult r = Export(dir.path(), {"--kind", "video", "old-list"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Title 1,Title 2,Length,Rated,Comment\r\n"
+            "Grüß Gott,←[2J,,,\r\n"
+            "Tail,Ki,,,\r\n");
+}
+
+}  // namespace
+}  // namespace tagger::testing
