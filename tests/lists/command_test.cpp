@@ -100,7 +100,8 @@ TEST_P(Refused, ExactLinesAndStatusAndTheFilesUntouched) {
       dir.Write(name, bytes);
   }
   const std::vector<std::string> before = dir.Names();
-  const CommandResult r = c.export_command ? Export(dir.path(), c.args) : Import(dir.path(), c.args, c.input);
+  const CommandResult r =
+      c.export_command ? Export(dir.path(), c.args) : Import(dir.path(), c.args, c.input);
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.out, "");
@@ -139,9 +140,8 @@ TEST(ListCommands, ImportAddsAfterWhatIsThereAndEndsATornTail) {
       Import(dir.path(), {"--kind", "Business", "-"}, "Company,City,State,Zip\nBeta,Troy,NY,1\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "tagger-import: 1 business label added to BUSINESS.DB\n");
-  EXPECT_EQ(dir.Read("BUSINESS.DB"),
-            kAcme + "\"Torn Co\",\"Ki\r\n" +
-                RecordLine({"Beta", "", "", "", "Troy", "NY", "1"}, 7));
+  EXPECT_EQ(dir.Read("BUSINESS.DB"), kAcme + "\"Torn Co\",\"Ki\r\n" +
+                                         RecordLine({"Beta", "", "", "", "Troy", "NY", "1"}, 7));
   EXPECT_FALSE(std::filesystem::exists(dir / "BUSINESS.TMP"));
 
   // An empty list adds nothing and touches nothing.
