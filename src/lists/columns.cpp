@@ -34,9 +34,10 @@ std::string_view Caption(const FormField& f) {
 long NextChar(std::string_view s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) return s[i++];
-  const int extra = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2
-                                              : b >= 0xF0 && b <= 0xF4 ? 3
-                                                                       : 0;
+  const int extra = b >= 0xC2 && b <= 0xDF   ? 1
+                    : b >= 0xE0 && b <= 0xEF ? 2
+                    : b >= 0xF0 && b <= 0xF4 ? 3
+                                             : 0;
   if (extra == 0 || i + extra >= s.size()) return -1;
   long c = b & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
@@ -58,20 +59,30 @@ std::string Hex(const char* format, long value) {
 
 // The code page 437 bytes of a UTF-8 field; a fault a kind into `faults`
 // (the first character of each kind is named).
-std::string ToRecordBytes(std::string_view text, std::vector<std::string>& faults,
-                          const std::string& column) {
-  std::string out;
+void ToRecordBytes(std::string_view text, std::string& out, std::vector<std::string>& faults,
+                   const std::string& name) {
+  out.clear();
   bool bad_utf8 = false, missing = false, control = false, quote = false;
   auto fault = [&](bool& seen, const std::string& what) {
-    if (!seen) faults.push_back(column + what);
+    if (!seen) faults.push_back("column '" + name + "': " + what);
     seen = true;
   };
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII but the double quote is the same byte in code page 437:
+    // copied a run at a time.
+    std::size_t plain = i;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"')
+      ++plain;
+    if (plain > i) {
+      out.append(text, i, plain - i);
+      i = plain;
+      continue;
+    }
     const std::size_t start = i;
     const long c = NextChar(text, i);
     if (c < 0) {
-      fault(bad_utf8, "byte " + Hex("0x%02X", static_cast<unsigned char>(text[i])) +
-                          " is not UTF-8");
+      fault(bad_utf8,
+            "byte " + Hex("0x%02X", static_cast<unsigned char>(text[i])) + " is not UTF-8");
       ++i;
       continue;
     }
@@ -88,13 +99,11 @@ std::string ToRecordBytes(std::string_view text, std::vector<std::string>& fault
     if (b < 0) {
       fault(missing, "'" + shown + "' is not in code page 437");
     } else if (b < 0x20 || b == 0x7F) {
-      fault(control, "'" + shown + "' is control code " + std::to_string(b) +
-                         " in code page 437");
+      fault(control, "'" + shown + "' is control code " + std::to_string(b) + " in code page 437");
     } else {
       out += static_cast<char>(b);
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -115,8 +124,9 @@ std::vector<std::string> ColumnNames(const KindInfo& kind) {
     const auto count = std::count_if(kind.form.begin(), kind.form.end(), same);
     std::string name(caption);
     if (count > 1)
-      name += " " + std::to_string(std::count_if(kind.form.begin(), kind.form.begin() +
-                                                     static_cast<long>(names.size()) + 1, same));
+      name += " " + std::to_string(std::count_if(
+                        kind.form.begin(), kind.form.begin() + static_cast<long>(names.size()) + 1,
+                        same));
     names.push_back(name);
   }
   return names;
@@ -163,13 +173,13 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
     const int field = columns.field_of[i];
     if (field < 0) continue;
     given[field] = !row.fields[i].empty();
-    const std::string column = "column '" + names[field] + "': ";
+    const auto column = [&] { return "column '" + names[field] + "': "; };
     for (const CsvFault& f : row.faults)
-      if (f.column == static_cast<int>(i)) faults.push_back(column + f.text);
-    out[field] = ToRecordBytes(row.fields[i], faults, column);
+      if (f.column == static_cast<int>(i)) faults.push_back(column() + f.text);
+    ToRecordBytes(row.fields[i], out[field], faults, names[field]);
     const int width = kind.form[field].width;
     if (static_cast<int>(out[field].size()) > width)
-      faults.push_back(column + std::to_string(out[field].size()) +
+      faults.push_back(column() + std::to_string(out[field].size()) +
                        " characters, the field holds " + std::to_string(width));
   }
   if (row.fields.size() > columns.field_of.size())
@@ -178,7 +188,8 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
   // The form's check: a required field left empty (absent from the row, or
   // an empty cell; a cell that held only refused characters was named above).
   for (int field : kind.required)
-    if (!given[field]) faults.push_back("column '" + names[field] + "': empty, and the form requires it");
+    if (!given[field])
+      faults.push_back("column '" + names[field] + "': empty, and the form requires it");
   return faults.size() == before;
 }
 

@@ -22,8 +22,8 @@ int UsageError(std::string_view program, std::string_view message) {
 }
 
 int PrintVersion(std::string_view program) {
-  std::printf("%.*s (Pinewood Tag Composer) %s\n", static_cast<int>(program.size()),
-              program.data(), kVersion);
+  std::printf("%.*s (Pinewood Tag Composer) %s\n", static_cast<int>(program.size()), program.data(),
+              kVersion);
   return 0;
 }
 

@@ -93,8 +93,8 @@ int Run(int argc, char** argv) {
   const std::string file_name = path.filename().string();
   const KindInfo* kind = kind_name.empty() ? KindOfFile(file_name) : KindNamed(kind_name);
   if (!kind && kind_name.empty())
-    return UsageError(kProgram, "cannot tell the kind of '" + file_name +
-                                    "' from its name: give --kind");
+    return UsageError(kProgram,
+                      "cannot tell the kind of '" + file_name + "' from its name: give --kind");
   if (!kind)
     return UsageError(kProgram, "unknown kind '" + kind_name +
                                     "': use personal, business, freestyle, software or video");
@@ -108,8 +108,7 @@ int Run(int argc, char** argv) {
       return UsageError(kProgram, "'" + out + "' is the record file itself");
     // Written under a temporary name beside it and renamed when whole.
     const std::filesystem::path o(out);
-    const std::string temp =
-        (o.parent_path() / ("." + o.filename().string() + ".XXXXXX")).string();
+    const std::string temp = (o.parent_path() / ("." + o.filename().string() + ".XXXXXX")).string();
     if (temp.size() >= sizeof g_temp) return Failed(out, std::strerror(ENAMETOOLONG));
     std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, RemoveTempAndStop);

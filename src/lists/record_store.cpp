@@ -48,8 +48,7 @@ struct RecordStore::Parts {
   }
 };
 
-RecordStore::RecordStore(const std::filesystem::path& dir)
-    : parts_(std::make_unique<Parts>(dir)) {}
+RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_unique<Parts>(dir)) {}
 
 RecordStore::~RecordStore() = default;
 
