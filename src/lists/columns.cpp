@@ -136,6 +136,7 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
                     std::vector<std::string>& faults) {
   ColumnMap map{{}, ColumnNames(kind)};
   const std::vector<std::string>& names = map.names;
+  const std::size_t before = faults.size();
   std::vector<bool> taken(names.size());
   for (const std::string& h : header) {
     const auto it = std::find_if(names.begin(), names.end(),
@@ -152,6 +153,12 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
     if (taken[field]) faults.push_back("column '" + *it + "' comes twice");
     taken[field] = true;
     map.field_of.push_back(field);
+  }
+  // Not one column known: most likely a first row of labels.
+  if (std::none_of(taken.begin(), taken.end(), [](bool t) { return t; })) {
+    faults.resize(before);
+    faults.push_back("the first row names no column of " + KindWord(kind) +
+                     " labels; a list without a header row needs --no-header");
   }
   return map;
 }

@@ -4,6 +4,12 @@
 // ends instead of asking a user to retry.
 #include "lists/record_store.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "base/unique_fd.hpp"
 #include "channels/channels.hpp"
 
 namespace tagger {
@@ -35,10 +41,24 @@ std::string Reason(int code) {
   }
 }
 
+// The directory's shared lock, waited for: a copy of the program deleting its
+// session files holds it exclusive for as long as that takes, and records
+// added meanwhile could go with them. (The channels take it again without
+// waiting, as the program does.)
+UniqueFd SharedLock(const std::filesystem::path& dir) {
+  UniqueFd lock(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (lock.valid())
+    while (::flock(lock.get(), LOCK_SH) != 0 && errno == EINTR) {
+    }
+  return lock;
+}
+
 }  // namespace
 
 struct RecordStore::Parts {
-  explicit Parts(const std::filesystem::path& dir) : ch(sink, PortTable{}, dir) {}
+  explicit Parts(const std::filesystem::path& dir)
+      : lock(SharedLock(dir)), ch(sink, PortTable{}, dir) {}
+  UniqueFd lock;
   FirstFailure sink;
   Channels ch;
   // The reason of the first failure, named by file; "" when none.

@@ -116,6 +116,10 @@ const ListCase kLists[] = {
      {"in.csv:1: unknown column 'Director' (video columns: Title 1, Title 2, Length, Rated, "
       "Comment)",
       "in.csv:1: column 'Title 1' comes twice"}},
+    {"FirstRowOfLabelsTakenForAHeader", "business", true,
+     "Acme,,,,Boulder,CO,80301\n", {},
+     {"in.csv:1: the first row names no column of business labels; a list without a header "
+      "row needs --no-header"}},
     {"EveryFaultOfEveryRow", "personal", true,
      "Name,City,State,Zip\nAl,Troy,NY,12180\nBo,,NYC,1\n\"Cy\"x,Erie,PA,16501\n", {},
      {"in.csv:3: column 'State': 3 characters, the field holds 2",

@@ -2,8 +2,13 @@
 // tagger-import and tagger-export as a user runs them: a table of wrong usage,
 // faulty lists and files with the exact lines on standard error and the exit
 // status, the record files untouched after each; and what a good run leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <map>
 
 #include "labels/record.hpp"
@@ -162,6 +167,47 @@ TEST(ListCommands, ExportReadsAsPrintFileReads) {
             "Title 1,Title 2,Length,Rated,Comment\r\n"
             "Grüß Gott,←[2J,,,\r\n"
             "Tail,Ki,,,\r\n");
+}
+
+// A copy of the program deleting its session files holds the directory's lock
+// exclusive: the import waits for it before it adds anything, so the records
+// it gives the session file are not deleted with it.
+TEST(ListCommands, ImportWaitsWhileTheSessionFilesAreDeleted) {
+  TempDir dir("tagger-list");
+  dir.Write("list.csv", kGoodList);
+  const int lock = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    if (::chdir(dir.path().c_str()) == 0)
+      ::execl(TAGGER_IMPORT, TAGGER_IMPORT, "--kind", "business", "--session", "list.csv",
+              static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Blocked on the lock: /proc/locks shows its request waiting ("->").
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("-> FLOCK") != std::string::npos &&
+          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+        waiting = true;
+    if (!waiting) ::usleep(5000);
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(std::filesystem::exists(dir / "BUSINESS.DB"));
+  ::flock(lock, LOCK_UN);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(lock);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string record = RecordLine({"Beta Co", "", "", "", "Troy", "NY", "12180"}, 7);
+  EXPECT_EQ(dir.Read("BUSINESS.DB"), record);
+  EXPECT_EQ(dir.Read("BUSINESS.TMP"), record);
 }
 
 }  // namespace
