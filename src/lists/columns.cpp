@@ -142,10 +142,9 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
     const auto it = std::find_if(names.begin(), names.end(),
                                  [&](const std::string& n) { return Folded(n) == Folded(h); });
     if (it == names.end()) {
-      std::string known;
-      for (const std::string& n : names) known += (known.empty() ? "" : ", ") + n;
-      faults.push_back("unknown column '" + h + "' (" + KindWord(kind) + " columns: " + known +
-                       ")");
+      std::string fault = "unknown column '" + h + "' (" + KindWord(kind) + " columns: ";
+      for (std::size_t n = 0; n < names.size(); ++n) fault.append(n ? ", " : "").append(names[n]);
+      faults.push_back(fault + ")");
       map.field_of.push_back(-1);
       continue;
     }
