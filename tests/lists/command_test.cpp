@@ -14,6 +14,7 @@
 #include "labels/record.hpp"
 #include "lists/list_run.hpp"
 #include "support/case_name.hpp"
+#include "support/small_disk.hpp"
 #include "tagger_version.hpp"
 
 namespace tagger::testing {
@@ -167,6 +168,34 @@ TEST(ListCommands, ExportReadsAsPrintFileReads) {
             "Title 1,Title 2,Length,Rated,Comment\r\n"
             "Grüß Gott,←[2J,,,\r\n"
             "Tail,Ki,,,\r\n");
+}
+
+// A list that does not fit, or a disk that takes nothing: not one of its
+// labels is added, and the file keeps what it had.
+TEST(ListCommands, ImportOnAFullOrReadOnlyDiskAddsNothing) {
+  std::string list = "Company,City,State,Zip\n";
+  for (int i = 0; i < 3000; ++i) list += "Company " + std::to_string(i) + ",Troy,NY,12180\n";
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "full");
+    TempDir dir("tagger-list");
+    std::filesystem::create_directory(dir / "disk");
+    SmallDisk disk(dir / "disk", 64 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << "no tmpfs of our own (needs root)";
+    const std::filesystem::path where = dir / "disk";
+    { std::ofstream(where / "BUSINESS.DB", std::ios::binary) << kAcme; }
+    if (read_only) {
+      ASSERT_TRUE(disk.ReadOnly(true));
+    }
+    const CommandResult r = Import(where, {"--kind", "business", "--session", "-"}, list);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, read_only ? "tagger-import: BUSINESS.DB: permission denied, or a read-only "
+                                 "disk; nothing added\n"
+                               : "tagger-import: BUSINESS.DB: the disk is full; nothing added\n");
+    std::ifstream in(where / "BUSINESS.DB", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kAcme);
+    EXPECT_FALSE(std::filesystem::exists(where / "BUSINESS.TMP"));
+    if (read_only) disk.ReadOnly(false);
+  }
 }
 
 // A copy of the program deleting its session files holds the directory's lock
