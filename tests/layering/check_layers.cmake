@@ -17,6 +17,9 @@ foreach(upper displays input errors labels review printfile shell)
   set(below_${upper} ${below_${previous}} ${previous})
   list(APPEND layers ${upper})
 endforeach()
+# The list commands stand on the labels layer, beside the layers above it.
+set(below_lists ${below_labels} labels)
+list(APPEND layers lists)
 
 if(NOT SRC)
   message(FATAL_ERROR "SRC (the src directory) is not set")

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The record files as the list commands reach them: through the program's own
+// channels, so records are appended as a save appends them (one whole write,
+// fsync'd, cut back when it fails, a torn last line ended first) and read as
+// Print File reads them, while the directory's shared lock keeps a running copy
+// of the program from deleting the session files meanwhile.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/kinds.hpp"
+
+namespace tagger {
+
+class RecordStore {
+ public:
+  // The record files of `dir`; holds the directory's shared lock while it lives.
+  explicit RecordStore(const std::filesystem::path& dir);
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Appends the record lines to the kind's master file and, with `session`,
+  // then to its session file; when the session file fails, the master's lines
+  // are taken back, so both files gain them or neither does. "" when done,
+  // else a sentence saying what failed and what the files hold now.
+  std::string Append(const KindInfo& kind, bool session, std::string_view lines);
+
+  // Reads every record of the named file of the directory, the kind's number
+  // of fields each, as Print File reads them (a short last record with its
+  // missing fields empty), and hands each to `each`. "" when done, else why not.
+  std::string Read(const KindInfo& kind, std::string_view name,
+                   const std::function<void(const Fields&)>& each);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tagger
