@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tagger {
@@ -61,6 +62,10 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.el = Str("el");
   c.ed = Str("ed");
   c.ech = Str("ech");
+  c.ich = Str("ich");
+  c.ich1 = Str("ich1");
+  c.smir = Str("smir");
+  c.rmir = Str("rmir");
   c.sgr0 = Str("sgr0");
   c.bold = Str("bold");
   c.rev = Str("rev");
@@ -90,10 +95,15 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.msgr = Flag("msgr");
   c.am = Flag("am");
   c.xenl = Flag("xenl");
-  c.u8 = Num("U8") > 0;
+  c.u8 = LinesIgnoreAcs(std::getenv("NCURSES_NO_UTF8_ACS"), tigetnum("U8"));
   c.colors = Num("colors");
   c.pairs = Num("pairs");
   return c;
+}
+
+bool LinesIgnoreAcs(const char* env, int u8) {
+  if (env) return std::strtol(env, nullptr, 10) != 0;  // not a number: 0
+  return u8 > 0;
 }
 
 std::string Expand(const std::string& cap, int p1, int p2) {

@@ -208,7 +208,8 @@ TEST_P(RefusedArgument, OneLineAndExitTwoWithTheTerminalUntouched) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedArgument, ::testing::Values(
-    Refused{"ShortOption",      {"-h"},                "-h"},
+    Refused{"SingleDashLong",   {"-help"},             "-help"},
+    Refused{"OtherShortOption", {"-x"},                "-x"},
     Refused{"FileName",         {"PERSONAL.DB"},       "PERSONAL.DB"},
     Refused{"EmptyArgument",    {""},                  ""},
     Refused{"OtherCase",        {"--HELP"},            "--HELP"},

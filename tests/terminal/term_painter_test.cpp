@@ -78,13 +78,14 @@ struct Rig {
 };
 
 // The start of each case: a blue screen with one white line of text at the
-// top, the cursor hidden, painted once (it leaves the cursor at row 1, column
-// 11 and white on blue in force).
+// top, the cursor hidden after the text, painted once (it leaves the cursor at
+// row 1, column 11 and white on blue in force).
 void BlueScreen(Screen& s) {
   s.HideCursor();
   s.Color(15, 1);
   s.Cls();
   s.Put(1, 1, "0123456789");
+  s.Locate(1, 11);
 }
 
 // The change that writes the cell after the text in other colours.
@@ -95,6 +96,7 @@ std::function<void(Screen&)> NextCellIn(int fg, int bg) {
   };
 }
 
+// Each change ends with the way back to the hidden cursor's place after the text.
 TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
   const struct {
     const char* what;
@@ -103,22 +105,25 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
   } cases[] = {
       {"nothing changed", [](Screen&) {}, ""},
       {"a cell written again as it was", [](Screen& s) { s.Put(1, 5, "4"); }, ""},
-      {"the next cell, in the colours in force", [](Screen& s) { s.Put(1, 11, "A"); }, "A"},
+      {"the next cell, in the colours in force", [](Screen& s) { s.Put(1, 11, "A"); }, "A\b"},
       {"two cells on, the unchanged ones sent again rather than moved over",
-       [](Screen& s) { s.Put(1, 13, "A"); }, "  A"},
-      {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); }, "\x1b[19CA"},
+       [](Screen& s) { s.Put(1, 13, "A"); }, "  A\b\b\b"},
+      {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); },
+       "\x1b[19CA\x1b[20D"},
       {"one cell back: a backspace", [](Screen& s) { s.Put(1, 10, "A"); }, "\bA"},
-      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA"},
-      {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); }, "\n\rA"},
-      {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); }, "\x1b[20;50HA"},
-      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA"},
-      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA"},
-      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA"},
+      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA\x1b[9C"},
+      {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); },
+       "\n\rA\x1b[1;11H"},
+      {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); },
+       "\x1b[20;50HA\x1b[1;11H"},
+      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA\b"},
+      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA\b"},
+      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA\b"},
       {"the row's text cleared: erase to the end of the line",
-       [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K"},
+       [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K\x1b[10C"},
       {"a run of single lines: the alternate character set",
-       [](Screen& s) { s.Print(1, 11, "────"); }, "\x1b(0qqqq"},
-      {"a lone line: its UTF-8 glyph", [](Screen& s) { s.Print(1, 11, "│"); }, "\xe2\x94\x82"},
+       [](Screen& s) { s.Print(1, 11, "────"); }, "\x1b(0qqqq\b\b\b\b"},
+      {"a lone line: its UTF-8 glyph", [](Screen& s) { s.Print(1, 11, "│"); }, "\xe2\x94\x82\b"},
       {"the cursor shown at the end of the change",
        [](Screen& s) {
          s.Put(1, 11, "A");
@@ -133,6 +138,7 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
     BlueScreen(rig.screen);
     EXPECT_FALSE(rig.Paint().empty());
     c.change(rig.screen);
+    if (!rig.screen.CursorVisible()) rig.screen.Locate(1, 11);
     EXPECT_EQ(rig.Paint(), c.want);
   }
 }
@@ -159,20 +165,25 @@ TEST(TermPainter, BlanksAreErasedOnlyWhereErasingGivesTheirLook) {
   Rig colour(Xterm());
   BlueScreen(colour.screen);
   colour.screen.Put(3, 1, std::string(80, 'x'));
+  colour.screen.Locate(3, 1);  // the cursor rests at the row's start
   colour.Paint();
   colour.screen.Put(3, 1, std::string(30, ' '));
-  EXPECT_EQ(colour.Paint(), "\x1b[3;1H\x1b[30X");
+  colour.screen.Locate(3, 1);
+  EXPECT_EQ(colour.Paint(), "\x1b[30X");
 
   Rig mono(Vt220(), ColorMode::kMono);
   mono.screen.HideCursor();
   mono.screen.Color(0, 7);  // reverse video
   mono.screen.Put(3, 1, std::string(80, 'x'));
+  mono.screen.Locate(3, 1);
   mono.Paint();
   mono.screen.Put(3, 1, std::string(30, ' '));
-  EXPECT_EQ(mono.Paint(), "\x1b[3;1H" + std::string(30, ' '));
+  mono.screen.Locate(3, 31);  // where the blanks end
+  EXPECT_EQ(mono.Paint(), std::string(30, ' '));
   // Plain blanks on a monochrome terminal: reverse off (which only sgr0 does), then erased.
   mono.screen.Color(7, 0);
   mono.screen.Put(3, 31, std::string(50, ' '));
+  mono.screen.Locate(3, 31);
   EXPECT_EQ(mono.Paint(), "\x1b[m\x1b[K");
 }
 
@@ -183,11 +194,14 @@ TEST(TermPainter, AnAttributeTurnedOffKeepsTheOthers) {
   rig.screen.HideCursor();
   rig.screen.Color(15, 7);  // bold and reverse
   rig.screen.Put(1, 1, "A");
+  rig.screen.Locate(1, 2);  // the cursor rests after each letter
   rig.Paint();
   rig.screen.Color(15, 0);  // bold only
   rig.screen.Put(1, 2, "B");
+  rig.screen.Locate(1, 3);
   EXPECT_EQ(rig.Paint(), "\x1b[m\x1b[1mB");
   rig.screen.Put(1, 3, "C");
+  rig.screen.Locate(1, 4);
   EXPECT_EQ(rig.Paint(), "C");
 }
 
@@ -204,7 +218,7 @@ TEST(TermPainter, TheBorderIsPaintedOnlyWhenItChanges) {
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = border.find("\x1b[K", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 25u);
-  EXPECT_TRUE(border.ends_with("\x1b[J")) << border;  // the rows below the screen
+  EXPECT_TRUE(border.ends_with("\x1b[J\x1b[1;11H")) << border;  // the rows below, then back
   EXPECT_EQ(border.find("0123"), std::string::npos);
   EXPECT_EQ(rig.Paint(30, 100), "");
 }
