@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -131,9 +132,13 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
   scr = newterm(name, out.get(), in.get());
+  const std::string what_to_set = "; set TERM to this terminal's type";
   if (!scr) {
-    throw std::runtime_error(std::string("unknown terminal type ") + name +
-                             "; set TERM to this terminal's type (toe -a lists the known ones)");
+    if (IsPrintingTerminal(name, out_fd))
+      throw std::runtime_error("terminal type " + std::string(name) + " is a printing terminal" +
+                               what_to_set);
+    throw std::runtime_error("unknown terminal type " + std::string(name) + what_to_set +
+                             " (toe -a lists the known ones)");
   }
   set_term(scr);
   caps = LoadTermCaps(OutputAddsCr(out_fd));
@@ -141,7 +146,7 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   if (std::string missing = TermPainter::CannotDraw(caps, mode); !missing.empty()) {
     delscreen(scr);
     throw std::runtime_error("terminal type " + std::string(name) + " lacks " + missing +
-                             "; set TERM to this terminal's type");
+                             what_to_set);
   }
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z ... are keys, not signals or flow control
   noecho();

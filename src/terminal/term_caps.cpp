@@ -106,6 +106,15 @@ bool LinesIgnoreAcs(const char* env, int u8) {
   return u8 > 0;
 }
 
+bool IsPrintingTerminal(const char* name, int fd) {
+  // setupterm sets `found` to 1 for an entry it found but will not drive.
+  int found = 0;
+  TERMINAL* before = cur_term;
+  bool printing = setupterm(name, fd, &found) == ERR && found == 1;
+  set_curterm(before);
+  return printing;
+}
+
 std::string Expand(const std::string& cap, int p1, int p2) {
   if (cap.empty()) return {};
   const char* s = tiparm(cap.c_str(), p1, p2);

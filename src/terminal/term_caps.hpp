@@ -45,6 +45,10 @@ TermCaps LoadTermCaps(bool onlcr);
 // number meaning yes; else the terminfo entry's U8 (`u8`, negative when absent).
 bool LinesIgnoreAcs(const char* env, int u8);
 
+// Whether the terminfo entry `name` is a printing terminal (hc), which curses
+// refuses as it refuses a type it does not find; for saying which it was.
+bool IsPrintingTerminal(const char* name, int fd);
+
 // A capability with its parameters filled in (terminfo's tparm), padding left out.
 std::string Expand(const std::string& cap, int p1, int p2 = 0);
 

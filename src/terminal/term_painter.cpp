@@ -384,7 +384,11 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
   // insertion, after the rest of the row.
   int end = last + 1;
   bool last_scrolls = caps_.am && !caps_.xenl && r == rows_ - 1 && cols_ == kCols;
-  if (last_scrolls) end = std::min(end, kCols - 1);
+  if (last_scrolls) {
+    // The cell before it goes in with it.
+    bool inserted = want[kCols - 1] != shown[kCols - 1] && CanInsert();
+    end = std::min(end, inserted ? kCols - 2 : kCols - 1);
+  }
   int c = 0;
   while (c < end) {
     if (want[c] == shown[c]) {
@@ -437,10 +441,15 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
   }
 }
 
+bool TermPainter::CanInsert() const {
+  return !caps_.ich1.empty() || !caps_.ich.empty() || (!caps_.smir.empty() && !caps_.rmir.empty());
+}
+
 bool TermPainter::PaintLastCell(const Look& left, const Look& last, std::string& out) {
+  if (!CanInsert()) return false;
+  // One blank inserted (the shortest), else insert mode around the cell.
   std::string insert = caps_.ich1.empty() ? Expand(caps_.ich, 1) : caps_.ich1;
   bool insert_mode = insert.empty();
-  if (insert_mode && (caps_.smir.empty() || caps_.rmir.empty())) return false;
   std::array<Look, kCols> pair{};
   pair[0] = left;
   pair[1] = last;

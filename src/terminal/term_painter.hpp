@@ -90,6 +90,7 @@ class TermPainter {
   // (the look of the cell before it) is inserted in front of it, which pushes
   // it into place, as curses does. False where the terminal cannot insert.
   bool PaintLastCell(const Look& left, const Look& last, std::string& out);
+  bool CanInsert() const;
   void MoveTo(int r, int c, std::string& out);
   // Makes the pen right for the look (for a blank only the background and the
   // attributes that show on a blank matter).

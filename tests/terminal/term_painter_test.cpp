@@ -88,6 +88,12 @@ void BlueScreen(Screen& s) {
   s.Locate(1, 11);
 }
 
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // The change that writes the cell after the text in other colours.
 std::function<void(Screen&)> NextCellIn(int fg, int bg) {
   return [=](Screen& s) {
@@ -221,6 +227,93 @@ TEST(TermPainter, TheBorderIsPaintedOnlyWhenItChanges) {
   EXPECT_TRUE(border.ends_with("\x1b[J\x1b[1;11H")) << border;  // the rows below, then back
   EXPECT_EQ(border.find("0123"), std::string::npos);
   EXPECT_EQ(rig.Paint(30, 100), "");
+}
+
+// Where the cursor's place is not known (after a row written to its last
+// column), a terminal without cup is still driven: by vpa and hpa, or from
+// home by counted moves, or by single steps where it has nothing else.
+TEST(TermPainter, TheCursorIsPlacedWithoutCup) {
+  const struct {
+    const char* what;
+    std::function<void(TermCaps&)> lacks;
+    std::string move;  // to row 10, column 11 from an unknown place
+  } cases[] = {
+      {"cup", [](TermCaps&) {}, "\x1b[10;11H"},
+      {"hpa and vpa", [](TermCaps& c) { c.cup.clear(); }, "\x1b[10d\x1b[11G"},
+      {"home and counted moves", [](TermCaps& c) { c.cup = c.hpa = c.vpa = ""; },
+       "\x1b[H\x1b[9B\x1b[10C"},
+      {"home and single steps", [](TermCaps& c) { c.cup = c.hpa = c.vpa = c.cud = c.cuf = ""; },
+       "\x1b[H" + std::string(9, '\n') + Repeated("\x1b[C", 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermCaps caps = Xterm();
+    c.lacks(caps);
+    EXPECT_EQ(TermPainter::CannotDraw(caps, ColorMode::kColor16), "");
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    rig.Paint();
+    rig.screen.Put(3, 1, std::string(80, 'x'));
+    rig.screen.Locate(10, 11);
+    EXPECT_EQ(rig.Paint(), "\n\n\r" + std::string(80, 'x') + c.move);
+  }
+  // A terminal that cannot place the cursor from anywhere, or clear, is refused.
+  TermCaps none = Xterm();
+  none.cup = none.hpa = none.vpa = none.home = none.clear = "";
+  EXPECT_EQ(TermPainter::CannotDraw(none, ColorMode::kColor16),
+            "cursor addressing (cup, or hpa and vpa, or home and cursor moves), clearing the "
+            "screen (clear)");
+}
+
+// A terminal that scrolls when its bottom-right cell is written (am without
+// xenl) gets that cell one column to the left, then the cell before it
+// inserted in front; without a way to insert, the cell is left out.
+TEST(TermPainter, TheBottomRightCellIsPaintedByInsertion) {
+  const struct {
+    const char* what;
+    std::function<void(TermCaps&)> caps;
+    std::string want;
+  } cases[] = {
+      {"ich1", [](TermCaps& c) { c.ich1 = "\x1b[@"; }, "\x1b[25;79HZ\b\x1b[@Y"},
+      {"ich", [](TermCaps& c) { c.ich = "\x1b[%p1%d@"; }, "\x1b[25;79HZ\b\x1b[1@Y"},
+      {"insert mode",
+       [](TermCaps& c) {
+         c.smir = "\x1b[4h";
+         c.rmir = "\x1b[4l";
+       },
+       "\x1b[25;79HZ\b\x1b[4hY\x1b[4l"},
+      {"no way to insert", [](TermCaps&) {}, "\x1b[25;79HY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermCaps caps = Xterm();
+    caps.xenl = false;
+    c.caps(caps);
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    rig.Paint();
+    rig.screen.Put(25, 79, "YZ");
+    rig.screen.Locate(1, 11);
+    EXPECT_EQ(rig.Paint(), c.want + "\x1b[1;11H");
+  }
+}
+
+// A hidden cursor goes where the screen puts it, also on a terminal that
+// cannot hide it; an unchanged place costs nothing.
+TEST(TermPainter, TheHiddenCursorRestsAtTheScreensPlace) {
+  for (bool can_hide : {true, false}) {
+    SCOPED_TRACE(can_hide ? "civis" : "no civis");
+    TermCaps caps = Xterm();
+    if (!can_hide) caps.civis.clear();
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    std::string first = rig.Paint();
+    EXPECT_EQ(first.find("\x1b[?25l") != std::string::npos, can_hide);
+    rig.screen.Locate(12, 4);
+    EXPECT_EQ(rig.Paint(), "\x1b[12;4H");
+    rig.screen.Locate(12, 4);
+    EXPECT_EQ(rig.Paint(), "");
+  }
 }
 
 // After the terminal's contents are forgotten (a resize), everything is drawn
