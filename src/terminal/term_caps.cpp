@@ -33,6 +33,14 @@ std::string Str(const char* name) {
   return Unpad(s);
 }
 
+// Whether lines go out as UTF-8 rather than in the alternate set:
+// NCURSES_NO_UTF8_ACS (`env`, null when unset) decides when set, a nonzero
+// number meaning yes; else the terminfo entry's U8 (`u8`, negative when absent).
+bool LinesIgnoreAcs(const char* env, int u8) {
+  if (env) return std::strtol(env, nullptr, 10) != 0;  // not a number: 0
+  return u8 > 0;
+}
+
 bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 int Num(const char* name) {
@@ -99,11 +107,6 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.colors = Num("colors");
   c.pairs = Num("pairs");
   return c;
-}
-
-bool LinesIgnoreAcs(const char* env, int u8) {
-  if (env) return std::strtol(env, nullptr, 10) != 0;  // not a number: 0
-  return u8 > 0;
 }
 
 bool IsPrintingTerminal(const char* name, int fd) {

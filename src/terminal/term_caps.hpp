@@ -40,11 +40,6 @@ struct TermCaps {
 // into CR LF, so a newline cannot serve as the move one row down.
 TermCaps LoadTermCaps(bool onlcr);
 
-// Whether lines go out as UTF-8 rather than in the alternate set:
-// NCURSES_NO_UTF8_ACS (`env`, null when unset) decides when set, a nonzero
-// number meaning yes; else the terminfo entry's U8 (`u8`, negative when absent).
-bool LinesIgnoreAcs(const char* env, int u8);
-
 // Whether the terminfo entry `name` is a printing terminal (hc), which curses
 // refuses as it refuses a type it does not find; for saying which it was.
 bool IsPrintingTerminal(const char* name, int fd);
