@@ -45,6 +45,9 @@ void DrawBoxBytes(Screen& s, int top, int left, Attr color, std::span<const std:
   }
   Blank(s, r, left + 1, width + 1, bottom_shadow);
   s.Color(7, 0);
+  // The (hidden) cursor rests inside the box, at the start of its first row of
+  // text, until a bar or a field takes it.
+  s.Locate(top + 1, left + 1);
 }
 
 void DrawBox(Screen& s, const Box& box) {

@@ -24,6 +24,8 @@ void ChoiceBar::Highlight(std::string_view state) {
   Write(s_, row_, plain_col_, colors_.plain, plain_);
   Write(s_, row_, hot_col_, colors_.hot, hot_);
   Write(s_, c->row, c->bar_col, colors_.bar, c->bar);
+  // The cursor rests on the highlighted choice, where screen readers look.
+  s_.Locate(c->row, c->bar_col);
   current_ = c;
   plain_ = c->plain;
   hot_ = c->hot;

@@ -50,7 +50,8 @@ class ChoiceBar {
   // Called before each highlight with the choice about to be highlighted.
   void OnHighlight(std::function<void(const Choice&)> hook) { hook_ = std::move(hook); }
 
-  // Highlights the choice with this state string; unknown states are ignored.
+  // Highlights the choice with this state string and puts the (hidden) cursor
+  // at the start of its bar; unknown states are ignored.
   void Highlight(std::string_view state);
   const Choice* Current() const { return current_; }
   std::string_view State() const { return current_ ? current_->state : std::string_view{}; }

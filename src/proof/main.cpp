@@ -36,7 +36,8 @@ constexpr const char* kHelp =
     "  --size 1|1-1/2|2-3/4   label size: 6, 9 or 18 lines a label (default 1)\n"
     "  --paper a4|letter      page size of a PDF (default a4)\n"
     "  -o OUT                 the output, .pdf, .png or .svg (default proof.pdf)\n"
-    "  --help, --version\n"
+    "  -h, --help             prints this text\n"
+    "  -V, --version          prints the name and version\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n"
     "See tagger-proof(1).\n";
@@ -87,7 +88,7 @@ int Run(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (a == "--version") {
+    if (a == "--version" || a == "-V") {
       std::printf("tagger-proof (Pinewood Tag Composer) %s\n", kVersion);
       return 0;
     }

@@ -24,9 +24,9 @@ std::string HelpText() {
                   "prints them on a line printer. It runs full-screen on the terminal it is\n"
                   "started in, which must be at least 80 x 25.\n"
                   "\n"
-                  "Usage: tagger             starts the program; it takes no arguments\n"
-                  "       tagger --help      prints this text\n"
-                  "       tagger --version   prints the name and version\n"
+                  "Usage: tagger                 starts the program; it takes no arguments\n"
+                  "       tagger -h, --help      prints this text\n"
+                  "       tagger -V, --version   prints the name and version\n"
                   "\n"
                   "Files: the working directory, the one it is started in, holds a master file\n"
                   "and a session file for each kind of label:\n";
@@ -83,6 +83,9 @@ int Print(const std::string& text, std::FILE* out, std::FILE* err) {
   return 1;
 }
 
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsVersion(std::string_view arg) { return arg == "--version" || arg == "-V"; }
+
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FILE* out,
@@ -91,13 +94,13 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FIL
   // Every argument is checked first: `tagger --help x` refuses x.
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg != "--help" && arg != "--version") {
+    if (!IsHelp(arg) && !IsVersion(arg)) {
       std::fprintf(err, "tagger: unknown argument '%s'; it takes none (see tagger --help)\n",
                    Shown(arg).c_str());
       return 2;
     }
   }
-  if (std::string_view(args[1]) == "--help") return Print(HelpText(), out, err);
+  if (IsHelp(args[1])) return Print(HelpText(), out, err);
   return Print("tagger (Pinewood Tag Composer) " + std::string(kVersion) + "\n", out, err);
 }
 

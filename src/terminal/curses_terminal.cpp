@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -121,14 +122,31 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   std::setlocale(LC_ALL, "");
   utf8 = Utf8Locale();
   if (!isatty(in_fd)) throw std::runtime_error("standard input is not a terminal");
+  // The screen's bytes would only garble a file or a pipe.
+  if (!isatty(out_fd)) throw std::runtime_error("standard output is not a terminal");
+  const char* name = type ? type : std::getenv("TERM");
+  if (!name || !*name)
+    throw std::runtime_error(
+        "TERM is not set; set it to this terminal's type (such as xterm-256color)");
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
-  scr = newterm(type, out.get(), in.get());
+  scr = newterm(name, out.get(), in.get());
+  const std::string what_to_set = "; set TERM to this terminal's type";
   if (!scr) {
-    const char* name = type ? type : std::getenv("TERM");
-    throw std::runtime_error(std::string("unknown terminal type ") + (name ? name : ""));
+    if (IsPrintingTerminal(name, out_fd))
+      throw std::runtime_error("terminal type " + std::string(name) + " is a printing terminal" +
+                               what_to_set);
+    throw std::runtime_error("unknown terminal type " + std::string(name) + what_to_set +
+                             " (toe -a lists the known ones)");
   }
   set_term(scr);
+  caps = LoadTermCaps(OutputAddsCr(out_fd));
+  mode = ChooseColorMode(has_colors(), caps.colors, caps.pairs);
+  if (std::string missing = TermPainter::CannotDraw(caps, mode); !missing.empty()) {
+    delscreen(scr);
+    throw std::runtime_error("terminal type " + std::string(name) + " lacks " + missing +
+                             what_to_set);
+  }
   raw();  // Ctrl+C, Ctrl+S, Ctrl+Z ... are keys, not signals or flow control
   noecho();
   nonl();
@@ -142,8 +160,6 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
     if (key_defined(seq.c_str()) == 0) define_key(seq.c_str(), k.code);
   }
 
-  caps = LoadTermCaps(OutputAddsCr(out_fd));
-  mode = ChooseColorMode(has_colors(), caps.colors, caps.pairs);
   std::array<TermGlyph, 256> glyphs{};
   for (int b = 0; b < 256; ++b) {
     TermGlyph g = CellGlyph(static_cast<std::uint8_t>(b), utf8);

@@ -14,8 +14,9 @@ class CursesTerminal final : public Terminal {
   // The program's own terminal: standard input and output, type from TERM.
   CursesTerminal();
   // A terminal on other descriptors and of a given type (nullptr: TERM), for
-  // tests on a pseudo-terminal. Throws std::runtime_error when `in_fd` is not a
-  // terminal or the type is unknown.
+  // tests on a pseudo-terminal. Throws std::runtime_error, with a message for
+  // the user, when `in_fd` or `out_fd` is not a terminal, the type is not set
+  // or unknown, or it lacks what the screen needs.
   CursesTerminal(int in_fd, int out_fd, const char* type);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;

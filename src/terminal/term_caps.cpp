@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tagger {
@@ -30,6 +31,14 @@ std::string Str(const char* name) {
   const char* s = tigetstr(name);
   if (!s || s == reinterpret_cast<const char*>(-1)) return {};
   return Unpad(s);
+}
+
+// Whether lines go out as UTF-8 rather than in the alternate set:
+// NCURSES_NO_UTF8_ACS (`env`, null when unset) decides when set, a nonzero
+// number meaning yes; else the terminfo entry's U8 (`u8`, negative when absent).
+bool LinesIgnoreAcs(const char* env, int u8) {
+  if (env) return std::strtol(env, nullptr, 10) != 0;  // not a number: 0
+  return u8 > 0;
 }
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
@@ -61,6 +70,10 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.el = Str("el");
   c.ed = Str("ed");
   c.ech = Str("ech");
+  c.ich = Str("ich");
+  c.ich1 = Str("ich1");
+  c.smir = Str("smir");
+  c.rmir = Str("rmir");
   c.sgr0 = Str("sgr0");
   c.bold = Str("bold");
   c.rev = Str("rev");
@@ -90,10 +103,19 @@ TermCaps LoadTermCaps(bool onlcr) {
   c.msgr = Flag("msgr");
   c.am = Flag("am");
   c.xenl = Flag("xenl");
-  c.u8 = Num("U8") > 0;
+  c.u8 = LinesIgnoreAcs(std::getenv("NCURSES_NO_UTF8_ACS"), tigetnum("U8"));
   c.colors = Num("colors");
   c.pairs = Num("pairs");
   return c;
+}
+
+bool IsPrintingTerminal(const char* name, int fd) {
+  // setupterm sets `found` to 1 for an entry it found but will not drive.
+  int found = 0;
+  TERMINAL* before = cur_term;
+  bool printing = setupterm(name, fd, &found) == ERR && found == 1;
+  set_curterm(before);
+  return printing;
 }
 
 std::string Expand(const std::string& cap, int p1, int p2) {

@@ -14,6 +14,8 @@ struct TermCaps {
   // Erasing: clear (whole screen, cursor home), el (to the end of the line), ed
   // (to the end of the screen), ech (n characters).
   std::string clear, el, ed, ech;
+  // Inserting: ich (n blanks), ich1 (one), smir/rmir (insert mode on, off).
+  std::string ich, ich1, smir, rmir;
   // Attributes and colours. setaf/setab take ANSI colour numbers, setf/setb
   // (older terminals) the PC's.
   std::string sgr0, bold, rev, smul, setaf, setab, setf, setb, op;
@@ -26,7 +28,9 @@ struct TermCaps {
   bool msgr = false;  // the cursor may move while attributes are on
   bool am = false;    // writing the last column wraps ...
   bool xenl = false;  // ... only at the next character
-  bool u8 = false;    // the alternate set is ignored while in UTF-8 (an extension)
+  // The alternate set is ignored while in UTF-8: the U8 extension, or what
+  // NCURSES_NO_UTF8_ACS says, which overrides it as it does for ncurses.
+  bool u8 = false;
   int colors = 0;
   int pairs = 0;
 };
@@ -35,6 +39,10 @@ struct TermCaps {
 // setupterm), padding left out. `onlcr`: the terminal line turns a newline
 // into CR LF, so a newline cannot serve as the move one row down.
 TermCaps LoadTermCaps(bool onlcr);
+
+// Whether the terminfo entry `name` is a printing terminal (hc), which curses
+// refuses as it refuses a type it does not find; for saying which it was.
+bool IsPrintingTerminal(const char* name, int fd);
 
 // A capability with its parameters filled in (terminfo's tparm), padding left out.
 std::string Expand(const std::string& cap, int p1, int p2 = 0);

@@ -1,6 +1,7 @@
 #include "terminal/term_painter.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "terminal/cp437.hpp"
@@ -95,15 +96,22 @@ void Keep(std::string& best, bool& found, std::string candidate) {
   }
 }
 
-// Keeps the shortest relative move of `d` steps along one axis (forward when
-// positive): single steps repeated while few, or one counted step.
-void KeepStep(std::string& best, bool& found, int d, const std::string& fwd1,
-              const std::string& fwd, const std::string& back1, const std::string& back) {
-  if (d == 0) return;
+// The shortest relative move of `d` steps along one axis (forward when
+// positive): single steps repeated while few (or however many where the
+// terminal has no counted step), or one counted step; nothing when the
+// terminal has neither.
+std::optional<std::string> Step(int d, const std::string& fwd1, const std::string& fwd,
+                                const std::string& back1, const std::string& back) {
+  if (d == 0) return std::string();
   int n = d > 0 ? d : -d;
   const std::string& one = d > 0 ? fwd1 : back1;
-  if (!one.empty() && n <= kMaxBridge) Keep(best, found, Repeat(one, n));
-  Keep(best, found, Expand(d > 0 ? fwd : back, n));
+  const std::string& counted = d > 0 ? fwd : back;
+  std::string best;
+  bool found = false;
+  if (!one.empty() && (n <= kMaxBridge || counted.empty())) Keep(best, found, Repeat(one, n));
+  Keep(best, found, Expand(counted, n));
+  if (!found) return std::nullopt;
+  return best;
 }
 
 }  // namespace
@@ -120,6 +128,26 @@ TermPainter::TermPainter(TermCaps caps, ColorMode mode, const std::array<TermGly
   }
   for (auto& row : shown_) row.fill(Look{kUnknown});
   lines_in_acs_ = !caps_.smacs.empty() && !caps_.rmacs.empty() && !caps_.u8;
+}
+
+std::string TermPainter::CannotDraw(const TermCaps& c, ColorMode mode) {
+  // From an unknown place: cup; or vpa for the row and hpa (or cr and moves
+  // right) for the column; or home and moves down and right.
+  bool right = !c.cuf.empty() || !c.cuf1.empty();
+  bool down = !c.cud.empty() || !c.cud1.empty();
+  bool address = !c.cup.empty() ||
+                 (!c.vpa.empty() && (!c.hpa.empty() || (!c.cr.empty() && right))) ||
+                 (!c.home.empty() && down && right);
+  std::string missing;
+  auto lacks = [&](const char* what) {
+    if (!missing.empty()) missing += ", ";
+    missing += what;
+  };
+  if (!address) lacks("cursor addressing (cup, or hpa and vpa, or home and cursor moves)");
+  if (c.clear.empty()) lacks("clearing the screen (clear)");
+  if (mode == ColorMode::kMono && (c.rev.empty() || c.sgr0.empty()))
+    lacks("colours or reverse video (rev and sgr0)");
+  return missing;
 }
 
 TermPainter::Look TermPainter::LookOf(const Cell& cell) const {
@@ -290,33 +318,50 @@ std::size_t TermPainter::CostOfPen(const Look& look) {
   return scratch.size();
 }
 
+std::optional<std::string> TermPainter::RowMotion(int from, int to) const {
+  if (from == to) return std::string();
+  std::string best;
+  bool found = false;
+  if (from >= 0) {
+    if (auto step = Step(to - from, caps_.cud1, caps_.cud, caps_.cuu1, caps_.cuu))
+      Keep(best, found, *step);
+  }
+  Keep(best, found, Expand(caps_.vpa, to));
+  if (!found) return std::nullopt;
+  return best;
+}
+
+std::optional<std::string> TermPainter::ColumnMotion(int from, int to) const {
+  if (from == to) return std::string();
+  std::string best;
+  bool found = false;
+  if (from >= 0) {
+    if (auto step = Step(to - from, caps_.cuf1, caps_.cuf, caps_.cub1, caps_.cub))
+      Keep(best, found, *step);
+  }
+  Keep(best, found, Expand(caps_.hpa, to));
+  if (!caps_.cr.empty()) {
+    if (auto right = Step(to, caps_.cuf1, caps_.cuf, {}, {})) Keep(best, found, caps_.cr + *right);
+  }
+  if (!found) return std::nullopt;
+  return best;
+}
+
 std::string TermPainter::Motion(int r, int c) const {
   if (r == cur_r_ && c == cur_c_) return {};
   std::string best = Expand(caps_.cup, r, c);
   bool found = !best.empty();
   if (r == 0 && c == 0) Keep(best, found, caps_.home);
-  if (cur_r_ < 0 || cur_c_ < 0) return best;
-
-  std::string v;
-  bool v_found = r == cur_r_;
-  KeepStep(v, v_found, r - cur_r_, caps_.cud1, caps_.cud, caps_.cuu1, caps_.cuu);
-  if (r != cur_r_) Keep(v, v_found, Expand(caps_.vpa, r));
-
-  std::string h;
-  bool h_found = c == cur_c_;
-  KeepStep(h, h_found, c - cur_c_, caps_.cuf1, caps_.cuf, caps_.cub1, caps_.cub);
-  if (c != cur_c_) {
-    Keep(h, h_found, Expand(caps_.hpa, c));
-    if (!caps_.cr.empty()) {
-      if (c == 0) {
-        Keep(h, h_found, caps_.cr);
-      } else {
-        std::string right = Expand(caps_.cuf, c);
-        if (!right.empty()) Keep(h, h_found, caps_.cr + right);
-      }
-    }
+  // Along each axis from where the cursor is, or to an absolute row and column.
+  auto v = RowMotion(cur_r_, r);
+  auto h = ColumnMotion(cur_c_, c);
+  if (v && h) Keep(best, found, *v + *h);
+  // From the top left corner (the way on a terminal with neither cup nor vpa).
+  if (!caps_.home.empty()) {
+    v = RowMotion(0, r);
+    h = ColumnMotion(0, c);
+    if (v && h) Keep(best, found, caps_.home + *v + *h);
   }
-  if (v_found && h_found && (!found || v.size() + h.size() < best.size())) best = v + h;
   return best;
 }
 
@@ -335,9 +380,15 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
   int last = -1;
   for (int c = 0; c < kCols; ++c)
     if (want[c] != shown[c]) last = c;
-  // A terminal that scrolls when its last cell is written never gets that cell.
+  // A terminal that scrolls when its last cell is written gets that cell by
+  // insertion, after the rest of the row.
   int end = last + 1;
-  if (caps_.am && !caps_.xenl && r == rows_ - 1 && cols_ == kCols) end = std::min(end, kCols - 1);
+  bool last_scrolls = caps_.am && !caps_.xenl && r == rows_ - 1 && cols_ == kCols;
+  if (last_scrolls) {
+    // The cell before it goes in with it.
+    bool inserted = want[kCols - 1] != shown[kCols - 1] && CanInsert();
+    end = std::min(end, inserted ? kCols - 2 : kCols - 1);
+  }
   int c = 0;
   while (c < end) {
     if (want[c] == shown[c]) {
@@ -383,6 +434,37 @@ void TermPainter::PaintRow(int r, const std::array<Look, kCols>& want, std::stri
       ++c;
     }
   }
+  if (last_scrolls && want[kCols - 1] != shown[kCols - 1] &&
+      PaintLastCell(want[kCols - 2], want[kCols - 1], out)) {
+    shown[kCols - 2] = want[kCols - 2];
+    shown[kCols - 1] = want[kCols - 1];
+  }
+}
+
+bool TermPainter::CanInsert() const {
+  return !caps_.ich1.empty() || !caps_.ich.empty() || (!caps_.smir.empty() && !caps_.rmir.empty());
+}
+
+bool TermPainter::PaintLastCell(const Look& left, const Look& last, std::string& out) {
+  if (!CanInsert()) return false;
+  // One blank inserted (the shortest), else insert mode around the cell.
+  std::string insert = caps_.ich1.empty() ? Expand(caps_.ich, 1) : caps_.ich1;
+  bool insert_mode = insert.empty();
+  std::array<Look, kCols> pair{};
+  pair[0] = left;
+  pair[1] = last;
+  MoveTo(rows_ - 1, cols_ - 2, out);
+  PutCell(pair, 1, out);
+  MoveTo(rows_ - 1, cols_ - 2, out);
+  if (insert_mode) {
+    out += caps_.smir;
+    PutCell(pair, 0, out);
+    out += caps_.rmir;
+  } else {
+    out += insert;
+    PutCell(pair, 0, out);
+  }
+  return true;
 }
 
 void TermPainter::PaintBorder(const Look& look, std::string& out) {
@@ -397,9 +479,11 @@ void TermPainter::PaintBorder(const Look& look, std::string& out) {
       return;
     }
     int n = cols_ - from;
-    if (caps_.am && !caps_.xenl && r == rows_ - 1) --n;
+    bool last_scrolls = caps_.am && !caps_.xenl && r == rows_ - 1;
+    if (last_scrolls) --n;
     out.append(static_cast<std::size_t>(n), ' ');
     Advance(n);
+    if (last_scrolls) PaintLastCell(n > 0 ? look : want_[r][kCols - 1], look, out);
   };
   if (cols_ > kCols)
     for (int r = 0; r < top; ++r) fill(r, kCols);
@@ -471,10 +555,10 @@ void TermPainter::Paint(const Screen& screen, int rows, int cols, std::string& o
   for (int r = 0; r < kRows; ++r) PaintRow(r, want_[r], out);
   if ((rows_ > kRows || cols_ > kCols) && border_shown_ != border_want_)
     PaintBorder(border_want_, out);
-  if (visible) {
-    MoveTo(std::clamp(screen.CursorRow(), 1, kRows) - 1,
-           std::clamp(screen.CursorCol(), 1, kCols) - 1, out);
-    if (cursor_visible_ != 1) out += caps_.cnorm;
+  MoveTo(std::clamp(screen.CursorRow(), 1, kRows) - 1, std::clamp(screen.CursorCol(), 1, kCols) - 1,
+         out);
+  if (visible && cursor_visible_ != 1) {
+    out += caps_.cnorm;
     cursor_visible_ = 1;
   }
 }

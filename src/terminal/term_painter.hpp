@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,20 @@ namespace tagger {
 
 class TermPainter {
  public:
+  // What a terminal lacks that the screen needs, in words ("cursor
+  // addressing (cup, or hpa and vpa, or home and cursor moves)" ...), or ""
+  // when it has all: a way to place the cursor from anywhere, to clear the
+  // screen and, in `mode` kMono, reverse video to show a highlight.
+  static std::string CannotDraw(const TermCaps& caps, ColorMode mode);
+
   // `glyphs`: what to send for each code page 437 byte.
   TermPainter(TermCaps caps, ColorMode mode, const std::array<TermGlyph, 256>& glyphs);
 
   // Appends to `out` the bytes that make a terminal of `rows` x `cols` show the
   // screen at its top left, the rest in the screen's border colour, and the
-  // cursor as the screen has it.
+  // cursor at the screen's cursor place, shown or hidden as the screen has it.
+  // A hidden cursor rests there too: terminals that cannot hide it show it
+  // there, and screen readers follow it.
   void Paint(const Screen& screen, int rows, int cols, std::string& out);
   // Appends a blank screen with the notice at the top left and the cursor hidden.
   void PaintNotice(std::string_view ascii, int cols, std::string& out);
@@ -69,8 +78,19 @@ class TermPainter {
   void PaintRow(int r, const std::array<Look, Screen::kCols>& want, std::string& out);
   void PaintBorder(const Look& look, std::string& out);
 
-  // Cursor motion from where the cursor is to (r, c), 0-based, the shortest.
+  // Cursor motion from where the cursor is to (r, c), 0-based, the shortest;
+  // "" only on a terminal that cannot address the cursor (CannotDraw).
   std::string Motion(int r, int c) const;
+  // The shortest move along one axis from `from` (-1: not known) to `to`, or
+  // nothing when the terminal has no way.
+  std::optional<std::string> RowMotion(int from, int to) const;
+  std::optional<std::string> ColumnMotion(int from, int to) const;
+  // Paints the terminal's bottom-right cell (`last`) on a terminal that scrolls
+  // when it is written: the cell goes in one column to the left, then `left`
+  // (the look of the cell before it) is inserted in front of it, which pushes
+  // it into place, as curses does. False where the terminal cannot insert.
+  bool PaintLastCell(const Look& left, const Look& last, std::string& out);
+  bool CanInsert() const;
   void MoveTo(int r, int c, std::string& out);
   // Makes the pen right for the look (for a blank only the background and the
   // attributes that show on a blank matter).

@@ -19,13 +19,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/case_name.hpp"
+#include "support/temp_dir.hpp"
 #include "tagger_version.hpp"
 
 namespace tagger::e2e {
 namespace {
+
+using tagger::testing::TempDir;
 
 constexpr int kNoNamespace = 77;  // tools/with-private-dev could not make its /dev
 
@@ -52,7 +56,20 @@ struct Outcome {
   int status = -1;       // exit status, -1 when it did not exit by itself
   std::string terminal;  // what came out on the pseudo-terminal, CR LF as LF
   std::string err;       // standard error
+  std::string out;       // standard output when it is a pipe
   bool modes_kept = false;
+};
+
+// How the binary is started: standard input is always the pseudo-terminal.
+struct Launch {
+  std::vector<std::string> args;
+  enum class Out { kTerminal, kFile, kPipe } out = Out::kTerminal;
+  const char* out_path = nullptr;  // kFile: the file
+  // Variables set (a null value: unset), after TERM=xterm-256color.
+  std::vector<std::pair<const char*, const char*>> env;
+  // When this text has come out on the terminal, the program is stopped
+  // (SIGTERM); without one it must end by itself.
+  const char* stop_at = nullptr;
 };
 
 std::string Drain(int fd) {
@@ -75,9 +92,9 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Runs tagger with `args`, standard input and output on a fresh pseudo-terminal
-// (or standard output on `out_path` when given), standard error on a pipe.
-Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = nullptr) {
+// Runs tagger as `l` says, standard input (and output unless told otherwise)
+// on a fresh pseudo-terminal, standard error on a pipe.
+Outcome RunTagger(const Launch& l) {
   Outcome o;
   int master = -1, slave = -1;
   winsize size{25, 80, 0, 0};
@@ -87,49 +104,68 @@ Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = n
   }
   termios before{};
   ::tcgetattr(slave, &before);
-  int err_pipe[2];
+  int err_pipe[2], out_pipe[2];
   EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
   const std::string tool = PrivateDevTool();
   std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("--"),
                           const_cast<char*>(TAGGER_BINARY)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : l.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);  // the terminal of its own session, as in a shell
-    int out = out_path ? ::open(out_path, O_WRONLY) : slave;
+    int out = l.out == Launch::Out::kFile   ? ::open(l.out_path, O_WRONLY)
+              : l.out == Launch::Out::kPipe ? out_pipe[1]
+                                            : slave;
     ::dup2(slave, 0);
     ::dup2(out, 1);
     ::dup2(err_pipe[1], 2);
     ::close(master);
     ::setenv("TERM", "xterm-256color", 1);
+    for (const auto& [name, value] : l.env) {
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
+    }
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(err_pipe[1]);
+  ::close(out_pipe[1]);
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   ::fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
 
   // Read both until the program ends; a program that waits for keys instead
   // is stopped after a while.
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  bool stopped = false;
   for (;;) {
     pollfd p[3] = {{pidfd, POLLIN, 0}, {master, POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int n = ::poll(p, 3, 10000);
     if (n == 0) {
-      ADD_FAILURE() << "tagger did not end by itself";
+      ADD_FAILURE() << (l.stop_at ? "no " + std::string(l.stop_at) + " on the terminal"
+                                  : std::string("tagger did not end by itself"));
       ::kill(pid, SIGKILL);
     }
     o.terminal += Drain(master);
     o.err += Drain(err_pipe[0]);
+    o.out += Drain(out_pipe[0]);
+    if (l.stop_at && !stopped && o.terminal.find(l.stop_at) != std::string::npos) {
+      ::kill(pid, SIGTERM);
+      stopped = true;
+    }
     if (n == 0 || (p[0].revents & POLLIN)) break;
   }
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   o.terminal += Drain(master);
   o.err += Drain(err_pipe[0]);
+  o.out += Drain(out_pipe[0]);
   if (WIFEXITED(wstatus)) o.status = WEXITSTATUS(wstatus);
   termios after{};
   ::tcgetattr(slave, &after);
@@ -138,9 +174,20 @@ Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = n
     o.terminal.erase(at, 1);
   ::close(pidfd);
   ::close(err_pipe[0]);
+  ::close(out_pipe[0]);
   ::close(master);
   ::close(slave);
   return o;
+}
+
+Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = nullptr) {
+  Launch l;
+  l.args = args;
+  if (out_path) {
+    l.out = Launch::Out::kFile;
+    l.out_path = out_path;
+  }
+  return RunTagger(l);
 }
 
 class CommandLine : public ::testing::Test {
@@ -208,7 +255,8 @@ TEST_P(RefusedArgument, OneLineAndExitTwoWithTheTerminalUntouched) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedArgument, ::testing::Values(
-    Refused{"ShortOption",      {"-h"},                "-h"},
+    Refused{"SingleDashLong",   {"-help"},             "-help"},
+    Refused{"OtherShortOption", {"-x"},                "-x"},
     Refused{"FileName",         {"PERSONAL.DB"},       "PERSONAL.DB"},
     Refused{"EmptyArgument",    {""},                  ""},
     Refused{"OtherCase",        {"--HELP"},            "--HELP"},
@@ -231,6 +279,103 @@ TEST_F(CommandLine, AnswerThatCannotBeWrittenExitsOne) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "tagger: cannot write to standard output: No space left on device\n");
     EXPECT_EQ(o.terminal, "");
+  }
+}
+
+// The short options answer as the long ones do.
+TEST_F(CommandLine, ShortOptionsAnswerAsTheLongOnes) {
+  for (const auto& [short_form, long_form] : {std::pair{"-h", "--help"}, {"-V", "--version"}}) {
+    SCOPED_TRACE(short_form);
+    Outcome s = RunTagger({short_form});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(s.terminal, RunTagger({long_form}).terminal);
+    EXPECT_TRUE(s.modes_kept);
+  }
+}
+
+struct NoStart {
+  const char* name;
+  Launch launch;
+  const char* err;  // the one line on standard error
+};
+
+void PrintTo(const NoStart& n, std::ostream* os) { *os << n.name; }
+
+class CannotStart : public CommandLine, public ::testing::WithParamInterface<NoStart> {};
+
+// Where the screen cannot be shown, one line on standard error says why and
+// what to set, exit status 1, and neither the terminal nor standard output
+// gets a byte; the terminal keeps its modes.
+TEST_P(CannotStart, OneLineAndExitOneWithNothingWritten) {
+  const NoStart& c = GetParam();
+  TempDir dir;
+  Launch l = c.launch;
+  std::string file = (dir.path() / "out.txt").string();
+  if (l.out == Launch::Out::kFile) {
+    dir.Write("out.txt", "");
+    l.out_path = file.c_str();
+  }
+  Outcome o = RunTagger(l);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, std::string("tagger: ") + c.err + "\n");
+  EXPECT_EQ(o.terminal, "");
+  EXPECT_EQ(o.out, "");
+  if (l.out == Launch::Out::kFile) {
+    EXPECT_EQ(dir.Read("out.txt"), "");
+  }
+  EXPECT_TRUE(o.modes_kept);
+}
+
+Launch OutputTo(Launch::Out out) {
+  Launch l;
+  l.out = out;
+  return l;
+}
+
+Launch WithTerm(const char* term) {
+  Launch l;
+  l.env = {{"TERM", term}};
+  return l;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CannotStart, ::testing::Values(
+    NoStart{"OutputToAFile", OutputTo(Launch::Out::kFile), "standard output is not a terminal"},
+    NoStart{"OutputToAPipe", OutputTo(Launch::Out::kPipe), "standard output is not a terminal"},
+    NoStart{"TermUnset", WithTerm(nullptr),
+            "TERM is not set; set it to this terminal's type (such as xterm-256color)"},
+    NoStart{"TermEmpty", WithTerm(""),
+            "TERM is not set; set it to this terminal's type (such as xterm-256color)"},
+    NoStart{"TermUnknown", WithTerm("nosuchterm"),
+            "unknown terminal type nosuchterm; set TERM to this terminal's type (toe -a lists "
+            "the known ones)"},
+    NoStart{"TermDumb", WithTerm("dumb"),
+            "terminal type dumb lacks cursor addressing (cup, or hpa and vpa, or home and cursor "
+            "moves), clearing the screen (clear), colours or reverse video (rev and sgr0); set "
+            "TERM to this terminal's type"},
+    NoStart{"TermHardCopy", WithTerm("tty33"),
+            "terminal type tty33 is a printing terminal; set TERM to this terminal's type"}),
+    tagger::testing::ByCaseName);
+// clang-format on
+
+// Box lines on a UTF-8 xterm go out in the alternate character set (a byte
+// each); NCURSES_NO_UTF8_ACS=1, for a terminal that ignores that set in
+// UTF-8, sends them as UTF-8 characters, as ncurses programs do.
+TEST_F(CommandLine, NcursesNoUtf8AcsSendsLinesAsUtf8) {
+  const struct {
+    const char* value;
+    bool utf8_lines;
+  } cases[] = {{nullptr, false}, {"1", true}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    Launch l;
+    l.env = {{"LC_ALL", "C.UTF-8"}, {"NCURSES_NO_UTF8_ACS", c.value}};
+    l.stop_at = "Another Selection";  // the box saying no printer is there
+    Outcome o = RunTagger(l);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.terminal.find("\x1b(0") == std::string::npos, c.utf8_lines);
+    EXPECT_EQ(o.terminal.find("───") != std::string::npos, c.utf8_lines);
   }
 }
 

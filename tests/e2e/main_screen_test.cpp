@@ -173,6 +173,8 @@ TEST_P(TerminalTest, EveryMenuKeyMovesTheBar) {
         EXPECT_EQ(g->ColorAt(row, col), "4/7") << "row " << row;
       }
     EXPECT_FALSE(g->Contains("Kill Temp File?"));
+    // The hidden cursor rests at the start of the bar, where screen readers look.
+    EXPECT_EQ(t.Pane("#{cursor_y},#{cursor_x}"), std::to_string(step.bar_row - 1) + ",3");
   }
 }
 

@@ -113,8 +113,12 @@ TEST(Command, TooManyLabelsForOnePng) {
 
 TEST(Command, HelpAndVersion) {
   TempDir dir;
-  EXPECT_EQ(RunProof(dir, {"--help"}).status, 0);
-  EXPECT_EQ(RunProof(dir, {"--version"}).status, 0);
+  for (const char* arg : {"--help", "-h", "--version", "-V"}) {
+    SCOPED_TRACE(arg);
+    const Result r = RunProof(dir, {arg});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+  }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 

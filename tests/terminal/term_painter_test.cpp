@@ -78,13 +78,20 @@ struct Rig {
 };
 
 // The start of each case: a blue screen with one white line of text at the
-// top, the cursor hidden, painted once (it leaves the cursor at row 1, column
-// 11 and white on blue in force).
+// top, the cursor hidden after the text, painted once (it leaves the cursor at
+// row 1, column 11 and white on blue in force).
 void BlueScreen(Screen& s) {
   s.HideCursor();
   s.Color(15, 1);
   s.Cls();
   s.Put(1, 1, "0123456789");
+  s.Locate(1, 11);
+}
+
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
 }
 
 // The change that writes the cell after the text in other colours.
@@ -95,6 +102,7 @@ std::function<void(Screen&)> NextCellIn(int fg, int bg) {
   };
 }
 
+// Each change ends with the way back to the hidden cursor's place after the text.
 TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
   const struct {
     const char* what;
@@ -103,22 +111,25 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
   } cases[] = {
       {"nothing changed", [](Screen&) {}, ""},
       {"a cell written again as it was", [](Screen& s) { s.Put(1, 5, "4"); }, ""},
-      {"the next cell, in the colours in force", [](Screen& s) { s.Put(1, 11, "A"); }, "A"},
+      {"the next cell, in the colours in force", [](Screen& s) { s.Put(1, 11, "A"); }, "A\b"},
       {"two cells on, the unchanged ones sent again rather than moved over",
-       [](Screen& s) { s.Put(1, 13, "A"); }, "  A"},
-      {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); }, "\x1b[19CA"},
+       [](Screen& s) { s.Put(1, 13, "A"); }, "  A\b\b\b"},
+      {"further on the row: a relative move", [](Screen& s) { s.Put(1, 30, "A"); },
+       "\x1b[19CA\x1b[20D"},
       {"one cell back: a backspace", [](Screen& s) { s.Put(1, 10, "A"); }, "\bA"},
-      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA"},
-      {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); }, "\n\rA"},
-      {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); }, "\x1b[20;50HA"},
-      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA"},
-      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA"},
-      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA"},
+      {"back to the row's start: CR", [](Screen& s) { s.Put(1, 1, "A"); }, "\rA\x1b[9C"},
+      {"the start of the next row: newline and CR", [](Screen& s) { s.Put(2, 1, "A"); },
+       "\n\rA\x1b[1;11H"},
+      {"far away: an absolute move", [](Screen& s) { s.Put(20, 50, "A"); },
+       "\x1b[20;50HA\x1b[1;11H"},
+      {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA\b"},
+      {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA\b"},
+      {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA\b"},
       {"the row's text cleared: erase to the end of the line",
-       [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K"},
+       [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K\x1b[10C"},
       {"a run of single lines: the alternate character set",
-       [](Screen& s) { s.Print(1, 11, "────"); }, "\x1b(0qqqq"},
-      {"a lone line: its UTF-8 glyph", [](Screen& s) { s.Print(1, 11, "│"); }, "\xe2\x94\x82"},
+       [](Screen& s) { s.Print(1, 11, "────"); }, "\x1b(0qqqq\b\b\b\b"},
+      {"a lone line: its UTF-8 glyph", [](Screen& s) { s.Print(1, 11, "│"); }, "\xe2\x94\x82\b"},
       {"the cursor shown at the end of the change",
        [](Screen& s) {
          s.Put(1, 11, "A");
@@ -133,6 +144,7 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
     BlueScreen(rig.screen);
     EXPECT_FALSE(rig.Paint().empty());
     c.change(rig.screen);
+    if (!rig.screen.CursorVisible()) rig.screen.Locate(1, 11);
     EXPECT_EQ(rig.Paint(), c.want);
   }
 }
@@ -159,20 +171,25 @@ TEST(TermPainter, BlanksAreErasedOnlyWhereErasingGivesTheirLook) {
   Rig colour(Xterm());
   BlueScreen(colour.screen);
   colour.screen.Put(3, 1, std::string(80, 'x'));
+  colour.screen.Locate(3, 1);  // the cursor rests at the row's start
   colour.Paint();
   colour.screen.Put(3, 1, std::string(30, ' '));
-  EXPECT_EQ(colour.Paint(), "\x1b[3;1H\x1b[30X");
+  colour.screen.Locate(3, 1);
+  EXPECT_EQ(colour.Paint(), "\x1b[30X");
 
   Rig mono(Vt220(), ColorMode::kMono);
   mono.screen.HideCursor();
   mono.screen.Color(0, 7);  // reverse video
   mono.screen.Put(3, 1, std::string(80, 'x'));
+  mono.screen.Locate(3, 1);
   mono.Paint();
   mono.screen.Put(3, 1, std::string(30, ' '));
-  EXPECT_EQ(mono.Paint(), "\x1b[3;1H" + std::string(30, ' '));
+  mono.screen.Locate(3, 31);  // where the blanks end
+  EXPECT_EQ(mono.Paint(), std::string(30, ' '));
   // Plain blanks on a monochrome terminal: reverse off (which only sgr0 does), then erased.
   mono.screen.Color(7, 0);
   mono.screen.Put(3, 31, std::string(50, ' '));
+  mono.screen.Locate(3, 31);
   EXPECT_EQ(mono.Paint(), "\x1b[m\x1b[K");
 }
 
@@ -183,11 +200,14 @@ TEST(TermPainter, AnAttributeTurnedOffKeepsTheOthers) {
   rig.screen.HideCursor();
   rig.screen.Color(15, 7);  // bold and reverse
   rig.screen.Put(1, 1, "A");
+  rig.screen.Locate(1, 2);  // the cursor rests after each letter
   rig.Paint();
   rig.screen.Color(15, 0);  // bold only
   rig.screen.Put(1, 2, "B");
+  rig.screen.Locate(1, 3);
   EXPECT_EQ(rig.Paint(), "\x1b[m\x1b[1mB");
   rig.screen.Put(1, 3, "C");
+  rig.screen.Locate(1, 4);
   EXPECT_EQ(rig.Paint(), "C");
 }
 
@@ -204,9 +224,96 @@ TEST(TermPainter, TheBorderIsPaintedOnlyWhenItChanges) {
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = border.find("\x1b[K", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 25u);
-  EXPECT_TRUE(border.ends_with("\x1b[J")) << border;  // the rows below the screen
+  EXPECT_TRUE(border.ends_with("\x1b[J\x1b[1;11H")) << border;  // the rows below, then back
   EXPECT_EQ(border.find("0123"), std::string::npos);
   EXPECT_EQ(rig.Paint(30, 100), "");
+}
+
+// Where the cursor's place is not known (after a row written to its last
+// column), a terminal without cup is still driven: by vpa and hpa, or from
+// home by counted moves, or by single steps where it has nothing else.
+TEST(TermPainter, TheCursorIsPlacedWithoutCup) {
+  const struct {
+    const char* what;
+    std::function<void(TermCaps&)> lacks;
+    std::string move;  // to row 10, column 11 from an unknown place
+  } cases[] = {
+      {"cup", [](TermCaps&) {}, "\x1b[10;11H"},
+      {"hpa and vpa", [](TermCaps& c) { c.cup.clear(); }, "\x1b[10d\x1b[11G"},
+      {"home and counted moves", [](TermCaps& c) { c.cup = c.hpa = c.vpa = ""; },
+       "\x1b[H\x1b[9B\x1b[10C"},
+      {"home and single steps", [](TermCaps& c) { c.cup = c.hpa = c.vpa = c.cud = c.cuf = ""; },
+       "\x1b[H" + std::string(9, '\n') + Repeated("\x1b[C", 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermCaps caps = Xterm();
+    c.lacks(caps);
+    EXPECT_EQ(TermPainter::CannotDraw(caps, ColorMode::kColor16), "");
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    rig.Paint();
+    rig.screen.Put(3, 1, std::string(80, 'x'));
+    rig.screen.Locate(10, 11);
+    EXPECT_EQ(rig.Paint(), "\n\n\r" + std::string(80, 'x') + c.move);
+  }
+  // A terminal that cannot place the cursor from anywhere, or clear, is refused.
+  TermCaps none = Xterm();
+  none.cup = none.hpa = none.vpa = none.home = none.clear = "";
+  EXPECT_EQ(TermPainter::CannotDraw(none, ColorMode::kColor16),
+            "cursor addressing (cup, or hpa and vpa, or home and cursor moves), clearing the "
+            "screen (clear)");
+}
+
+// A terminal that scrolls when its bottom-right cell is written (am without
+// xenl) gets that cell one column to the left, then the cell before it
+// inserted in front; without a way to insert, the cell is left out.
+TEST(TermPainter, TheBottomRightCellIsPaintedByInsertion) {
+  const struct {
+    const char* what;
+    std::function<void(TermCaps&)> caps;
+    std::string want;
+  } cases[] = {
+      {"ich1", [](TermCaps& c) { c.ich1 = "\x1b[@"; }, "\x1b[25;79HZ\b\x1b[@Y"},
+      {"ich", [](TermCaps& c) { c.ich = "\x1b[%p1%d@"; }, "\x1b[25;79HZ\b\x1b[1@Y"},
+      {"insert mode",
+       [](TermCaps& c) {
+         c.smir = "\x1b[4h";
+         c.rmir = "\x1b[4l";
+       },
+       "\x1b[25;79HZ\b\x1b[4hY\x1b[4l"},
+      {"no way to insert", [](TermCaps&) {}, "\x1b[25;79HY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TermCaps caps = Xterm();
+    caps.xenl = false;
+    c.caps(caps);
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    rig.Paint();
+    rig.screen.Put(25, 79, "YZ");
+    rig.screen.Locate(1, 11);
+    EXPECT_EQ(rig.Paint(), c.want + "\x1b[1;11H");
+  }
+}
+
+// A hidden cursor goes where the screen puts it, also on a terminal that
+// cannot hide it; an unchanged place costs nothing.
+TEST(TermPainter, TheHiddenCursorRestsAtTheScreensPlace) {
+  for (bool can_hide : {true, false}) {
+    SCOPED_TRACE(can_hide ? "civis" : "no civis");
+    TermCaps caps = Xterm();
+    if (!can_hide) caps.civis.clear();
+    Rig rig(caps);
+    BlueScreen(rig.screen);
+    std::string first = rig.Paint();
+    EXPECT_EQ(first.find("\x1b[?25l") != std::string::npos, can_hide);
+    rig.screen.Locate(12, 4);
+    EXPECT_EQ(rig.Paint(), "\x1b[12;4H");
+    rig.screen.Locate(12, 4);
+    EXPECT_EQ(rig.Paint(), "");
+  }
 }
 
 // After the terminal's contents are forgotten (a resize), everything is drawn

@@ -126,6 +126,12 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // The cursor's place, 0-based.
+  VTermPos Cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
   void Resize(int rows, int cols) { vterm_set_size(vt_, rows, cols); }
 
   Seen At(int row, int col) const {
@@ -155,6 +161,9 @@ class Emulator {
 struct Case {
   const char* term;
   const char* lang;
+  // terminfo source of a type made for the test (compiled with tic), or null
+  // for a type of the system's database.
+  const char* source = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << "TERM=" << c.term << " LC_ALL=" << c.lang; }
@@ -303,6 +312,15 @@ class ReplayTerminal final : public Terminal {
     }
     for (int r = 0; r < Screen::kRows; ++r)
       for (int c = 0; c < Screen::kCols; ++c) check(r, c, Expected(last_.At(r + 1, c + 1)));
+    // The cursor rests where the screen has it, shown or not.
+    VTermPos at = emulator_->Cursor();
+    if ((at.row != last_.CursorRow() - 1 || at.col != last_.CursorCol() - 1) &&
+        mismatched_++ == 0) {
+      first_ = "update " + std::to_string(updates_) + ": the cursor is at row " +
+               std::to_string(at.row + 1) + ", column " + std::to_string(at.col + 1) +
+               ", the screen has it at " + std::to_string(last_.CursorRow()) + ", " +
+               std::to_string(last_.CursorCol());
+    }
     int b = last_.BorderColor() & 7;
     Seen border = Expected(Cell{' ', static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b)});
     for (int r = 0; r < rows_; ++r)
@@ -330,12 +348,21 @@ class Replay : public ::testing::TestWithParam<Case> {};
 // questions, a larger and a too small terminal, and the way out.
 TEST_P(Replay, EveryUpdateShowsTheProgramsCells) {
   const Case& c = GetParam();
-  std::string probe = std::string("infocmp ") + c.term + " >/dev/null 2>&1";
-  if (std::system(probe.c_str()) != 0)
-    GTEST_SKIP() << "no terminfo entry for " << c.term << " (apt-get install ncurses-term)";
-  ::setenv("LC_ALL", c.lang, 1);
   char tmpl[] = "/tmp/tagger-replay-XXXXXX";
   std::filesystem::path dir = ::mkdtemp(tmpl);
+  if (c.source) {
+    std::ofstream(dir / "entry.src") << c.source;
+    std::string tic = "tic -x -o '" + (dir / "terminfo").string() + "' '" +
+                      (dir / "entry.src").string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(tic.c_str()), 0) << "tic could not compile " << c.source;
+    ::setenv("TERMINFO", (dir / "terminfo").c_str(), 1);
+  }
+  std::string probe = std::string("infocmp ") + c.term + " >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    GTEST_SKIP() << "no terminfo entry for " << c.term << " (apt-get install ncurses-term)";
+  }
+  ::setenv("LC_ALL", c.lang, 1);
   std::ofstream(dir / "printer.out").flush();
 
   Screen screen;
@@ -382,17 +409,33 @@ TEST_P(Replay, EveryUpdateShowsTheProgramsCells) {
   std::string record;
   std::getline(saved, record);
   EXPECT_EQ(record, "\"Pat Example\",\"123 Imaginary Lane\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r");
+  ::unsetenv("TERMINFO");
   std::filesystem::remove_all(dir);
 }
 
 constexpr Case kCases[] = {
-    {"xterm-256color", "C.UTF-8"}, {"xterm-256color", "C"},
-    {"xterm", "C.UTF-8"},          {"xterm", "C"},
-    {"xterm-16color", "C.UTF-8"},  {"xterm-16color", "C"},
-    {"tmux-256color", "C.UTF-8"},  {"tmux-256color", "C"},
-    {"screen", "C.UTF-8"},         {"screen", "C"},
-    {"linux", "C.UTF-8"},          {"linux", "C"},
-    {"vt220", "C.UTF-8"},          {"vt220", "C"},
+    {"xterm-256color", "C.UTF-8"},
+    {"xterm-256color", "C"},
+    {"xterm", "C.UTF-8"},
+    {"xterm", "C"},
+    {"xterm-16color", "C.UTF-8"},
+    {"xterm-16color", "C"},
+    {"tmux-256color", "C.UTF-8"},
+    {"tmux-256color", "C"},
+    {"screen", "C.UTF-8"},
+    {"screen", "C"},
+    {"linux", "C.UTF-8"},
+    {"linux", "C"},
+    {"vt220", "C.UTF-8"},
+    {"vt220", "C"},
+    // Autowrap without xenl: the bottom-right cell goes in by insertion.
+    {"ansi", "C.UTF-8"},
+    {"ansi", "C"},
+    // No cup: the cursor is placed by vpa and hpa, or from home.
+    {"tagger-nocup", "C.UTF-8",
+     "tagger-nocup|xterm-256color without cup,\n\tcup@, use=xterm-256color,\n"},
+    {"tagger-homeonly", "C.UTF-8",
+     "tagger-homeonly|xterm-256color moving from home,\n\tcup@, hpa@, vpa@, use=xterm-256color,\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Terminals, Replay, ::testing::ValuesIn(kCases), CaseName);
 
