@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures tagger beside dialog and whiptail on a pseudo-terminal of 80 x 25.
 
 Each program is forked on a pty with TERM=xterm-256color and LANG=C.UTF-8,

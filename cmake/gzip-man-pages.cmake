@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPack pre-build script: gzips every manual page in the staging tree, as
 # Debian keeps them (gzip -9n: best compression, no name or time stamp, so the
 # same page always gives the same bytes). Pages installed by any target are

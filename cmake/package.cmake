@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in a build directory packages whatever
 # `cmake --install` installs there, under /usr (the commands in bin/, their
 # manual pages in share/man/man1, gzipped as Debian keeps them). The version

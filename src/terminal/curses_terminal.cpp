@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/curses_terminal.hpp"
 
 #include <curses.h>

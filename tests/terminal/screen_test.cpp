@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of cells and the code page it holds: writes clipped to the grid,
 // where the cursor goes, colours, and the conversions between code page 437 and
 // the UTF-8 the code and the terminal use.
