@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -83,6 +84,44 @@ bool OutputAddsCr(int fd) {
   return (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
 }
 
+// ncurses keeps three windows of the terminal's size (stdscr, curscr and
+// newscr, about 170 KiB at 80 x 25) that this program never draws in: the
+// painter writes the screen and keys come through a 1 x 1 pad. ncurses sizes
+// them by LINES and COLUMNS when those are set, so while newterm() runs
+// COLUMNS is 1 and LINES the terminal's own rows (ncurses sets the scrolling
+// region from it), and both are put back after; ncurses never grows the
+// windows, since the guard's SIGWINCH handler, not ncurses', sees resizes.
+// Only when the terminal's size can be read: otherwise ncurses' LINES and
+// COLS stand in for it.
+class NarrowCursesWindows {
+ public:
+  explicit NarrowCursesWindows(int out_fd) {
+    struct winsize ws {};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+    const std::string rows = std::to_string(ws.ws_row);
+    for (Saved& v : saved_) {
+      if (const char* old = std::getenv(v.name)) v.value = old;
+    }
+    setenv("LINES", rows.c_str(), 1);
+    setenv("COLUMNS", "1", 1);
+    active_ = true;
+  }
+  ~NarrowCursesWindows() {
+    if (!active_) return;
+    for (const Saved& v : saved_) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
+  }
+  NarrowCursesWindows(const NarrowCursesWindows&) = delete;
+  NarrowCursesWindows& operator=(const NarrowCursesWindows&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::array<Saved, 2> saved_{{{"LINES", {}}, {"COLUMNS", {}}}};
+  bool active_ = false;
+};
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -124,7 +163,10 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   if (!isatty(in_fd)) throw std::runtime_error("standard input is not a terminal");
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
-  scr = newterm(type, out.get(), in.get());
+  {
+    NarrowCursesWindows narrow_windows(out_fd);
+    scr = newterm(type, out.get(), in.get());
+  }
   if (!scr) {
     const char* name = type ? type : std::getenv("TERM");
     throw std::runtime_error(std::string("unknown terminal type ") + (name ? name : ""));

@@ -120,7 +120,9 @@ TEST(Cp437, EveryByteButTheBlanksRoundTrips) {
     EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(static_cast<std::uint8_t>(b))), b) << b;
   }
   EXPECT_EQ(Cp437FromUnicode(U' '), 32);
+  EXPECT_EQ(Cp437FromUnicode(U'\u00a0'), 255);  // the no-break space
   EXPECT_EQ(Cp437FromUnicode(U'€'), -1);
+  EXPECT_EQ(Cp437FromUnicode(U'\x1f'), -1);
 }
 
 TEST(Cp437, ScreenTextsBothWays) {
