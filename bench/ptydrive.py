@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures tagger beside dialog and whiptail on a pseudo-terminal of 80 x 25.
 
 Each program is forked on a pty with TERM=xterm-256color and LANG=C.UTF-8,
@@ -171,6 +172,32 @@ def status_field(pid, name):
     return 0
 
 
+def private_dirty(pid):
+    """Private_Dirty of the whole process (KiB): the memory it alone has
+    written, which is what it really costs; RSS also counts the shared
+    libraries' pages that every process shares."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Private_Dirty:"):
+                return int(line.split()[1])
+    return 0
+
+
+def dirty_by_mapping(pid, top=6):
+    """The mappings with the most Private_Dirty (KiB), largest first, those of
+    one file or kind summed: [heap], [stack], [anon] (a library's .bss and
+    mmap'd blocks) or the file's name."""
+    sums, name = {}, None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and ":" in fields[3]:
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "[anon]"
+            elif fields[0] == "Private_Dirty:":
+                sums[name] = sums.get(name, 0) + int(fields[1])
+    return sorted(((v, k) for k, v in sums.items() if v), reverse=True)[:top]
+
+
 def switches(pid):
     return status_field(pid, "voluntary_ctxt_switches") + status_field(
         pid, "nonvoluntary_ctxt_switches")
@@ -243,6 +270,7 @@ def menu_session(prog, workdir):
     first, _, _ = p.read_until_quiet(1.0)  # the first screen and a start-up pause if any
     to_menu = len(first) + keys_to(p, prog.to_menu)
     pid = descendant(p.pid, prog.name)
+    dirty, dirty_maps = private_dirty(pid), dirty_by_mapping(pid)
 
     # Idle: the menu waits for a key.
     ticks0, switches0 = cpu_ticks(pid), switches(pid)
@@ -276,6 +304,8 @@ def menu_session(prog, workdir):
         "move ms max": 1000 * max(move_latency),
         "esc ms": None if esc_last is None else 1000 * esc_last,
         "hwm": hwm,
+        "dirty": dirty,
+        "dirty maps": dirty_maps,
     }
 
 
@@ -290,13 +320,15 @@ def field_session(prog, workdir):
         key_bytes.append(len(out))
         if last is not None:
             key_latency.append(last)
-    hwm = status_field(descendant(p.pid, prog.name), "VmHWM")
+    pid = descendant(p.pid, prog.name)
+    hwm, dirty = status_field(pid, "VmHWM"), private_dirty(pid)
     p.close()
     return {
         "field key bytes": statistics.median(key_bytes),
         "field key ms": 1000 * statistics.median(key_latency),
         "field key ms max": 1000 * max(key_latency),
         "field hwm": hwm,
+        "field dirty": dirty,
     }
 
 
@@ -358,10 +390,12 @@ ROWS_OUT = [
     ("menu: Down key to screen, median (ms)", lambda r: r["move ms"]),
     ("menu: Down key to screen, max (ms)", lambda r: r["move ms max"]),
     ("menu: Esc to screen (ms)", lambda r: r["esc ms"]),
+    ("menu: private dirty memory (KiB)", lambda r: r["dirty"]),
     ("menu: peak memory VmHWM (KiB)", lambda r: r["hwm"]),
     ("field: bytes per keystroke", lambda r: r["field key bytes"]),
     ("field: key to screen, median (ms)", lambda r: r["field key ms"]),
     ("field: key to screen, max (ms)", lambda r: r["field key ms max"]),
+    ("field: private dirty memory (KiB)", lambda r: r["field dirty"]),
     ("field: peak memory VmHWM (KiB)", lambda r: r["field hwm"]),
     # What the bytes take on a serial line at 9600 baud (960 bytes a second).
     ("9600 baud: start-up to the menu (s)", lambda r: r["to menu bytes"] / SERIAL_BYTES_PER_S),
@@ -416,6 +450,9 @@ def main():
         t, d, w = (get(results[n]) for n in ("tagger", "dialog", "whiptail"))
         print(f"{label:<{width}}  {fmt(t):>9}  {fmt(d):>9}  {fmt(w):>9}"
               f"  {ratio(t, d):>8}  {ratio(t, w):>10}")
+    for n in ("tagger", "dialog", "whiptail"):
+        parts = ", ".join(f"{name} {kib}" for kib, name in results[n]["dirty maps"])
+        print(f"{n} at the menu, private dirty KiB by mapping: {parts}")
     print(f"(start-up is timed from the program's exec; tools/with-private-dev before it"
           f" takes {wrapper_ms:.2f} ms on its own)")
     print(f"tagger on a pty read at {SERIAL_BYTES_PER_S} bytes a second (9600 baud), to the last"

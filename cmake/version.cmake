@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program's version comes from project() alone: the code reads it from a
 # generated header (#include "tagger_version.hpp"), the package from
 # PROJECT_VERSION. Included before any target, so every target sees the header.

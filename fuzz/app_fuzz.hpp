@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the record viewer and batch printer targets share: an App on a virtual
 // screen with scripted keys, its files in a private temporary directory and every
 // port pointed at a plain file there, and the fuzzed bytes as a record file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the fuzzed bytes as a label file of each of the five kinds,
 // the printer a plain file. The first byte picks the label size. Checked: the
 // printer gets whole lines ending in CR LF, 6, 9 or 18 of them a record for the

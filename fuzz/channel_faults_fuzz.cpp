@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faults put into the channels' and ports' system calls at any call: short
 // writes, EAGAIN, ENOSPC, EPIPE, EIO, EINTR, a stall that resumes or times out,
 // a failed open or fsync. The input is: the label size, the number of

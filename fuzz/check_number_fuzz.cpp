@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary field texts to the number check and to the number reader.
 // The check must keep its results consistent: a known kind, a number text made
 // only of the input's non-blank characters in their order, a field text that is

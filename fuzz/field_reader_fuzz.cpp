@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the record reader: it must never crash, hang or read
 // past its data, and every field must be a substring-free copy of input bytes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary reads (function-key codes and typed characters, any int) to the
 // key decoder. Whatever it returns must be a key the PC keyboard gives: never a
 // lone 0, a character 1-255 or an extended key of a known scan code; function

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the fuzzed bytes as each of the five session files in the record viewer,
 // stepping on with Space. Checked at every record: the window holds this record's
 // texts and blanks, nothing of an earlier one; nothing is drawn outside the label

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wires the real terminal, clock, ports and working directory to the program.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batch-run benchmark: the program prints a file of business records in
 // "2-3/4 Inch" to a FIFO drained by cat, timed from Enter on the file to the
 // menu bar coming back. Run by bench/batch/run, which times cat and awk on the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The same printer bytes as a 2-3/4 Inch batch run of a business file:
 # a six-line body padded with blank lines, then twelve blank lines.
 BEGIN { FS = "\",\""; ORS = "\r\n" }

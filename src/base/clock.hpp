@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time behind the platform boundary, so tests run pauses and time-outs in virtual time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the platform reports a failed operation: it hands a numeric code, and how
 // often the operation has been retried already, to a sink that main connects to
 // the error handler. The sink answers; leaving altogether (ending the program,

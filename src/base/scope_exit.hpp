@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs an action when the scope is left, however it is left (an exception
 // included): the one guard for flags, holding and the like that must be undone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base/sys_calls.hpp"
 
 namespace tagger::sys {

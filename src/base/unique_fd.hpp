@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file descriptor with one owner: closed when its owner goes, moved but never
 // copied, so no descriptor is closed twice or left open on any way out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "channels/channels.hpp"
 
 #include <fcntl.h>

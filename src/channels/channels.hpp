@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three numbered channels: 1 for the record file being read or appended to,
 // 2 for the printer port, 3 for the session file being appended to. Every failing
 // operation hands its code to the failure sink and retries or skips as told; none

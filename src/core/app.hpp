@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every routine above the platform works with: the screen and keyboard, the
 // channels, the shared state and the error handler.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label kinds: one row per kind with everything the program knows about it
 // (its record files, its form, what is required, how it previews and prints).
 // Every part reads this table; adding a kind is a row here, its layout function

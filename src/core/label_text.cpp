@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the printer receives for a label of each kind in each size, and what the
 // label window shows of it. Labels are on continuous stock with no form feeds, so
 // every label takes exactly 6, 9 or 18 lines or the following labels drift.

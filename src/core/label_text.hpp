@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two pure functions behind every label on paper and on the screen: what the
 // printer receives for a label, and what the label window shows of it. They use
 // nothing but the kind table, so a program of its own (the proof renderer) can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-wide values, one instance for the whole run, in one place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framed boxes with their shadows, the area clears and the shared panels.
 #pragma once
 

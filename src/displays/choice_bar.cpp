@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "displays/choice_bar.hpp"
 
 #include <cctype>

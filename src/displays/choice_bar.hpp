@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One engine for every cursor-bar menu and every question with answers to choose:
 // a table of choices and the bookkeeping of the highlighted one. Moving the bar
 // rewrites the remembered choice in its plain colours with its hot letter, then

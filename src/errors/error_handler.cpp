@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "errors/error_handler.hpp"
 
 #include "base/scope_exit.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one error handler of the program: every failed operation hands it a code;
 // it shows the code's message and answers retry or continue, or leaves by
 // throwing: to the main menu's call of the Print File menu, to the main menu, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor: an overtype editor that keeps its text in the screen cells,
 // and the number check of the copy count.
 #include "input/field_editor.hpp"

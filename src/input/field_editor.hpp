@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one-line field editor that every form and the copy count use, and the
 // number check of the copy count.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The copy dialog after "Print Label Now?": asks how many copies, prints them and
 // counts them in the Qty and Prn fields of the status panel.
 #include <cmath>

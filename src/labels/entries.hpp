@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label forms the main menu starts: each runs one kind's form from the kind
 // table, some after a small box that chooses the kind or the diskette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one form runner: a kind's form from the kind table, edited, checked,
 // previewed and saved over and over until the user leaves, after the box that
 // chooses the kind or the diskette where the entry has one.

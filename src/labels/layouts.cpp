@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sending labels to the printer, as the kind table's layouts give them.
 #include "labels/layouts.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing a label on channel 2: one copy as the kind table's layout gives it,
 // and the copy dialog that asks how many.
 #pragma once

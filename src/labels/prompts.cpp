@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Save / Print / Revise questions on the prompt line, and the save step that
 // appends a record to the kind's master file, then to its session file.
 #include "labels/prompts.hpp"

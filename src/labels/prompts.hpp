@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Save / Print / Revise questions on the prompt line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record line of a label file.
 #include "labels/record.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "printer/held_output.hpp"
 
 #include <algorithm>

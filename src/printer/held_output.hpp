@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holding printer output, for batch runs: while on, printed lines gather and go
 // out in large writes. The printer's status is still asked line by line (by the
 // port channel, before it hands a line over), and a line that fails when it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "printer/label_stock.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The labels on the printer's stock. Labels sit on continuous stock without form
 // feeds, so every label that starts on the printer must take exactly its lines,
 // whatever is skipped, cut short or abandoned:

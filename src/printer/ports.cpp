@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "printer/ports.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer ports: which Linux device each of LPT1, LPT2, COM1 and COM2 leads
 // to, and a device opened for writing raw bytes.
 #pragma once

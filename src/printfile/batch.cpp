@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
 #include "base/scope_exit.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Print File menu: the five master files, Today's Session and Escape, and
 // the menu loop it shares with the Today's Session menu.
 #include <array>

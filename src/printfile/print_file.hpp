@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Print File: the master-file menu, the session-file menu and the batch printer
 // that prints every record of a label file as one label each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Today's Session menu: the five session files, Review and Escape. Every
 // way out of it leaves Print File.
 #include <array>

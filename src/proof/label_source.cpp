@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files are read with the program's own field reader and laid out by its
 // own label layouts, so a proof shows the very bytes Print File would send.
 #include "proof/label_source.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the printer bytes of a proof come from: a label record file, laid out
 // label by label as Print File sends it, or a captured printer stream as it is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tagger-proof: draws the labels a label file or a captured printer stream
 // makes on the printer, at true scale on their stock, as PDF, PNG or SVG.
 // It opens no terminal and no device: only the files it is given and its output.

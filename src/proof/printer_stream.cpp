@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a dot-matrix printer makes of the label program's bytes.
 #include "proof/printer_stream.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer's side of the byte stream: what a dot-matrix printer puts on the
 // paper for the bytes the label program sends, as marks at positions on lines.
 // No drawing here, so the interpretation is tested on its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The proof as a document: label outlines at their pitch, and every printed
 // line in the cells the printer gives it (10 or 17.1 characters per inch,
 // double width twice as wide), glyphs of a monospace font found by fontconfig

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws printed lines as labels at true scale on their stock, with Cairo: PDF
 // pages cut from the strip, or the whole strip as one PNG or SVG picture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/field_reader.hpp"
 
 namespace tagger {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the quoted, comma-separated fields of a record file one at a time, with a
 // buffer of fixed size, so memory stays flat however long the file is.
 #pragma once

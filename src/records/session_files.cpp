@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deleting the session files, and the directory lock shared by every copy of the
 // program running in the directory.
 #include "records/session_files.hpp"

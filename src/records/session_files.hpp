@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session files of the working directory (every regular file whose name
 // ends in ".TMP") and the directory lock that keeps another copy of the program
 // from deleting them while this one runs. Reports by code, not to a sink: the

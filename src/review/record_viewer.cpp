@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record viewer: one record of a session file a screen, in the label window.
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"

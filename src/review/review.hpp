@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Review: the menu of the five session files and the viewer that shows a
 // session file's records one at a time in the label window.
 #pragma once

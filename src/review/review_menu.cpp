@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Review menu: the five kinds whose session files can be viewed, and Escape.
 #include <array>
 

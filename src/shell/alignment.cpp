@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer alignment: a fixed sample label on the screen, printed on request as
 // often as the user likes while the label stock is lined up in the printer.
 #include "shell/alignment.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer alignment: a sample label shown and printed as often as asked.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `tagger --help` and `tagger --version` print, and the refusal of any
 // other argument. The help reads the ports' devices from the program's own
 // port table and the file names from the record definitions, so it cannot

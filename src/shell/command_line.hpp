@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: `tagger` takes no arguments; it answers --help and
 // --version and refuses anything else, all before the terminal is set up.
 #pragma once

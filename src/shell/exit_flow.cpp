@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Leaving the program: "Kill Temp File?" then "Exit Program?".
 #include <array>
 

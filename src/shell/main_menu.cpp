@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: the home screen's box of seven items and its key loop.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port: the start-up port dialog and the F2 port change.
 #include <array>
 

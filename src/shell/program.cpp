@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program from entry to end, on whatever platform it is handed.
 #include <exception>
 

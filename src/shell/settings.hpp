@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port and label size settings: the start-up dialogs and the F2/F3
 // dialogs that edit the status panel's Port and Size fields in place.
 #pragma once

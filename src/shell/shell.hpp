@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program shell: start-up, the main menu, exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The label size: the start-up size dialog and the F3 size change.
 #include <array>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the blue screen, the title, the about box and the three start-up
 // questions, then the main screen.
 #include "displays/boxes.hpp"

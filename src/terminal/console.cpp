@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/console.hpp"
 
 namespace tagger {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard, the F2/F3 traps, pauses and the beep, over a Terminal and the Screen.
 // Every wait for a key blocks in the terminal: nothing polls in a loop.
 #pragma once

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/cp437.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,19 +20,23 @@ constexpr std::u32string_view kGlyphs =
     U"αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ";
 static_assert(kGlyphs.size() == 256);
 
-// Unicode (the basic plane) to code page 437, -1 where the code page has no
-// glyph: a flat table, since every screen text goes through it.
-const std::array<std::int16_t, 0x10000>& ReverseTable() {
-  static const auto* table = [] {
-    auto* t = new std::array<std::int16_t, 0x10000>;
-    t->fill(-1);
-    for (int b = 255; b >= 1; --b) (*t)[kGlyphs[b]] = static_cast<std::int16_t>(b);
-    (*t)[U' '] = 32;
-    (*t)[0x00a0] = 255;
-    return t;
-  }();
-  return *table;
-}
+// Unicode to code page 437, sorted by code point for a binary search: 255
+// entries in read-only memory, where a flat table of the basic plane would be
+// 128 KiB of the process's own memory. Of two bytes with one glyph, the lower
+// is found first; 255, drawn as a blank, is the no-break space.
+struct Reverse {
+  char32_t ch;
+  std::uint8_t byte;
+};
+constexpr auto kReverse = [] {
+  std::array<Reverse, 255> r{};
+  for (int b = 1; b < 256; ++b) r[b - 1] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
+  r[254].ch = 0x00a0;
+  std::sort(r.begin(), r.end(), [](const Reverse& x, const Reverse& y) {
+    return x.ch != y.ch ? x.ch < y.ch : x.byte < y.byte;
+  });
+  return r;
+}();
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed bytes give U+FFFD.
 char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
@@ -70,7 +76,9 @@ char32_t Cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
 int Cp437FromUnicode(char32_t c) {
   if (c < 0x80 && c >= 0x20) return static_cast<int>(c);
-  return c < 0x10000 ? ReverseTable()[c] : -1;
+  const auto* it = std::lower_bound(kReverse.begin(), kReverse.end(), c,
+                                    [](const Reverse& r, char32_t x) { return r.ch < x; });
+  return it != kReverse.end() && it->ch == c ? it->byte : -1;
 }
 
 std::string Cp437(std::string_view utf8) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437: the screen's character set. Screen texts are written in the
 // code as UTF-8 and converted here; record fields are code page 437 bytes already.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/curses_terminal.hpp"
 
 #include <curses.h>
@@ -83,6 +84,44 @@ bool OutputAddsCr(int fd) {
   return (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
 }
 
+// ncurses keeps three windows of the terminal's size (stdscr, curscr and
+// newscr, about 170 KiB at 80 x 25) that this program never draws in: the
+// painter writes the screen and keys come through a 1 x 1 pad. ncurses sizes
+// them by LINES and COLUMNS when those are set, so while newterm() runs
+// COLUMNS is 1 and LINES the terminal's own rows (ncurses sets the scrolling
+// region from it), and both are put back after; ncurses never grows the
+// windows, since the guard's SIGWINCH handler, not ncurses', sees resizes.
+// Only when the terminal's size can be read: otherwise ncurses' LINES and
+// COLS stand in for it.
+class NarrowCursesWindows {
+ public:
+  explicit NarrowCursesWindows(int out_fd) {
+    struct winsize ws {};
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+    const std::string rows = std::to_string(ws.ws_row);
+    for (Saved& v : saved_) {
+      if (const char* old = std::getenv(v.name)) v.value = old;
+    }
+    setenv("LINES", rows.c_str(), 1);
+    setenv("COLUMNS", "1", 1);
+    active_ = true;
+  }
+  ~NarrowCursesWindows() {
+    if (!active_) return;
+    for (const Saved& v : saved_) v.value ? setenv(v.name, v.value->c_str(), 1) : unsetenv(v.name);
+  }
+  NarrowCursesWindows(const NarrowCursesWindows&) = delete;
+  NarrowCursesWindows& operator=(const NarrowCursesWindows&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::array<Saved, 2> saved_{{{"LINES", {}}, {"COLUMNS", {}}}};
+  bool active_ = false;
+};
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -130,7 +169,10 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
         "TERM is not set; set it to this terminal's type (such as xterm-256color)");
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
-  scr = newterm(name, out.get(), in.get());
+  {
+    NarrowCursesWindows narrow_windows(out_fd);
+    scr = newterm(name, out.get(), in.get());
+  }
   const std::string what_to_set = "; set TERM to this terminal's type";
   if (!scr) {
     if (IsPrintingTerminal(name, out_fd))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The production terminal: the cells go out through the output layer over
 // terminfo (TermPainter), keys are read and decoded by ncursesw.
 // With term_caps.cpp the only place that knows about curses.

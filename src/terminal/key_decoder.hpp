@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input to the program's keys: what the curses backend reads (a
 // function-key code or a typed character) becomes a Key as the PC keyboard would
 // give it. Pure, so it is tested from a table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys as the program sees them: a character 0-255, or an extended key (the PC's
 // character 0 followed by a scan code), held as kExtended | scan code.
 #pragma once

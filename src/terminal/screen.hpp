@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 screen of cells that every routine draws on. The terminal backend
 // copies it to the real terminal; tests read it back directly.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's capabilities that the output layer uses, read once from the
 // terminfo entry in force, as plain strings and flags.
 #pragma once

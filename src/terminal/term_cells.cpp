@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/term_cells.hpp"
 
 #include <string_view>

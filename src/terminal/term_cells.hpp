@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a cell of the screen looks on a real terminal: which glyph to send for its
 // code page 437 byte and which colours and attributes to paint it in. Plain values
 // only; the output layer (TermPainter) turns them into the terminal's own strings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "terminal/term_guard.hpp"
 
 #include <fcntl.h>

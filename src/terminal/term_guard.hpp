@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the terminal back as it was found on every way out of the program: the
 // normal end, an exception nobody catches, a termination signal and a crash. Also
 // turns window-size changes into a readable pipe, so a blocking wait wakes up.

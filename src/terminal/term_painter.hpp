@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output layer: brings the terminal from what it shows to the screen of
 // cells with as few bytes as it can. It remembers the cells, attributes,
 // colours, character set and cursor the terminal has, sends only the cells that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs from a terminal: show the cells, hand over keys, beep.
 // The production backend drives ncursesw; tests use a scripted one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channels' failure side: which code each failing operation hands over, and
 // what a retry or a skip does to the printer line and the record files.
 #include "channels/channels.hpp"

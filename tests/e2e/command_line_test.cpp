@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary given arguments: --help and --version answer on standard
 // output, anything else is refused in one line on standard error, and in
 // neither case is the terminal touched (run on a pseudo-terminal of our own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A session file written by other means, shown in the real binary through
 // Print File > Today's Session > Review: escape sequences, control bytes,
 // 127 and 255, a 500-byte field and unclosed quotes. Every byte shows as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary stopped from outside. Killed while it saves labels as fast
 // as keys come, it leaves only whole records behind; ended by a signal it can
 // catch, it gives the terminal back as it found it.

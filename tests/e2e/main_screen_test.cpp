@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary on real terminal types: start-up, the main menu's keys, the
 // way out, and a resize, each run on every terminal in the table.
 #include <gtest/gtest.h>

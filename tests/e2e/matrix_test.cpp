@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every terminal type the program is meant for, with and without a UTF-8
 // locale: the main screen, the Business form and a red box read back, and the
 // keys sent as that terminal sends them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary opens LPT1 at start-up: in its private /dev, /dev/lp0 is a
 // stand-in of the test's, or missing, or a FIFO nobody reads.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Steps a user takes in the real program, shared by the whole-program
 // terminal tests: typing text, getting past the start-up questions, reading
 // back the files the program wrote.

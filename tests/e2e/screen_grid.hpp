@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of a terminal as tmux shows it: `capture-pane -p -e` output
 // parsed into rows of cells, each a glyph and a PC colour pair.
 #pragma once

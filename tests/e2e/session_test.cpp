@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole session in the real binary, as a new user would go through it: one
 // label of every kind typed, saved and left; two copies of one printed; the
 // session files deleted on the way out. Afterwards the master files hold

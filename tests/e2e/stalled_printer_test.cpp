@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary with a printer that stops taking bytes (a FIFO whose reader
 // stops reading): the screen is up to date while the program waits on the
 // printer, and Esc typed during the wait answers no box that came after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "e2e/tmux_terminal.hpp"
 
 #include <gtest/gtest.h>

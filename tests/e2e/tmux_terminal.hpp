@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real tagger binary on a terminal: a detached tmux session runs it in a
 // private /dev (tools/with-private-dev), keys go in as a terminal sends them,
 // and the screen comes back as a Grid.

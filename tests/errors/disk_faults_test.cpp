@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record files on a disk that fills up, turns read-only or goes away: the
 // message, the retry, and never half a record in the file.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error handler: every code's message, place, wait and ending, the two
 // resumption rules, and the ways out of a failure that keeps coming back.
 #include "errors/error_handler.hpp"

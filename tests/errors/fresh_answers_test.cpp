@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys typed while the printer stalls do not answer the boxes that the stall
 // brings up, nor the question after them; typing ahead elsewhere still works.
 #include <fcntl.h>

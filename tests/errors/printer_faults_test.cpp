@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer faults through the output channel, on FIFOs and files standing in for
 // the printer: what the user sees, what reaches the printer, and the ways out.
 #include <fcntl.h>

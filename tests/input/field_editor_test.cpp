@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field editor on a screen of cells with scripted keys, and the number check.
 #include "input/field_editor.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Address labels typed through the whole program: the choice box, the forms, the
 // prompts, the copy dialog, the record files and the printer output.
 #include <gtest/gtest.h>

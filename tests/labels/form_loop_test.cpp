@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the software, video and freestyle forms share: the missing-field check,
 // the answers of the entry loop and the F2/F3 traps around the fields.
 #include <gtest/gtest.h>

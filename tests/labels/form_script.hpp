@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts shared by the label form tests: filling a form's fields and
 // answering the Save / Print / Revise questions.
 #pragma once

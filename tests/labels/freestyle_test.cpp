@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The freestyle form, typed through the program: five free lines, none required.
 #include <gtest/gtest.h>
 

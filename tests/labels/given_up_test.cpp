@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save or a print that keeps failing is given up after its fourth message:
 // the user is told what was not done and lands at "Revise This Entry?" with the
 // entry still in the form; the two record files agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the printer receives for every kind in every size, as exact bytes.
 #include "support/label_bytes.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printing routines on channel 2: what they send, and that a failing line
 // inside the shared feed and wide-layout routines is dealt with in place even
 // while a batch run's rule is in force.

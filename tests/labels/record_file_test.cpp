@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Record lines, file names of the kinds, and appending records on a disk that
 // fills up or turns read-only.
 #include <gtest/gtest.h>

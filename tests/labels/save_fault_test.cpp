@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a label while the disk fills up or turns read-only: the message on the
 // prompt line, the retry after Esc, and files that only ever hold whole records.
 #include <gtest/gtest.h>

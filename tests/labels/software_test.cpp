@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The software diskette form, typed through the program: the diskette choice,
 // the preview, the record and the printed label in each size.
 #include <gtest/gtest.h>

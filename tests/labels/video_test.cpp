@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video cassette form, typed through the program: preview, record and the
 // printed label.
 #include <gtest/gtest.h>

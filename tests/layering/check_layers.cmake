@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a file of a layer includes a header of a layer that is not its own
 # or one below it, or when anything but the terminal backend (the curses
 # terminal and the terminfo capabilities it reads) includes curses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer devices on real stand-ins: FIFOs, a pseudo-terminal, plain files.
 #include "printer/ports.hpp"
 #include "base/error_codes.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Print File abandoned by a printer that went away: nothing it had open stays
 // open, so the next label is saved and printed as if nothing had happened.
 #include <gtest/gtest.h>

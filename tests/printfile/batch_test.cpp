@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batch runs of Print File: what the printer receives for a whole file, and how
 // a run ends when the printer fails.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A batch run's output is held back and written in large pieces; a line that
 // fails when it is finally written is still reported as that line.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Print File menu and the Today's Session menu, run as a user would.
 #include <gtest/gtest.h>
 #include <linux/lp.h>

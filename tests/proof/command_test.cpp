@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tagger-proof as a Unix command: its errors, exit statuses and an output that
 // is either whole or not there.
 #include <gtest/gtest.h>

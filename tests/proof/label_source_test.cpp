@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which inputs are record files, and the printer bytes a record file gives.
 #include "proof/label_source.hpp"
 

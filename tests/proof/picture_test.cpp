@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures tagger-proof draws, measured on their pixels: print widths,
 // label pitch and page count, and a captured printer stream against the
 // record file it was printed from.

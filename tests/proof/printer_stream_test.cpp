@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the printer puts on paper for a byte stream: cells, print modes, and
 // what it shows of bytes it does not understand.
 #include "proof/printer_stream.hpp"

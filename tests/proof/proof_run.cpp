@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "proof/proof_run.hpp"
 
 #include <sys/wait.h>

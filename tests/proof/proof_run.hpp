@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the tagger-proof command in a directory of its own and reads back what
 // it made: exit status, standard error, PNG pixels, PDF pages.
 #pragma once

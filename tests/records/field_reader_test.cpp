@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record reader: one table of well-formed and malformed inputs.
 #include "records/field_reader.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Review: the menu of session files and the record viewer, run as a user would.
 #include <gtest/gtest.h>
 

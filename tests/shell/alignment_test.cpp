@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Align Label item: the sample label on the screen and the test labels it prints.
 #include <gtest/gtest.h>
 #include <linux/lp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up screen, the main menu and the exit flow, run as a user would.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer port and label size settings: the start-up dialogs, the F2 and F3
 // dialogs in the status panel, and what they leave open and on the screen.
 #include "shell/settings.hpp"

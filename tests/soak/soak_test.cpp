@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key soak: the whole program under seeded random keys, with printer, port,
 // disk and file faults injected at random, checked after every key.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An App built by hand on a virtual screen with scripted keys, for driving the
 // error handler, the channels, the field editor and the settings dialogs
 // directly; the fuzz targets build theirs on it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for parameterised test cases, made of what gtest allows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A FIFO standing in for a printer, with the test as its reader: the reader can
 // be plugged in and out, and what reached it drained.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Labels as the printer receives them, for comparing with what a port got.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the whole program on a virtual screen with scripted keys, in virtual time,
 // with real files in a temporary directory and every port pointed at a plain file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small tmpfs mounted over a test's directory, to fill up or make read-only.
 // Needs root; the mount lives in a private mount namespace of the test process
 // where one can be made, so nothing is left mounted if a test dies.

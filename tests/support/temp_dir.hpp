@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary directory of a test's own, removed with everything in it: the
 // one rig for files, FIFOs and record files that a test makes.
 #pragma once

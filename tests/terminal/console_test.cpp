@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console over a scripted terminal and a virtual clock: keys, the F2/F3
 // traps, pauses and when the screen is shown.
 #include "terminal/console.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curses backend on a pseudo-terminal: byte sequences as terminals send them
 // come out as keys, for several terminal types.
 #include "terminal/curses_terminal.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal input to keys, as the PC keyboard gives them.
 #include "terminal/key_decoder.hpp"
 

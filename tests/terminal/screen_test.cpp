@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen of cells and the code page it holds: writes clipped to the grid,
 // where the cursor goes, colours, and the conversions between code page 437 and
 // the UTF-8 the code and the terminal use.
@@ -119,7 +120,9 @@ TEST(Cp437, EveryByteButTheBlanksRoundTrips) {
     EXPECT_EQ(Cp437FromUnicode(Cp437Glyph(static_cast<std::uint8_t>(b))), b) << b;
   }
   EXPECT_EQ(Cp437FromUnicode(U' '), 32);
+  EXPECT_EQ(Cp437FromUnicode(U'\u00a0'), 255);  // the no-break space
   EXPECT_EQ(Cp437FromUnicode(U'€'), -1);
+  EXPECT_EQ(Cp437FromUnicode(U'\x1f'), -1);
 }
 
 TEST(Cp437, ScreenTextsBothWays) {

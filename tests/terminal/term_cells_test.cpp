@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each screen byte and colour becomes on a real terminal.
 #include "terminal/term_cells.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal is put back on every way out: a child on a pseudo-terminal sets it
 // raw, then ends in each way; the parent checks the modes and the exit bytes.
 #include "terminal/term_guard.hpp"

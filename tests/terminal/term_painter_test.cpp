@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the output layer sends for a change of the screen: only the change, in
 // the fewest bytes the terminal's capabilities allow. (That the bytes draw the
 // right screen on real terminal types is the replay test's part.)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on the real terminal backend, on a pseudo-terminal of each
 // terminal type, with its output fed to libvterm, a terminal emulator from
 // outside this project. After every update the emulator's screen must look
