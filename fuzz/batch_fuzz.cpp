@@ -53,7 +53,7 @@ void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
     Fail();  // waited for a key: an error box
   }
   rig.ch.Close(2);
-  if (rig.ch.IsOpen(1) || !rig.st.PrintFlag.empty()) Fail();
+  if (rig.ch.IsOpen(1) || rig.st.PrintFlag) Fail();
 
   CheckPrinted(rig, p, size, records);
 }

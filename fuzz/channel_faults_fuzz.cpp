@@ -184,14 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
-        rig.st.PrintFlag.clear();
+        rig.st.PrintFlag = false;
         PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
       } else {
         ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
         PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");
       }
     } catch (const AbandonPrintFile&) {
-      rig.st.AbortFlag.clear();  // as the Print File menu does
+      rig.st.AbortFlag = false;  // as the Print File menu does
     } catch (const BackToMainMenu&) {
     } catch (const testing::ScriptEnd&) {
       sys::Install(nullptr);
@@ -203,10 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A time-out in single-label printing leaves the batch variant of the
       // printer messages on until the copy ends, so a fault after it sets the
       // abort flag, which the next Print File menu clears.
-      rig.st.PrintFlag.clear();
-      rig.st.AbortFlag.clear();
+      rig.st.PrintFlag = false;
+      rig.st.AbortFlag = false;
     }
-    if (!rig.st.PrintFlag.empty() || !rig.st.AbortFlag.empty()) Fail();
+    if (rig.st.PrintFlag || rig.st.AbortFlag) Fail();
     CheckRecords();
     CheckPrinter(rig, label);
   }

@@ -125,11 +125,11 @@ bool Applies(When when, const State& st) {
     case When::kAlways:
       return true;
     case When::kInBatch:
-      return st.PrintFlag == "T";
+      return st.PrintFlag;
     case When::kReviewing:
-      return st.ReviewFlag == "T";
+      return st.ReviewFlag;
     case When::kAfterStop:
-      return st.AbortFlag == "T";
+      return st.AbortFlag;
   }
   return false;
 }
@@ -153,7 +153,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
     // test fails, and no later label goes out.
     ch.Close(1);
     ch.held().EndRunAfterLabel();
-    st.AbortFlag = "T";
+    st.AbortFlag = true;
   }
   switch (m->place) {
     case Place::kPrompt:
@@ -165,7 +165,7 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
     case Place::kDeviceOut:
       app_->con.Beep();
       DeviceOutBox();
-      st.PrintFlag = "T";
+      st.PrintFlag = true;
       break;
     case Place::kRedBox:
       app_->con.Beep();
@@ -199,12 +199,12 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       break;
     case Tidy::kLowerAndStop:
       ClearLowerWorkArea(s);
-      st.AbortFlag.clear();
+      st.AbortFlag = false;
       break;
     case Tidy::kReview:
       Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
       ClearWorkArea(s);
-      st.ReviewFlag.clear();
+      st.ReviewFlag = false;
       st.ReviewFileName.clear();
       break;
     case Tidy::kProgramEnd:
@@ -246,8 +246,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     State& st = app_->st;
     app_->ch.Close(1);
     app_->ch.Close(3);
-    st.PrintFlag.clear();
-    st.ReviewFlag.clear();
+    st.PrintFlag = false;
+    st.ReviewFlag = false;
     st.ReviewFileName.clear();
     throw AbandonPrintFile{ending == Ending::kRetry};
   }
@@ -290,9 +290,9 @@ void ErrorHandler::LeaveForMainMenu() {
   Channels& ch = app_->ch;
   ch.Close(1);
   ch.Close(3);
-  st.PrintFlag.clear();
-  st.AbortFlag.clear();
-  st.ReviewFlag.clear();
+  st.PrintFlag = false;
+  st.AbortFlag = false;
+  st.ReviewFlag = false;
   st.ReviewFileName.clear();
   ch.ReopenPort(st.PortName);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};

@@ -64,7 +64,7 @@ void RunForm(App& app, const KindInfo& kind) {
   for (;;) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
-    ShowPreview(app.scr, kind, f, app.st.DiskFlag == "T");
+    ShowPreview(app.scr, kind, f, app.st.DiskFlag);
     SaveEntryPrompt(app, f, kind.kind, answer);
     if (answer == "Y") continue;
     if (answer == "N") {
@@ -109,9 +109,9 @@ void RunLabelEntry(App& app, const LabelEntry& entry) {
     RunForm(app, kind);
     return;
   }
-  // DiskFlag is "T" while a diskette form runs, however it is left.
-  app.st.DiskFlag = "T";
-  ScopeExit disk([&app] { app.st.DiskFlag.clear(); });
+  // DiskFlag is set while a diskette form runs, however it is left.
+  app.st.DiskFlag = true;
+  ScopeExit disk([&app] { app.st.DiskFlag = false; });
   // The size these labels print in; the label size itself stays.
   Write(app.scr, status::kRowSize, status::kColValue, kCaption, kTwoAndThreeQuarterInch);
   RunForm(app, kind);

@@ -30,7 +30,7 @@ constexpr std::array<Choice, 7> kEntries{{
 
 void Leave(App& app) {
   app.scr.Color(7, 0);
-  app.st.AbortFlag.clear();
+  app.st.AbortFlag = false;
   ClearWorkArea(app.scr);
 }
 
@@ -86,7 +86,7 @@ std::string_view RunFileList(App& app, std::span<const Choice> entries, bool ses
 
 void FileMenu(App& app) {
   // A run stopped by the error handler ends Print File at once.
-  if (app.st.AbortFlag == "T") return Leave(app);
+  if (app.st.AbortFlag) return Leave(app);
   if (RunFileList(app, kEntries, false) == "TempFileMenu") {
     for (const Choice& c : kEntries)
       if (c.state != "TempFileMenu") Write(app.scr, c.row, c.hot_col, {0, 7}, c.hot);

@@ -42,12 +42,12 @@ void DrawSessionBox(Screen& s) {
   s.Color(7, 0);
 }
 
-void SessionMenu(App& app, std::string& review_file_name, std::string& review_flag) {
-  app.st.AbortFlag.clear();
+void SessionMenu(App& app, std::string& review_file_name, bool& review_flag) {
+  app.st.AbortFlag = false;
   if (RunFileList(app, kEntries, true) == "ReviewTempMenu")
     ReviewSession(app, review_file_name, review_flag);
   app.scr.Color(7, 0);
-  app.st.AbortFlag.clear();
+  app.st.AbortFlag = false;
 }
 
 }  // namespace tagger

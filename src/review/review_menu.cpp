@@ -28,7 +28,7 @@ constexpr std::array<Choice, 6> kEntries{{
 
 }  // namespace
 
-void ReviewSession(App& app, std::string& review_file_name, std::string& review_flag) {
+void ReviewSession(App& app, std::string& review_file_name, bool& review_flag) {
   ClearWorkArea(app.scr);
   DrawReviewBox(app.scr);
   ReviewMenu(app, review_file_name, review_flag);
@@ -47,7 +47,7 @@ void DrawReviewBox(Screen& s) {
   s.Color(7, 0);
 }
 
-void ReviewMenu(App& app, std::string& review_file_name, std::string& review_flag) {
+void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag) {
   app.scr.HideCursor();
   ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
   bar.Remember(6, kTextCol, kHotCol);

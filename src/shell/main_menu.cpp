@@ -50,7 +50,7 @@ void RunPrintFile(App& app) {
   // found here is stale: a printer fault after a time-out outside Print File
   // takes the batch message and sets it, and it must not end this new Print
   // File before its menu shows.
-  app.st.AbortFlag.clear();
+  app.st.AbortFlag = false;
   DrawFileBox(app.scr);
   for (;;) {
     try {
@@ -133,7 +133,7 @@ void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
   } catch (const BackToMainMenu&) {
     // The work could not go on; whatever it had switched off is on again.
     app.con.TrapsOn();
-    app.st.DiskFlag.clear();
+    app.st.DiskFlag = false;
   }
   app.scr.HideCursor();
   ClearWorkArea(app.scr);

@@ -47,13 +47,13 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
   std::string expected;
   channels.OpenPort("LPT1:");
   for (const char* size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
-    for (const char* disk : {"", "T"}) {
+    for (bool disk : {false, true}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
       PrintLabelCopy(app, Kind::kSoftware, software);
       PrintLabelCopy(app, Kind::kBusiness, business);
-      expected += LabelCopyBytes(Kind::kSoftware, software, size, *disk == 'T');
-      expected += LabelCopyBytes(Kind::kBusiness, business, size, *disk == 'T');
+      expected += LabelCopyBytes(Kind::kSoftware, software, size, disk);
+      expected += LabelCopyBytes(Kind::kBusiness, business, size, disk);
     }
   }
   EXPECT_EQ(Printed(), expected);
@@ -98,7 +98,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     terminal.Push(key::kEsc);
     terminal.Push(key::kEsc);  // to spare
     ErrorHandler::Scope batch(handler, Rule::kPrintFile);
-    state.PrintFlag = "T";
+    state.PrintFlag = true;
     channels.OpenAppend(1, "PERSONAL.DB");
     bool abandoned = false;
     try {
@@ -110,7 +110,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
     EXPECT_FALSE(terminal.Empty());
     EXPECT_FALSE(channels.IsOpen(1));
-    EXPECT_EQ(state.PrintFlag, "");
+    EXPECT_FALSE(state.PrintFlag);
     EXPECT_EQ(handler.rule(), Rule::kPrintFile);
     terminal.ReadKey(std::nullopt);  // the spare Esc
   }

@@ -115,7 +115,7 @@ TEST_F(Settings, PortDialogFailedOpenReportsAndFallsBackToLpt1) {
   EXPECT_EQ(box, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
   EXPECT_EQ(r.st.PortName, "LPT1:");
   EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
-  EXPECT_EQ(r.st.PrintFlag, "");
+  EXPECT_FALSE(r.st.PrintFlag);
   EXPECT_TRUE(r.script.Empty());
 
   // Another choice after the failure opens as usual.
@@ -195,7 +195,7 @@ TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) 
   EXPECT_TRUE(cannot_open_shown);
   EXPECT_EQ(after_pause, "COM1:        0/7");
   EXPECT_EQ(r.script.beeps(), beeps + 1);
-  EXPECT_EQ(r.st.PrintFlag, "");
+  EXPECT_FALSE(r.st.PrintFlag);
   // Back on the port that was open, and nothing drawn but the field.
   EXPECT_EQ(r.st.PortName, "LPT2:");
   EXPECT_EQ(r.ch.PortOpenOn(), "LPT2:");
