@@ -25,10 +25,9 @@ void AddressLines(const Fields& f, bool business, LineBuilder& b) {
   b.Next().append(f[first + 2]).append(", ").append(f[first + 3]).append(" ").append(f[first + 4]);
 }
 
-int FeedLines(std::string_view label_size) {
-  if (label_size == kOneAndHalfInch) return 3;
-  if (label_size == kTwoAndThreeQuarterInch) return 12;
-  return 0;
+// The blank lines after the body that take a label to its pitch.
+int FeedLines(LabelSize label_size) {
+  return Info(label_size).pitch_lines - static_cast<int>(kBodyLines);
 }
 
 // The 18-line wide software layout.
@@ -46,9 +45,7 @@ void WideSoftwareLines(const Fields& f, LineBuilder& b) {
 
 }  // namespace
 
-int LabelPitchLines(std::string_view label_size) {
-  return static_cast<int>(kBodyLines) + FeedLines(label_size);
-}
+int LabelPitchLines(LabelSize label_size) { return Info(label_size).pitch_lines; }
 
 void AddressBody(const Fields& f, LineBuilder& out) { AddressLines(f, false, out); }
 
@@ -116,7 +113,7 @@ std::string DiskLine(const Fields& sw) {
   return "Disk " + number + " of " + total;
 }
 
-void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette,
+void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette,
                   PrintedLabel& out) {
   const KindInfo& info = Info(kind);
   LineBuilder b(out.lines);
@@ -133,7 +130,7 @@ void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool 
   for (int i = 0; i < FeedLines(label_size); ++i) b.Next() = kBlank;
 }
 
-PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette) {
+PrintedLabel PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette) {
   PrintedLabel label;
   PrintedLines(kind, f, label_size, diskette, label);
   return label;

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "core/label_text.hpp"  // the label sizes LabelSize holds
+#include "core/label_size.hpp"
 
 namespace tagger {
 
 struct State {
-  std::string PortName = "LPT1";     // the device the output channel is open on
-  std::string LabelSize = "1 Inch";  // "1 Inch", "1-1/2 Inch" or "2-3/4 Inch"
+  std::string PortName = "LPT1";  // the device the output channel is open on
+  ::tagger::LabelSize LabelSize = ::tagger::LabelSize::kOneInch;
   std::string MenuState = "Center";  // the highlighted main-menu item
   bool PrintFlag = false;            // while a batch run prints, after a time-out
   bool AbortFlag = false;            // after a batch run was stopped, while deleting

@@ -113,7 +113,7 @@ void RunLabelEntry(App& app, const LabelEntry& entry) {
   app.st.DiskFlag = true;
   ScopeExit disk([&app] { app.st.DiskFlag = false; });
   // The size these labels print in; the label size itself stays.
-  Write(app.scr, status::kRowSize, status::kColValue, kCaption, kTwoAndThreeQuarterInch);
+  Write(app.scr, status::kRowSize, status::kColValue, kCaption, Name(kTwoAndThreeQuarterInch));
   RunForm(app, kind);
 }
 

@@ -46,7 +46,7 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
   const Fields business{"ACME", "", "1 Rd", "", "Mesa", "AZ", "85201"};
   std::string expected;
   channels.OpenPort("LPT1:");
-  for (const char* size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
+  for (LabelSize size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
     for (bool disk : {false, true}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
@@ -70,7 +70,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
   // routine meets it.
   // The feeds of both sizes alone (their label's body taken off), and a whole
   // wide label: the lines the shared routine sends.
-  auto feed = [](const char* size) {
+  auto feed = [](LabelSize size) {
     PrintedLabel label = PrintedLines(Kind::kBusiness, Fields{}, size, false);
     label.lines.erase(label.lines.begin(), label.lines.begin() + 6);
     label.body = 0;
