@@ -30,8 +30,10 @@ int FeedLines(LabelSize label_size) {
   return Info(label_size).pitch_lines - static_cast<int>(kBodyLines);
 }
 
+}  // namespace
+
 // The 18-line wide software layout.
-void WideSoftwareLines(const Fields& f, LineBuilder& b) {
+void WideSoftwareBody(const Fields& f, LineBuilder& b) {
   const std::string_view indent = "              ";  // 14
   for (int i = 0; i < 7; ++i) b.Next() = kBlank;
   b.Next().append(kWide).append(kCondensed).append(7, ' ').append(f[0]);
@@ -42,8 +44,6 @@ void WideSoftwareLines(const Fields& f, LineBuilder& b) {
   for (int i = 0; i < 5; ++i) b.Next() = kBlank;
   b.Next() = kEndWide;
 }
-
-}  // namespace
 
 int LabelPitchLines(LabelSize label_size) { return Info(label_size).pitch_lines; }
 
@@ -118,7 +118,7 @@ void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskett
   const KindInfo& info = Info(kind);
   LineBuilder b(out.lines);
   if (info.wide_layout && (diskette || label_size == kTwoAndThreeQuarterInch)) {
-    WideSoftwareLines(f, b);
+    info.wide_layout(f, b);
     out.body = 0;
     out.end_modes = kEndWide;
     return;

@@ -81,7 +81,11 @@ void RunForm(App& app, const KindInfo& kind) {
 const FormChoice* Choose(App& app, const ChoiceBox& box) {
   Screen& s = app.scr;
   s.HideCursor();
-  DrawBox(s, {5, 41, {0, 7}, {TopBorder(24), box.rows[0], box.rows[1], BottomBorder(24)}});
+  DrawBox(s, {5,
+              41,
+              {0, 7},
+              {TopBorder(24), "│" + std::string(box.bar[0].bar) + "│",
+               "│" + std::string(box.bar[1].bar) + "│", BottomBorder(24)}});
   for (const Choice& c : box.bar) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
   s.Color(7, 0);
   ChoiceBar bar(s, box.bar, kMenuColors, Axis::kVertical);

@@ -51,6 +51,8 @@ void RunPrintFile(App& app) {
   // takes the batch message and sets it, and it must not end this new Print
   // File before its menu shows.
   app.st.AbortFlag = false;
+  // The main menu's hot letters are dimmed while Print File runs.
+  WriteHotLetters(app.scr, {0, 7});
   DrawFileBox(app.scr);
   for (;;) {
     try {
