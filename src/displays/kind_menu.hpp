@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,18 +46,18 @@ constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text
   return out;
 }
 
-// The rows of such a menu's box, from its top border to its bottom border: a
-// row for each kind's `text`, then a separator and a row for each of `own`
-// (their texts as wide as the kinds').
+// The rows of the box of a menu made by KindMenu, from its top border to its
+// bottom border: a row for each kind's `text`, then a separator and a row for
+// each of the menu's own entries (their bar texts as wide as the kinds').
 inline std::vector<std::string> KindBoxRows(std::string_view KindInfo::*text,
-                                            const std::vector<std::string_view>& own) {
+                                            std::span<const Choice> entries) {
   const int width = static_cast<int>((kKinds[0].*text).size());
   std::vector<std::string> rows{TopBorder(width + 2)};
   for (const KindInfo& k : kKinds) rows.push_back("│" + std::string(k.*text) + "│");
   const std::string separator = "│ " + Repeat("─", width - 2) + " │";
-  for (std::string_view o : own) {
+  for (const Choice& own : entries.subspan(kKinds.size())) {
     rows.push_back(separator);
-    rows.push_back("│" + std::string(o) + "│");
+    rows.push_back("│" + std::string(own.bar) + "│");
   }
   rows.push_back(BottomBorder(width + 2));
   return rows;

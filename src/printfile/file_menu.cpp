@@ -13,29 +13,13 @@ namespace {
 constexpr int kTextCol = 31, kHotCol = 32;
 
 // The master files, then Today's Session and Escape.
+// clang-format off
 constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::file_menu_state, &KindInfo::file_entry,
-                                   std::array<Choice, 2>{{
-                                       {"TempFileMenu",
-                                        0,
-                                        " Today's Session        ► ",
-                                        kTextCol,
-                                        " Today's Session        ► ",
-                                        kTextCol,
-                                        "T",
-                                        kHotCol,
-                                        {},
-                                        {}},
-                                       {"EscapeProcedureMenu",
-                                        0,
-                                        " Escape                   ",
-                                        kTextCol,
-                                        " Escape                   ",
-                                        kTextCol,
-                                        "E",
-                                        kHotCol,
-                                        {},
-                                        {}},
-                                   }});
+    std::array<Choice, 2>{{
+        {"TempFileMenu", 0, " Today's Session        ► ", kTextCol, " Today's Session        ► ", kTextCol, "T", kHotCol, {}, {}},
+        {"EscapeProcedureMenu", 0, " Escape                   ", kTextCol, " Escape                   ", kTextCol, "E", kHotCol, {}, {}},
+    }});
+// clang-format on
 
 void Leave(App& app) {
   app.scr.Color(7, 0);
@@ -47,9 +31,7 @@ void Leave(App& app) {
 
 void DrawFileBox(Screen& s) {
   s.HideCursor();
-  DrawKindBox(s, 3, 30,
-              KindBoxRows(&KindInfo::file_entry,
-                          {kEntries[kKinds.size()].bar, kEntries[kKinds.size() + 1].bar}));
+  DrawKindBox(s, 3, 30, KindBoxRows(&KindInfo::file_entry, kEntries));
   for (const Choice& c : kEntries) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
   s.Color(7, 0);
 }

@@ -14,37 +14,18 @@ namespace {
 constexpr int kTextCol = 64, kHotCol = 65;
 
 // The session files, then Review and Escape.
-constexpr auto kEntries =
-    KindMenu(4, kTextCol, &KindInfo::session_menu_state, &KindInfo::list_entry,
-             std::array<Choice, 2>{{
-                 {"ReviewTempMenu",
-                  0,
-                  " Review   ► ",
-                  kTextCol,
-                  "  eview   ► ",
-                  kTextCol,
-                  "R",
-                  kHotCol,
-                  {},
-                  {}},
-                 {"EscapeTempMenu",
-                  0,
-                  " Escape     ",
-                  kTextCol,
-                  " Escape     ",
-                  kTextCol,
-                  "E",
-                  kHotCol,
-                  {},
-                  {}},
-             }});
+// clang-format off
+constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::session_menu_state, &KindInfo::list_entry,
+    std::array<Choice, 2>{{
+        {"ReviewTempMenu", 0, " Review   ► ", kTextCol, "  eview   ► ", kTextCol, "R", kHotCol, {}, {}},
+        {"EscapeTempMenu", 0, " Escape     ", kTextCol, " Escape     ", kTextCol, "E", kHotCol, {}, {}},
+    }});
+// clang-format on
 
 }  // namespace
 
 void DrawSessionBox(Screen& s) {
-  DrawKindBox(s, 3, 63,
-              KindBoxRows(&KindInfo::list_entry,
-                          {kEntries[kKinds.size()].bar, kEntries[kKinds.size() + 1].bar}));
+  DrawKindBox(s, 3, 63, KindBoxRows(&KindInfo::list_entry, kEntries));
   for (const Choice& c : kEntries) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
   s.Color(7, 0);
 }

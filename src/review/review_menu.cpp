@@ -13,19 +13,12 @@ namespace {
 constexpr int kTextCol = 30, kHotCol = 31;
 
 // The kinds, from row 6 under the box's title, then Escape.
+// clang-format off
 constexpr auto kEntries = KindMenu(6, kTextCol, &KindInfo::review_menu_state, &KindInfo::list_entry,
-                                   std::array<Choice, 1>{{
-                                       {"EscapeViewFileMenu",
-                                        0,
-                                        " Escape     ",
-                                        kTextCol,
-                                        "  scape     ",
-                                        kTextCol,
-                                        "E",
-                                        kHotCol,
-                                        {},
-                                        {}},
-                                   }});
+    std::array<Choice, 1>{{
+        {"EscapeViewFileMenu", 0, " Escape     ", kTextCol, "  scape     ", kTextCol, "E", kHotCol, {}, {}},
+    }});
+// clang-format on
 
 }  // namespace
 
@@ -37,7 +30,7 @@ void ReviewSession(App& app, std::string& review_file_name, bool& review_flag) {
 }
 
 void DrawReviewBox(Screen& s) {
-  std::vector<std::string> rows = KindBoxRows(&KindInfo::list_entry, {kEntries.back().bar});
+  std::vector<std::string> rows = KindBoxRows(&KindInfo::list_entry, kEntries);
   // The title's row and its separator under the top border.
   rows.insert(rows.begin() + 1, {EmptyRow(14), Separator(14)});
   DrawKindBox(s, 3, 29, rows);
