@@ -1,4 +1,4 @@
-// The Print File menu: the five master files, Today's Session and Escape, and
+// The Print File menu: the master files of every kind, Today's Session and Escape, and
 // the menu loop it shares with the Today's Session menu.
 #include <array>
 

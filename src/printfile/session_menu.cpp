@@ -1,4 +1,4 @@
-// The Today's Session menu: the five session files, Review and Escape. Every
+// The Today's Session menu: the session files of every kind, Review and Escape. Every
 // way out of it leaves Print File.
 #include <array>
 

@@ -1,4 +1,4 @@
-// The Review menu: the five kinds whose session files can be viewed, and Escape.
+// The Review menu: every kind, whose session file can be viewed, and Escape.
 #include <array>
 
 #include "core/kinds.hpp"
