@@ -13,7 +13,7 @@ namespace {
 using namespace fuzzrig;
 
 struct Size {
-  const char* name;
+  LabelSize value;
   std::size_t lines;
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
@@ -31,7 +31,7 @@ FUZZ_CHECK void CheckPrinted(const Rig& rig, const KindInfo& p, const Size& size
   }
   if (lines != records.size() * size.lines) Fail();
   std::string want;
-  for (const Fields& f : records) want += testing::LabelCopyBytes(p.kind, f, size.name, false);
+  for (const Fields& f : records) want += testing::LabelCopyBytes(p.kind, f, size.value, false);
   if (out != want) Fail();
 
   // The Prn field holds the last count: a blank, the digits, a blank.
@@ -45,7 +45,7 @@ void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
   const std::vector<Fields> records = Records(bytes, p.field_count);
   WriteFile("printer.out", "");
   Rig rig;
-  rig.st.LabelSize = size.name;
+  rig.st.LabelSize = size.value;
   rig.ch.OpenPort("LPT1:");
   try {
     PrintLabelFile(rig.app, p, "LABELS.DAT");

@@ -90,7 +90,7 @@ const Fields kEntry{
     "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
 
 struct Size {
-  const char* name;
+  LabelSize value;
   std::size_t lines;
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
@@ -122,7 +122,7 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want =
-      SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
+      SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.value, false));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!InPlace(lines[i], want[i % size.lines])) {
       if (std::getenv("TAGGER_FUZZ_SHOW"))
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"printer.out", "BUSINESS.DB", "BUSINESS.TMP"}) WriteFile(name, "");
 
   Rig rig;
-  rig.st.LabelSize = label.name;
+  rig.st.LabelSize = label.value;
   rig.ch.ports().stall_timeout = Millis(10000);
   int keys = 0;
   rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
