@@ -14,7 +14,7 @@ namespace {
 using namespace fuzzrig;
 
 struct Size {
-  const char* name;
+  LabelSize value;
   std::size_t lines;
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
@@ -32,7 +32,7 @@ FUZZ_CHECK void CheckPrinted(const Rig& rig, const KindInfo& p, const Size& size
   }
   if (lines != records.size() * size.lines) Fail();
   std::string want;
-  for (const Fields& f : records) want += testing::LabelCopyBytes(p.kind, f, size.name, false);
+  for (const Fields& f : records) want += testing::LabelCopyBytes(p.kind, f, size.value, false);
   if (out != want) Fail();
 
   // The Prn field holds the last count: a blank, the digits, a blank.
@@ -46,7 +46,7 @@ void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
   const std::vector<Fields> records = Records(bytes, p.field_count);
   WriteFile("printer.out", "");
   Rig rig;
-  rig.st.LabelSize = size.name;
+  rig.st.LabelSize = size.value;
   rig.ch.OpenPort("LPT1:");
   try {
     PrintLabelFile(rig.app, p, "LABELS.DAT");
@@ -54,7 +54,7 @@ void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
     Fail();  // waited for a key: an error box
   }
   rig.ch.Close(2);
-  if (rig.ch.IsOpen(1) || !rig.st.PrintFlag.empty()) Fail();
+  if (rig.ch.IsOpen(1) || rig.st.PrintFlag) Fail();
 
   CheckPrinted(rig, p, size, records);
 }

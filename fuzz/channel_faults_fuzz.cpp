@@ -91,7 +91,7 @@ const Fields kEntry{
     "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
 
 struct Size {
-  const char* name;
+  LabelSize value;
   std::size_t lines;
 };
 const Size kSizes[] = {{kOneInch, 6}, {kOneAndHalfInch, 9}, {kTwoAndThreeQuarterInch, 18}};
@@ -123,7 +123,7 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want =
-      SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.name, false));
+      SplitLines(testing::LabelCopyBytes(Kind::kBusiness, kEntry, size.value, false));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!InPlace(lines[i], want[i % size.lines])) {
       if (std::getenv("TAGGER_FUZZ_SHOW"))
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"printer.out", "BUSINESS.DB", "BUSINESS.TMP"}) WriteFile(name, "");
 
   Rig rig;
-  rig.st.LabelSize = label.name;
+  rig.st.LabelSize = label.value;
   rig.ch.ports().stall_timeout = Millis(10000);
   int keys = 0;
   rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
@@ -185,14 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
-        rig.st.PrintFlag.clear();
+        rig.st.PrintFlag = false;
         PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
       } else {
         ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
         PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");
       }
     } catch (const AbandonPrintFile&) {
-      rig.st.AbortFlag.clear();  // as the Print File menu does
+      rig.st.AbortFlag = false;  // as the Print File menu does
     } catch (const BackToMainMenu&) {
     } catch (const testing::ScriptEnd&) {
       sys::Install(nullptr);
@@ -204,10 +204,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A time-out in single-label printing leaves the batch variant of the
       // printer messages on until the copy ends, so a fault after it sets the
       // abort flag, which the next Print File menu clears.
-      rig.st.PrintFlag.clear();
-      rig.st.AbortFlag.clear();
+      rig.st.PrintFlag = false;
+      rig.st.AbortFlag = false;
     }
-    if (!rig.st.PrintFlag.empty() || !rig.st.AbortFlag.empty()) Fail();
+    if (rig.st.PrintFlag || rig.st.AbortFlag) Fail();
     CheckRecords();
     CheckPrinter(rig, label);
   }

@@ -58,14 +58,15 @@ void View(const std::string& name, std::string_view bytes) {
     });
     rig.script.Push(key::kSpace);
   }
-  std::string file = name, flag;
+  std::string file = name;
+  bool flag = false;
   try {
     ViewSessionFile(rig.app, file, flag);
   } catch (const testing::ScriptEnd&) {
     Fail();  // waited for a key the file gave no reason for (an error box)
   }
   if (shown != records.size()) Fail();
-  if (!file.empty() || !flag.empty() || rig.ch.IsOpen(1)) Fail();
+  if (!file.empty() || flag || rig.ch.IsOpen(1)) Fail();
   CheckCleared(rig);
 }
 

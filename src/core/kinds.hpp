@@ -71,6 +71,7 @@ void BusinessBody(const Fields& f, LineBuilder& out);
 void FreestyleBody(const Fields& f, LineBuilder& out);
 void SoftwareBody(const Fields& f, LineBuilder& out);
 void VideoBody(const Fields& f, LineBuilder& out);
+void WideSoftwareBody(const Fields& f, LineBuilder& out);
 std::vector<PreviewText> SoftwarePreview(const Fields& f);
 std::vector<PreviewText> VideoPreview(const Fields& f);
 
@@ -88,15 +89,23 @@ struct KindInfo {
   std::string_view missing;
   std::string_view file_mark;      // beside the File field text while the form runs
   std::span<const int> wide_rows;  // rows of the style column marked "Wide"
-  // Software labels print in the 18-line wide layout on 2-3/4 inch stock and
-  // for 3 1/2 inch diskettes; the Print File menus remind of the label size on
-  // such a kind.
-  bool wide_layout;
   BodyLayout body;
+  // The whole 18-line label on 2-3/4 inch stock and for 3 1/2 inch diskettes,
+  // in place of the body and its feed (software); none: the body in every size.
+  // The Print File menus remind of the label size on such a kind.
+  BodyLayout wide_layout;
   PreviewLayout preview;
-  // The state strings of its entries in the Print File, Today's Session and
-  // Review menus.
+  // Its entries in the Print File, Today's Session and Review menus, one a row
+  // in the order of this table: their state strings, the hot letter (the text's
+  // second character, after the bar's leading blank), the Print File menu's
+  // text and the text in the other two.
   std::string_view file_menu_state, session_menu_state, review_menu_state;
+  std::string_view hot;
+  std::string_view file_entry;  // 26 wide
+  std::string_view list_entry;  // 12 wide
+  // Its text in the box of two kinds a main-menu item opens (Address: Personal
+  // or Business), 22 wide, its state string the name; "": in no such box.
+  std::string_view choice_entry;
 };
 
 namespace kinds_detail {
@@ -162,12 +171,16 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .missing = "Missing: Company, City, State or Zip Code",
      .file_mark = "(B)",
      .wide_rows = {},
-     .wide_layout = false,
      .body = BusinessBody,
+     .wide_layout = nullptr,
      .preview = nullptr,
      .file_menu_state = "BusinessFileMenu",
      .session_menu_state = "BusinessTempMenu",
-     .review_menu_state = "BusinessViewFileMenu"},
+     .review_menu_state = "BusinessViewFileMenu",
+     .hot = "B",
+     .file_entry = " Business.DB {master}     ",
+     .list_entry = " Business   ",
+     .choice_entry = " Business             "},
     {.kind = Kind::kFreestyle,
      .name = "Freestyle",
      .master = "FREESTYL.DB",
@@ -178,12 +191,16 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .missing = "",
      .file_mark = "",
      .wide_rows = {},
-     .wide_layout = false,
      .body = FreestyleBody,
+     .wide_layout = nullptr,
      .preview = nullptr,
      .file_menu_state = "FreestyleFileMenu",
      .session_menu_state = "FreestyleTempMenu",
-     .review_menu_state = "FreestyleViewFileMenu"},
+     .review_menu_state = "FreestyleViewFileMenu",
+     .hot = "F",
+     .file_entry = " Freestyl.DB {master}     ",
+     .list_entry = " Freestyle  ",
+     .choice_entry = ""},
     {.kind = Kind::kPersonal,
      .name = "Personal",
      .master = "PERSONAL.DB",
@@ -194,12 +211,16 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .missing = "Missing: Name, City, State or Zip Code",
      .file_mark = "(P)",
      .wide_rows = {},
-     .wide_layout = false,
      .body = AddressBody,
+     .wide_layout = nullptr,
      .preview = nullptr,
      .file_menu_state = "PersonalFileMenu",
      .session_menu_state = "PersonalTempMenu",
-     .review_menu_state = "PersonalViewFileMenu"},
+     .review_menu_state = "PersonalViewFileMenu",
+     .hot = "P",
+     .file_entry = " Personal.DB {master}     ",
+     .list_entry = " Personal   ",
+     .choice_entry = " Personal             "},
     {.kind = Kind::kSoftware,
      .name = "Software",
      .master = "SOFTWARE.DB",
@@ -210,12 +231,16 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .missing = "Missing: Program, Disk Title, or Company",
      .file_mark = "",
      .wide_rows = kinds_detail::kSoftwareWide,
-     .wide_layout = true,
      .body = SoftwareBody,
+     .wide_layout = WideSoftwareBody,
      .preview = SoftwarePreview,
      .file_menu_state = "SoftwareFileMenu",
      .session_menu_state = "SoftwareTempMenu",
-     .review_menu_state = "SoftwareViewFileMenu"},
+     .review_menu_state = "SoftwareViewFileMenu",
+     .hot = "S",
+     .file_entry = " Software.DB {master}     ",
+     .list_entry = " Software   ",
+     .choice_entry = ""},
     {.kind = Kind::kVideo,
      .name = "Video",
      .master = "VIDEO.DB",
@@ -226,12 +251,16 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .missing = "Missing: Title",
      .file_mark = "",
      .wide_rows = kinds_detail::kVideoWide,
-     .wide_layout = false,
      .body = VideoBody,
+     .wide_layout = nullptr,
      .preview = VideoPreview,
      .file_menu_state = "VideoCassetteFileMenu",
      .session_menu_state = "VideoCassetteTempMenu",
-     .review_menu_state = "VideoCassetteViewFileMenu"},
+     .review_menu_state = "VideoCassetteViewFileMenu",
+     .hot = "V",
+     .file_entry = " Video.DB    {master}     ",
+     .list_entry = " Video      ",
+     .choice_entry = ""},
 }};
 
 // The row of a kind.

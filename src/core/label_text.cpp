@@ -26,14 +26,15 @@ void AddressLines(const Fields& f, bool business, LineBuilder& b) {
   b.Next().append(f[first + 2]).append(", ").append(f[first + 3]).append(" ").append(f[first + 4]);
 }
 
-int FeedLines(std::string_view label_size) {
-  if (label_size == kOneAndHalfInch) return 3;
-  if (label_size == kTwoAndThreeQuarterInch) return 12;
-  return 0;
+// The blank lines after the body that take a label to its pitch.
+int FeedLines(LabelSize label_size) {
+  return Info(label_size).pitch_lines - static_cast<int>(kBodyLines);
 }
 
+}  // namespace
+
 // The 18-line wide software layout.
-void WideSoftwareLines(const Fields& f, LineBuilder& b) {
+void WideSoftwareBody(const Fields& f, LineBuilder& b) {
   const std::string_view indent = "              ";  // 14
   for (int i = 0; i < 7; ++i) b.Next() = kBlank;
   b.Next().append(kWide).append(kCondensed).append(7, ' ').append(f[0]);
@@ -45,11 +46,7 @@ void WideSoftwareLines(const Fields& f, LineBuilder& b) {
   b.Next() = kEndWide;
 }
 
-}  // namespace
-
-int LabelPitchLines(std::string_view label_size) {
-  return static_cast<int>(kBodyLines) + FeedLines(label_size);
-}
+int LabelPitchLines(LabelSize label_size) { return Info(label_size).pitch_lines; }
 
 void AddressBody(const Fields& f, LineBuilder& out) { AddressLines(f, false, out); }
 
@@ -117,12 +114,12 @@ std::string DiskLine(const Fields& sw) {
   return "Disk " + number + " of " + total;
 }
 
-void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette,
+void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette,
                   PrintedLabel& out) {
   const KindInfo& info = Info(kind);
   LineBuilder b(out.lines);
   if (info.wide_layout && (diskette || label_size == kTwoAndThreeQuarterInch)) {
-    WideSoftwareLines(f, b);
+    info.wide_layout(f, b);
     out.body = 0;
     out.end_modes = kEndWide;
     return;
@@ -134,7 +131,7 @@ void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool 
   for (int i = 0; i < FeedLines(label_size); ++i) b.Next() = kBlank;
 }
 
-PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette) {
+PrintedLabel PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette) {
   PrintedLabel label;
   PrintedLines(kind, f, label_size, diskette, label);
   return label;

@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "core/kinds.hpp"
+#include "core/label_size.hpp"
 
 namespace tagger {
-
-// Label sizes.
-inline constexpr const char* kOneInch = "1 Inch";
-inline constexpr const char* kOneAndHalfInch = "1-1/2 Inch";
-inline constexpr const char* kTwoAndThreeQuarterInch = "2-3/4 Inch";
 
 // A label as the printer receives it: every line, without its CR LF, exactly
 // 6, 9 or 18 of them (1 Inch, 1-1/2 Inch, 2-3/4 Inch; the wide software layout
@@ -33,13 +29,13 @@ struct PrintedLabel {
 
 // The printed lines of a label of `kind` with these fields in `label_size`;
 // `diskette` is true for a 3 1/2 inch diskette label (it always prints wide).
-PrintedLabel PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette);
+PrintedLabel PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette);
 // The same into `out`, reusing its strings (a batch run, label after label).
-void PrintedLines(Kind kind, const Fields& f, std::string_view label_size, bool diskette,
+void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette,
                   PrintedLabel& out);
 
 // The lines one label takes on the stock in `label_size`: 6, 9 or 18.
-int LabelPitchLines(std::string_view label_size);
+int LabelPitchLines(LabelSize label_size);
 
 // The texts the label window shows for a label of `kind` with these fields (the
 // forms' preview and the review viewer), in the order they are written. Long

@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "core/label_text.hpp"  // the label sizes LabelSize holds
+#include "core/label_size.hpp"
 
 namespace tagger {
 
 struct State {
-  std::string PortName = "LPT1";     // the device the output channel is open on
-  std::string LabelSize = "1 Inch";  // "1 Inch", "1-1/2 Inch" or "2-3/4 Inch"
+  std::string PortName = "LPT1";  // the device the output channel is open on
+  ::tagger::LabelSize LabelSize = ::tagger::LabelSize::kOneInch;
   std::string MenuState = "Center";  // the highlighted main-menu item
-  std::string PrintFlag;             // "T" while a batch run prints, after a time-out
-  std::string AbortFlag;             // "T" after a batch run was stopped, while deleting
-  std::string ReviewFlag;            // "T" while a session file is shown
+  bool PrintFlag = false;            // while a batch run prints, after a time-out
+  bool AbortFlag = false;            // after a batch run was stopped, while deleting
+  bool ReviewFlag = false;           // while a session file is shown
   std::string ReviewFileName;        // the session file being shown
-  std::string DiskFlag;              // "T" while a 3 1/2 inch diskette label is entered
+  bool DiskFlag = false;             // while a 3 1/2 inch diskette label is entered
 };
 
 }  // namespace tagger

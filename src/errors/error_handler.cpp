@@ -42,7 +42,6 @@ void ErrorHandler::BlankStatusFields(bool prn_from_19) {
 
 void ErrorHandler::DeviceOutBox() {
   Screen& s = app_->scr;
-  app_->con.Beep();
   Write(s, 13, 3, {15, 4}, TopBorder(74));
   WriteBytes(s, 14, 3, {15, 4},
              Cp437("│ Device Out: ") + app_->st.PortName +
@@ -51,124 +50,171 @@ void ErrorHandler::DeviceOutBox() {
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
   Blank(s, 15, 77, 2, {0, 0});
   Blank(s, 16, 4, 75, {0, 0});
-  app_->st.PrintFlag = "T";
-  WaitForEsc();
-  for (int r = 13; r <= 16; ++r) Blank(s, r, 3, 76, {1, 1});
 }
+
+namespace {
+
+// When a row of the message table applies; the first row of a code that
+// applies is taken.
+enum class When {
+  kAlways,
+  kInBatch,    // PrintFlag: a batch run prints
+  kReviewing,  // ReviewFlag: a session file is shown
+  kAfterStop,  // AbortFlag: a batch run was stopped
+};
+
+// Where the message goes, and so how it is answered: the prompt line, the
+// batch run's line in the label window and the device-out box wait for Esc; a
+// red box waits for any key (or its pause).
+enum class Place { kPrompt, kBatchLine, kDeviceOut, kRedBox };
+
+// What is put right once the message is answered.
+enum class Tidy {
+  kPrompt,          // the prompt line is erased
+  kBatch,           // the status fields (Prn from column 19) and the lower work area
+  kDeviceOut,       // the device-out box's rows
+  kLowerAndStatus,  // the lower work area, then the status fields
+  kStatus,          // the status fields; the box stays for the menu to clear
+  kLowerAndStop,    // the lower work area; the stop mark is cleared
+  kReview,          // the File field and the work area; the review is over
+  kProgramEnd,      // every channel is closed and the screen cleared
+};
+
+// What the failure's channel needs before the wait.
+enum class Release { kNone, kRecordFile, kAll };
+
+struct Message {
+  int code;
+  When when;
+  Place place;
+  std::string_view text;  // the prompt or batch line's text (UTF-8)
+  void (*box)(Screen&);   // the red box
+  Release release;
+  Tidy tidy;
+  bool ends_batch;  // the batch run stops after the label in hand
+  ErrorHandler::Ending ending;
+};
+
+using Ending = ErrorHandler::Ending;
+
+// clang-format off
+constexpr Message kMessages[] = {
+    {code::kDeviceTimeout, When::kAlways, Place::kDeviceOut, "", nullptr, Release::kNone, Tidy::kDeviceOut, false, Ending::kContinue},
+    {code::kDeviceUnavailable, When::kAlways, Place::kDeviceOut, "", nullptr, Release::kNone, Tidy::kDeviceOut, false, Ending::kContinue},
+    {code::kDeviceFault, When::kInBatch, Place::kBatchLine, " Put Printer On-Line/Esc ", nullptr, Release::kNone, Tidy::kBatch, true, Ending::kRetry},
+    {code::kDeviceFault, When::kAlways, Place::kPrompt, "Device Fault:Put Printer On-Line/Press [Esc]", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+    {code::kOutOfPaper, When::kInBatch, Place::kBatchLine, "   Out Of Labels / Esc   ", nullptr, Release::kNone, Tidy::kBatch, true, Ending::kRetry},
+    {code::kOutOfPaper, When::kAlways, Place::kPrompt, "Out Of Labels: Insert New Labels/Press [Esc]", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+    {code::kInternal, When::kAlways, Place::kPrompt, "Internal Error: Program Stop/Press [Esc]    ", nullptr, Release::kNone, Tidy::kProgramEnd, false, Ending::kEnd},
+    {code::kDeviceIo, When::kAlways, Place::kPrompt, "Device I/O:Program Stop/Press [Esc]         ", nullptr, Release::kNone, Tidy::kProgramEnd, false, Ending::kEnd},
+    {code::kBadFileNumber, When::kAlways, Place::kRedBox, "", StopPlayingBox, Release::kRecordFile, Tidy::kLowerAndStatus, false, Ending::kRetry},
+    {code::kFileNotFound, When::kReviewing, Place::kRedBox, "", ReviewNotFoundBox, Release::kNone, Tidy::kReview, false, Ending::kContinue},
+    {code::kFileNotFound, When::kAfterStop, Place::kRedBox, "", NoTempFilesBox, Release::kNone, Tidy::kLowerAndStop, false, Ending::kContinue},
+    {code::kFileNotFound, When::kAlways, Place::kRedBox, "", FileNotFoundBox, Release::kNone, Tidy::kStatus, false, Ending::kContinue},
+    // As "No Temp Files In Directory": the exit dialog goes on.
+    {code::kFilesInUse, When::kAlways, Place::kRedBox, "", TempFilesInUseBox, Release::kNone, Tidy::kLowerAndStop, false, Ending::kContinue},
+    {code::kFileAlreadyOpen, When::kAlways, Place::kRedBox, "", FileAlreadyOpenBox, Release::kAll, Tidy::kLowerAndStatus, false, Ending::kRetry},
+    {code::kDiskFull, When::kAlways, Place::kPrompt, "Error: Disk Is Full/Press [Esc]             ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+    {code::kPermissionDenied, When::kAlways, Place::kPrompt, "Error: Disk Is Write Protected/Press [Esc]  ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+    {code::kDiskNotReady, When::kAlways, Place::kPrompt, "Error: Drive Door Open/No Disk/Press [Esc]  ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+    {code::kDiskMedia, When::kAlways, Place::kPrompt, "Error: Cannot Write To Disk/Press [Esc]     ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
+};
+// clang-format on
+
+bool Applies(When when, const State& st) {
+  switch (when) {
+    case When::kAlways:
+      return true;
+    case When::kInBatch:
+      return st.PrintFlag;
+    case When::kReviewing:
+      return st.ReviewFlag;
+    case When::kAfterStop:
+      return st.AbortFlag;
+  }
+  return false;
+}
+
+}  // namespace
 
 ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   State& st = app_->st;
   Screen& s = app_->scr;
   Channels& ch = app_->ch;
-  switch (c) {
-    case code::kDeviceTimeout:
-    case code::kDeviceUnavailable:
+  const Message* m = nullptr;
+  for (const Message& row : kMessages)
+    if (row.code == c && Applies(row.when, st)) {
+      m = &row;
+      break;
+    }
+  if (!m) Unknown();
+
+  if (m->ends_batch) {
+    // The batch run stops: its record file is closed, so its next end-of-file
+    // test fails, and no later label goes out.
+    ch.Close(1);
+    ch.held().EndRunAfterLabel();
+    st.AbortFlag = true;
+  }
+  switch (m->place) {
+    case Place::kPrompt:
+      PromptMessage(m->text);
+      break;
+    case Place::kBatchLine:
+      BatchMessage(m->text);
+      break;
+    case Place::kDeviceOut:
+      app_->con.Beep();
       DeviceOutBox();
-      return Ending::kContinue;
-    case code::kDeviceFault:
-      if (st.PrintFlag == "T") {
-        // The batch run stops: its record file is closed, so its next end-of-file
-        // test fails, and no later label goes out.
-        ch.Close(1);
-        ch.held().EndRunAfterLabel();
-        st.AbortFlag = "T";
-        BatchMessage(" Put Printer On-Line/Esc ");
-        WaitForEsc();
-        BlankStatusFields(true);
-        ClearLowerWorkArea(s);
-        st.PrintFlag = "T";
-      } else {
-        PromptMessage("Device Fault:Put Printer On-Line/Press [Esc]");
-        WaitForEsc();
-        ErasePrompt();
-      }
-      return Ending::kRetry;
-    case code::kOutOfPaper:
-      if (st.PrintFlag == "T") {
-        st.AbortFlag = "T";
-        ch.Close(1);
-        ch.held().EndRunAfterLabel();
-        BatchMessage("   Out Of Labels / Esc   ");
-        WaitForEsc();
-        BlankStatusFields(true);
-        ClearLowerWorkArea(s);
-      } else {
-        PromptMessage("Out Of Labels: Insert New Labels/Press [Esc]");
-        WaitForEsc();
-        ErasePrompt();
-      }
-      return Ending::kRetry;
-    case code::kInternal:
-    case code::kDeviceIo:
-      PromptMessage(c == code::kInternal ? "Internal Error: Program Stop/Press [Esc]    "
-                                         : "Device I/O:Program Stop/Press [Esc]         ");
-      WaitForEsc();
+      st.PrintFlag = true;
+      break;
+    case Place::kRedBox:
+      app_->con.Beep();
+      m->box(s);
+      break;
+  }
+  if (m->release == Release::kRecordFile) ch.Close(1);
+  if (m->release == Release::kAll) ch.CloseAll();
+  if (m->place == Place::kRedBox)
+    KeyPause();
+  else
+    WaitForEsc();
+
+  switch (m->tidy) {
+    case Tidy::kPrompt:
+      ErasePrompt();
+      break;
+    case Tidy::kBatch:
+      BlankStatusFields(true);
+      ClearLowerWorkArea(s);
+      break;
+    case Tidy::kDeviceOut:
+      for (int r = 13; r <= 16; ++r) Blank(s, r, 3, 76, {1, 1});
+      break;
+    case Tidy::kLowerAndStatus:
+      ClearLowerWorkArea(s);
+      BlankStatusFields(false);
+      break;
+    case Tidy::kStatus:
+      BlankStatusFields(false);
+      break;
+    case Tidy::kLowerAndStop:
+      ClearLowerWorkArea(s);
+      st.AbortFlag = false;
+      break;
+    case Tidy::kReview:
+      Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
+      ClearWorkArea(s);
+      st.ReviewFlag = false;
+      st.ReviewFileName.clear();
+      break;
+    case Tidy::kProgramEnd:
       s.Color(7, 0);
       ch.CloseAll();
       s.Cls();
-      return Ending::kEnd;
-    case code::kBadFileNumber:
-      app_->con.Beep();
-      StopPlayingBox(s);
-      ch.Close(1);
-      KeyPause();
-      ClearLowerWorkArea(s);
-      BlankStatusFields(false);
-      return Ending::kRetry;
-    case code::kFileNotFound:
-      app_->con.Beep();
-      if (st.ReviewFlag == "T") {
-        ReviewNotFoundBox(s);
-        KeyPause();
-        Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
-        ClearWorkArea(s);
-        st.ReviewFlag.clear();
-        st.ReviewFileName.clear();
-      } else if (st.AbortFlag == "T") {
-        NoTempFilesBox(s);
-        KeyPause();
-        ClearLowerWorkArea(s);
-        st.AbortFlag.clear();
-      } else {
-        FileNotFoundBox(s);
-        KeyPause();
-        BlankStatusFields(false);
-      }
-      return Ending::kContinue;
-    case code::kFilesInUse:
-      // As "No Temp Files In Directory": the exit dialog goes on.
-      app_->con.Beep();
-      TempFilesInUseBox(s);
-      KeyPause();
-      ClearLowerWorkArea(s);
-      st.AbortFlag.clear();
-      return Ending::kContinue;
-    case code::kFileAlreadyOpen:
-      app_->con.Beep();
-      FileAlreadyOpenBox(s);
-      ch.CloseAll();
-      KeyPause();
-      ClearLowerWorkArea(s);
-      BlankStatusFields(false);
-      return Ending::kRetry;
-    case code::kDiskFull:
-      PromptMessage("Error: Disk Is Full/Press [Esc]             ");
       break;
-    case code::kPermissionDenied:
-      PromptMessage("Error: Disk Is Write Protected/Press [Esc]  ");
-      break;
-    case code::kDiskNotReady:
-      PromptMessage("Error: Drive Door Open/No Disk/Press [Esc]  ");
-      break;
-    case code::kDiskMedia:
-      PromptMessage("Error: Cannot Write To Disk/Press [Esc]     ");
-      break;
-    default:
-      Unknown();
   }
-  WaitForEsc();
-  ErasePrompt();
-  return Ending::kRetry;
+  return m->ending;
 }
 
 Resolution ErrorHandler::Fail(int c, int retries) {
@@ -201,8 +247,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     State& st = app_->st;
     app_->ch.Close(1);
     app_->ch.Close(3);
-    st.PrintFlag.clear();
-    st.ReviewFlag.clear();
+    st.PrintFlag = false;
+    st.ReviewFlag = false;
     st.ReviewFileName.clear();
     throw AbandonPrintFile{ending == Ending::kRetry};
   }
@@ -245,9 +291,9 @@ void ErrorHandler::LeaveForMainMenu() {
   Channels& ch = app_->ch;
   ch.Close(1);
   ch.Close(3);
-  st.PrintFlag.clear();
-  st.AbortFlag.clear();
-  st.ReviewFlag.clear();
+  st.PrintFlag = false;
+  st.AbortFlag = false;
+  st.ReviewFlag = false;
   st.ReviewFileName.clear();
   ch.ReopenPort(st.PortName);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};

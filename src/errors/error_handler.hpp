@@ -119,6 +119,9 @@ class ErrorHandler final : public FailureSink {
 
   int ErrorCode = 0;
 
+  // How a message ends: the operation is retried or skipped, or the program ends.
+  enum class Ending { kRetry, kContinue, kEnd };
+
  private:
   // The handler under one rule, whatever rule is in force when it is asked.
   class UnderRule final : public FailureSink {
@@ -132,7 +135,6 @@ class ErrorHandler final : public FailureSink {
     Rule rule_;
   };
 
-  enum class Ending { kRetry, kContinue, kEnd };
   Ending Dispatch(int code);
   void DeviceOutBox();
   void PromptMessage(std::string_view text);

@@ -38,7 +38,7 @@ void PrintLabel(App& app, const Fields& f, Kind kind) {
   Screen& s = app.scr;
   app.con.TrapsOff();
   int printed = 0;
-  st.PrintFlag.clear();
+  st.PrintFlag = false;
 
   float requested = 0;
   for (;;) {
@@ -52,7 +52,7 @@ void PrintLabel(App& app, const Fields& f, Kind kind) {
     while (static_cast<float>(printed) < requested) {
       Write(s, 12, 31, kPrompt, kPrinting);
       PrintLabelCopy(app, kind, f);
-      st.PrintFlag.clear();
+      st.PrintFlag = false;
       ++printed;
       Write(s, status::kRowCounts, status::kColPrn, kPrompt, NumberText(printed));
       app.con.Pause(pause::kBetweenCopies);

@@ -19,12 +19,23 @@ struct FormChoice {
   bool diskette;          // a 3 1/2 inch diskette label: always printed wide
 };
 
-// The box before a form: two entries at rows 6 and 7, column 41.
+// The box before a form: two entries at rows 6 and 7, column 41; the box rows
+// between its borders are the bar texts.
 struct ChoiceBox {
-  std::array<std::string_view, 2> rows;  // the box rows between the borders
   std::array<Choice, 2> bar;
   std::array<FormChoice, 2> answers;  // in the order of `bar`
 };
+
+// The box of two kinds, from their rows: the entry's state string is the kind's
+// name, its text the row's `choice_entry`.
+constexpr ChoiceBox KindChoice(const KindInfo& a, const KindInfo& b) {
+  auto entry = [](const KindInfo& k, int row, const KindInfo& other) {
+    // The plain text is the bar text: the hot letter is written over its place.
+    return Choice{k.name, row, k.choice_entry, 42,        k.choice_entry, 42,
+                  k.hot,  43,  other.name,     other.name};
+  };
+  return {{entry(a, 6, b), entry(b, 7, a)}, {{{a.kind, "", false}, {b.kind, "", false}}}};
+}
 
 // A main-menu item that starts a label form.
 struct LabelEntry {
@@ -34,13 +45,8 @@ struct LabelEntry {
 };
 
 // clang-format off
-inline constexpr ChoiceBox kAddressChoice{
-    {"│ Personal             │", "│ Business             │"},
-    {{{"Personal", 6, " Personal             ", 42, "  ersonal             ", 42, "P", 43, "Business", "Business"},
-      {"Business", 7, " Business             ", 42, "  usiness             ", 42, "B", 43, "Personal", "Personal"}}},
-    {{{Kind::kPersonal, "", false}, {Kind::kBusiness, "", false}}}};
+inline constexpr ChoiceBox kAddressChoice = KindChoice(Info(Kind::kPersonal), Info(Kind::kBusiness));
 inline constexpr ChoiceBox kDiskChoice{
-    {"│ 3 1/2 Inch Diskette  │", "│ 5 1/4 Inch Diskette  │"},
     {{{"ThreeInch", 6, " 3 1/2 Inch Diskette  ", 42, "   1/2 Inch Diskette  ", 42, "3", 43, "FiveInch", "FiveInch"},
       {"FiveInch", 7, " 5 1/4 Inch Diskette  ", 42, "   1/4 Inch Diskette  ", 42, "5", 43, "ThreeInch", "ThreeInch"}}},
     {{{Kind::kSoftware, "(3)", true}, {Kind::kSoftware, "(5)", false}}}};

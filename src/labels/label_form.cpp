@@ -65,7 +65,7 @@ void RunForm(App& app, const KindInfo& kind) {
   for (;;) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
-    ShowPreview(app.scr, kind, f, app.st.DiskFlag == "T");
+    ShowPreview(app.scr, kind, f, app.st.DiskFlag);
     SaveEntryPrompt(app, f, kind.kind, answer);
     if (answer == "Y") continue;
     if (answer == "N") {
@@ -82,7 +82,11 @@ void RunForm(App& app, const KindInfo& kind) {
 const FormChoice* Choose(App& app, const ChoiceBox& box) {
   Screen& s = app.scr;
   s.HideCursor();
-  DrawBox(s, {5, 41, {0, 7}, {TopBorder(24), box.rows[0], box.rows[1], BottomBorder(24)}});
+  DrawBox(s, {5,
+              41,
+              {0, 7},
+              {TopBorder(24), "│" + std::string(box.bar[0].bar) + "│",
+               "│" + std::string(box.bar[1].bar) + "│", BottomBorder(24)}});
   for (const Choice& c : box.bar) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
   s.Color(7, 0);
   ChoiceBar bar(s, box.bar, kMenuColors, Axis::kVertical);
@@ -110,11 +114,11 @@ void RunLabelEntry(App& app, const LabelEntry& entry) {
     RunForm(app, kind);
     return;
   }
-  // DiskFlag is "T" while a diskette form runs, however it is left.
-  app.st.DiskFlag = "T";
-  ScopeExit disk([&app] { app.st.DiskFlag.clear(); });
+  // DiskFlag is set while a diskette form runs, however it is left.
+  app.st.DiskFlag = true;
+  ScopeExit disk([&app] { app.st.DiskFlag = false; });
   // The size these labels print in; the label size itself stays.
-  Write(app.scr, status::kRowSize, status::kColValue, kCaption, kTwoAndThreeQuarterInch);
+  Write(app.scr, status::kRowSize, status::kColValue, kCaption, Name(kTwoAndThreeQuarterInch));
   RunForm(app, kind);
 }
 

@@ -19,7 +19,7 @@ void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
 }
 
 void PrintLabelCopy(App& app, Kind kind, const Fields& f) {
-  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag == "T"));
+  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag));
 }
 
 }  // namespace tagger

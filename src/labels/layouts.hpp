@@ -14,7 +14,7 @@ namespace tagger {
 // routine shared with batch runs, which retries or skips a failing line in place.
 // `number` is what the screen shows for the label (a batch run's count).
 void PrintLabelLines(App& app, const PrintedLabel& label, long number = 0);
-// One copy in the current label size (wide while DiskFlag is "T").
+// One copy in the current label size (wide while DiskFlag is set).
 void PrintLabelCopy(App& app, Kind kind, const Fields& f);
 // The copy dialog: asks how many copies and prints them.
 void PrintLabel(App& app, const Fields& f, Kind kind);

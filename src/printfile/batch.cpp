@@ -23,7 +23,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
   // A file left open by an interrupted run is closed first.
   app.ch.Close(1);
   long counter = 1;
-  app.st.PrintFlag = "T";
+  app.st.PrintFlag = true;
   app.ch.OpenRead(1, file_name);
   const int count = kind.field_count;
   // Lines go out in large writes; whatever is still held when the run is
@@ -71,7 +71,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
     app.con.StepBoundary();
   }
   app.ch.Close(1);
-  app.st.PrintFlag.clear();
+  app.st.PrintFlag = false;
   ClearLowerWorkArea(app.scr);
 }
 

@@ -21,7 +21,7 @@ void FileMenu(App& app);
 // The session-file menu, opened from the master-file menu's Today's Session
 // entry. `review_file_name` and `review_flag` are handed on to Review.
 void DrawSessionBox(Screen& s);
-void SessionMenu(App& app, std::string& review_file_name, std::string& review_flag);
+void SessionMenu(App& app, std::string& review_file_name, bool& review_flag);
 
 // What both menus do: the bar over `entries`, where every entry whose state is a
 // kind's (in the kind table) prints that kind's master file, or its session file

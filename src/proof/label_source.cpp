@@ -15,12 +15,11 @@ namespace tagger::proof {
 
 std::optional<StockSize> StockSizeFrom(std::string_view arg) {
   // Stock of the usual heights for the three pitches of 1, 1 1/2 and 3 inches.
-  auto stock = [](const char* size, double height) {
-    return StockSize{size, LabelPitchLines(size), height};
-  };
-  if (arg == "1") return stock(kOneInch, 15.0 / 16);
-  if (arg == "1-1/2") return stock(kOneAndHalfInch, 1 + 7.0 / 16);
-  if (arg == "2-3/4") return stock(kTwoAndThreeQuarterInch, 2.75);
+  // The argument is the size's name without " Inch".
+  constexpr std::array<double, kLabelSizes.size()> kHeights{15.0 / 16, 1 + 7.0 / 16, 2.75};
+  for (const LabelSizeInfo& size : kLabelSizes)
+    if (std::string(arg) + " Inch" == size.name)
+      return StockSize{size.size, size.pitch_lines, kHeights[static_cast<std::size_t>(size.size)]};
   return std::nullopt;
 }
 
@@ -42,7 +41,7 @@ ssize_t ReadSome(int fd, char* buf, std::size_t cap) {
 
 }  // namespace
 
-int ReadPrinterBytes(int fd, std::string_view kind, std::string_view label_size,
+int ReadPrinterBytes(int fd, std::string_view kind, LabelSize label_size,
                      const std::function<void(std::string_view)>& out) {
   if (kind.empty()) {
     std::array<char, 65536> buf;

@@ -8,13 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/label_size.hpp"
+
 namespace tagger::proof {
 
 // A label size: the program's name for it, the lines a label takes and the stock.
 struct StockSize {
-  const char* label_size;  // "1 Inch", "1-1/2 Inch", "2-3/4 Inch"
-  int lines;               // 6, 9, 18: one label's lines at 6 lines per inch
-  double label_height;     // inches; the rest of the pitch is the gap to the next label
+  LabelSize label_size;
+  int lines;            // 6, 9, 18: one label's lines at 6 lines per inch
+  double label_height;  // inches; the rest of the pitch is the gap to the next label
 };
 inline constexpr double kLabelWidth = 3.5;  // inches
 
@@ -28,7 +30,7 @@ std::string_view RecordKindOf(std::string_view path);
 // Reads `fd` to its end and hands its printer bytes to `out` in pieces: for a
 // record file of `kind`, label after label; for a stream (kind ""), as read.
 // Returns 0, or the errno of a failed read.
-int ReadPrinterBytes(int fd, std::string_view kind, std::string_view label_size,
+int ReadPrinterBytes(int fd, std::string_view kind, LabelSize label_size,
                      const std::function<void(std::string_view)>& out);
 
 }  // namespace tagger::proof

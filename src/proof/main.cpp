@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kinds.hpp"
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
 #include "proof/proof_document.hpp"
@@ -25,14 +26,7 @@ constexpr const char* kUsage =
     "usage: tagger-proof [--size 1|1-1/2|2-3/4] [--paper a4|letter] [-o OUT.pdf|OUT.png|OUT.svg] "
     "FILE...\n";
 
-constexpr const char* kHelp =
-    "\n"
-    "Draws printed labels as they come out of a dot-matrix printer, at true scale\n"
-    "on their stock: a PDF of pages, or one tall PNG or SVG picture.\n"
-    "\n"
-    "FILE is a label record file of the label program (PERSONAL.DB, BUSINESS.TMP,\n"
-    "FREESTYL.DB, SOFTWARE.DB, VIDEO.TMP ...), laid out as Print File prints it,\n"
-    "or a captured printer stream (any other name; - is standard input).\n"
+constexpr const char* kOptions =
     "\n"
     "  --size 1|1-1/2|2-3/4   label size: 6, 9 or 18 lines a label (default 1)\n"
     "  --paper a4|letter      page size of a PDF (default a4)\n"
@@ -42,6 +36,44 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 wrong usage.\n"
     "See tagger-proof(1).\n";
+
+// The help text, its list of record files from the kind table.
+std::string HelpText() {
+  std::string files =
+      "FILE is a label record file of the label program, laid out as Print File "
+      "prints it:";
+  for (std::size_t i = 0; i < kKinds.size(); ++i) {
+    files += ' ';
+    files += Info(static_cast<Kind>(i)).master;
+    files += i + 2 < kKinds.size() ? "," : i + 1 < kKinds.size() ? " or" : "";
+  }
+  files +=
+      " (or the session file of the same name, .TMP); or a captured printer stream (any "
+      "other name; - is standard input).";
+  // Words to lines of at most 79 characters.
+  std::string out =
+      "\n"
+      "Draws printed labels as they come out of a dot-matrix printer, at true scale\n"
+      "on their stock: a PDF of pages, or one tall PNG or SVG picture.\n"
+      "\n";
+  std::size_t line = 0;
+  for (std::size_t at = 0; at < files.size();) {
+    std::size_t end = files.find(' ', at);
+    if (end == std::string::npos) end = files.size();
+    const std::size_t word = end - at;
+    if (line > 0 && line + 1 + word > 79) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out.append(files, at, word);
+    line += word;
+    at = end + 1;
+  }
+  return out + "\n" + kOptions;
+}
 
 // The output's temporary name, removed if the program is stopped by a signal.
 char g_temp[4096];
@@ -86,7 +118,7 @@ int Run(int argc, char** argv) {
     }
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(HelpText().c_str(), stdout);
       return 0;
     }
     if (a == "--version" || a == "-V") {

@@ -277,7 +277,8 @@ struct ProofDocument::Impl {
     ++pages;
     first_on_page = label;
     painter->Paper(paper.width, paper.height);
-    painter->Caption(title + "    " + size.label_size + " labels    page " + std::to_string(pages),
+    painter->Caption(title + "    " + std::string(Name(size.label_size)) + " labels    page " +
+                         std::to_string(pages),
                      kPageMargin, kPageMargin / 2 + 0.05);
   }
 

@@ -6,9 +6,9 @@
 
 namespace tagger {
 
-void ViewSessionFile(App& app, std::string& review_file_name, std::string& review_flag) {
+void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag) {
   Screen& s = app.scr;
-  review_flag = "T";
+  review_flag = true;
   DrawLabelWindow(s);
   Write(s, 16, 55, {15, 7}, " Review ");
   Write(s, 22, 38, {15, 7}, " Spacebar To View ");
@@ -29,7 +29,7 @@ void ViewSessionFile(App& app, std::string& review_file_name, std::string& revie
   ClearLowerWorkArea(s);
   app.ch.Close(1);
   review_file_name.clear();
-  review_flag.clear();
+  review_flag = false;
 }
 
 }  // namespace tagger

@@ -10,12 +10,12 @@
 namespace tagger {
 
 // Clears the work area, draws the review box, runs its menu, clears again.
-void ReviewSession(App& app, std::string& review_file_name, std::string& review_flag);
+void ReviewSession(App& app, std::string& review_file_name, bool& review_flag);
 void DrawReviewBox(Screen& s);
-void ReviewMenu(App& app, std::string& review_file_name, std::string& review_flag);
+void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag);
 
 // Shows the records of the named session file, one a screen, stepping on with
 // Space; both arguments are empty when it returns.
-void ViewSessionFile(App& app, std::string& review_file_name, std::string& review_flag);
+void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag);
 
 }  // namespace tagger

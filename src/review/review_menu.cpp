@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The Review menu: the five kinds whose session files can be viewed, and Escape.
+// The Review menu: every kind, whose session file can be viewed, and Escape.
 #include <array>
 
 #include "core/kinds.hpp"
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "displays/kind_menu.hpp"
 #include "review/review.hpp"
 
 namespace tagger {
@@ -12,24 +13,17 @@ namespace {
 
 constexpr int kTextCol = 30, kHotCol = 31;
 
-constexpr std::array<Choice, 6> kEntries{{
-    {"BusinessViewFileMenu", 6, " Business   ", kTextCol, "  usiness   ", kTextCol, "B", kHotCol,
-     "EscapeViewFileMenu", "FreestyleViewFileMenu"},
-    {"FreestyleViewFileMenu", 7, " Freestyle  ", kTextCol, "  reestyle  ", kTextCol, "F", kHotCol,
-     "BusinessViewFileMenu", "PersonalViewFileMenu"},
-    {"PersonalViewFileMenu", 8, " Personal   ", kTextCol, "  ersonal   ", kTextCol, "P", kHotCol,
-     "FreestyleViewFileMenu", "SoftwareViewFileMenu"},
-    {"SoftwareViewFileMenu", 9, " Software   ", kTextCol, "  oftware   ", kTextCol, "S", kHotCol,
-     "PersonalViewFileMenu", "VideoCassetteViewFileMenu"},
-    {"VideoCassetteViewFileMenu", 10, " Video      ", kTextCol, "  ideo      ", kTextCol, "V",
-     kHotCol, "SoftwareViewFileMenu", "EscapeViewFileMenu"},
-    {"EscapeViewFileMenu", 12, " Escape     ", kTextCol, "  scape     ", kTextCol, "E", kHotCol,
-     "VideoCassetteViewFileMenu", "BusinessViewFileMenu"},
-}};
+// The kinds, from row 6 under the box's title, then Escape.
+// clang-format off
+constexpr auto kEntries = KindMenu(6, kTextCol, &KindInfo::review_menu_state, &KindInfo::list_entry,
+    std::array<Choice, 1>{{
+        {"EscapeViewFileMenu", 0, " Escape     ", kTextCol, "  scape     ", kTextCol, "E", kHotCol, {}, {}},
+    }});
+// clang-format on
 
 }  // namespace
 
-void ReviewSession(App& app, std::string& review_file_name, std::string& review_flag) {
+void ReviewSession(App& app, std::string& review_file_name, bool& review_flag) {
   ClearWorkArea(app.scr);
   DrawReviewBox(app.scr);
   ReviewMenu(app, review_file_name, review_flag);
@@ -37,21 +31,19 @@ void ReviewSession(App& app, std::string& review_file_name, std::string& review_
 }
 
 void DrawReviewBox(Screen& s) {
-  DrawBox(s, {3,
-              29,
-              {0, 7},
-              {"┌────────────┐", "│            │", "├────────────┤", "│ Business   │",
-               "│ Freestyle  │", "│ Personal   │", "│ Software   │", "│ Video      │",
-               "│ ────────── │", "│ Escape     │", "└────────────┘"}});
+  std::vector<std::string> rows = KindBoxRows(&KindInfo::list_entry, kEntries);
+  // The title's row and its separator under the top border.
+  rows.insert(rows.begin() + 1, {EmptyRow(14), Separator(14)});
+  DrawKindBox(s, 3, 29, rows);
   Write(s, 4, 30, {15, 4}, " Review     ");
   for (const Choice& c : kEntries) Write(s, c.row, c.hot_col, {4, 7}, c.hot);
   s.Color(7, 0);
 }
 
-void ReviewMenu(App& app, std::string& review_file_name, std::string& review_flag) {
+void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag) {
   app.scr.HideCursor();
   ChoiceBar bar(app.scr, kEntries, kMenuColors, Axis::kVertical);
-  bar.Remember(6, kTextCol, kHotCol);
+  bar.Remember(kEntries[0].row, kTextCol, kHotCol);
   bar.Highlight(kEntries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
     const KindInfo* kind = KindOfMenuState(bar.State());

@@ -31,10 +31,11 @@ std::string HelpText() {
                   "\n"
                   "Files: the working directory, the one it is started in, holds a master file\n"
                   "and a session file for each kind of label:\n";
-  for (Kind kind :
-       {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
-    std::string name(Info(kind).master);
-    t += "  " + name + std::string(14 - name.size(), ' ') + std::string(Info(kind).session) + "\n";
+  // In the order the kinds are declared, every one of them.
+  for (std::size_t i = 0; i < kKinds.size(); ++i) {
+    const KindInfo& kind = Info(static_cast<Kind>(i));
+    std::string name(kind.master);
+    t += "  " + name + std::string(14 - name.size(), ' ') + std::string(kind.session) + "\n";
   }
   t += "\"Kill Temp File?\" Yes on leaving deletes every *.TMP file in that directory.\n"
        "\n"

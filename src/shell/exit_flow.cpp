@@ -43,7 +43,7 @@ void ExitFlow(App& app) {
   DrawQuestionBox(app.scr, "│  Kill Temp File?   Yes    No    │");
   bool killed = AskYesNo(app, kKill);
   if (killed) {
-    app.st.AbortFlag = "T";
+    app.st.AbortFlag = true;
     app.ch.CloseAll();
     try {
       app.ch.DeleteTmpFiles();
@@ -60,7 +60,7 @@ void ExitFlow(App& app) {
     // Staying in the program: printing and Print File work again. F2 may have
     // opened the port meanwhile; then it stays as it is.
     app.ch.ReopenPort(app.st.PortName);
-    app.st.AbortFlag.clear();
+    app.st.AbortFlag = false;
   }
 }
 

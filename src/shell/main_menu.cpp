@@ -32,7 +32,7 @@ void WriteHotLetters(Screen& s, Attr a) {
 
 // The main menu redisplay: the status panel, then the bar on the current item.
 void Redisplay(App& app, ChoiceBar& bar) {
-  DrawStatusPanel(app.scr, app.st.PortName, app.st.LabelSize);
+  DrawStatusPanel(app.scr, app.st.PortName, Name(app.st.LabelSize));
   app.scr.Color(7, 0);
   if (!bar.Find(app.st.MenuState)) app.st.MenuState = "Center";
   bar.Highlight(app.st.MenuState);
@@ -51,7 +51,9 @@ void RunPrintFile(App& app) {
   // found here is stale: a printer fault after a time-out outside Print File
   // takes the batch message and sets it, and it must not end this new Print
   // File before its menu shows.
-  app.st.AbortFlag.clear();
+  app.st.AbortFlag = false;
+  // The main menu's hot letters are dimmed while Print File runs.
+  WriteHotLetters(app.scr, {0, 7});
   DrawFileBox(app.scr);
   for (;;) {
     try {
@@ -134,7 +136,7 @@ void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
   } catch (const BackToMainMenu&) {
     // The work could not go on; whatever it had switched off is on again.
     app.con.TrapsOn();
-    app.st.DiskFlag.clear();
+    app.st.DiskFlag = false;
   }
   app.scr.HideCursor();
   ClearWorkArea(app.scr);

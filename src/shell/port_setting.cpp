@@ -64,14 +64,14 @@ void PortDialog(App& app) {
   bar.Remember(9, 42, 44);
   bar.Highlight("Port1");
   for (;;) {
-    app.st.PrintFlag.clear();
+    app.st.PrintFlag = false;
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
       std::string device = DeviceOf(bar.State());
       app.ch.Close(2);
       app.st.PortName = device;
       app.ch.OpenPort(device);
-      if (app.st.PrintFlag != "T") return;
+      if (!app.st.PrintFlag) return;
       // The handler has shown the device-out box. Back on LPT1, and the Port
       // field names the device that is really open.
       app.ch.Close(2);

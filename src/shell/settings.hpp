@@ -15,7 +15,7 @@ void PortChange(App& app, std::string& port_name);
 
 void DrawLabelDefaultPanel(Screen& s);
 void SizeDialog(App& app);
-void SizeChange(App& app, std::string& label_size);
+void SizeChange(App& app, LabelSize& label_size);
 
 // The trap routines: both traps off while the dialog runs, on again afterwards.
 void PortTrap(App& app);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The label size: the start-up size dialog and the F3 size change.
 #include <array>
+#include <span>
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
@@ -24,10 +25,12 @@ constexpr std::array<Choice, 3> kChangeChoices{{
     {"ThreeeInchF3", 20, "2-3/4 Inch  ", 11, "", 11, "", 11, "TwoInchF3", "OneInchF3"},
 }};
 
-std::string SizeOf(std::string_view state) {
-  if (state.starts_with("TwoInch")) return kOneAndHalfInch;
-  if (state.starts_with("ThreeeInch")) return kTwoAndThreeQuarterInch;
-  return kOneInch;
+// Both tables hold the sizes in the order of kLabelSizes.
+static_assert(kDialogChoices.size() == kLabelSizes.size() &&
+              kChangeChoices.size() == kLabelSizes.size());
+
+LabelSize SizeOf(std::span<const Choice> choices, const Choice* chosen) {
+  return kLabelSizes[static_cast<std::size_t>(chosen - choices.data())].size;
 }
 
 }  // namespace
@@ -52,23 +55,19 @@ void SizeDialog(App& app) {
   app.st.LabelSize = kOneInch;
   bar.Highlight("OneInch");
   // Esc keeps "1 Inch", wherever the bar is.
-  if (bar.Choose(app.con) == key::kEnter) app.st.LabelSize = SizeOf(bar.State());
+  if (bar.Choose(app.con) == key::kEnter) app.st.LabelSize = SizeOf(kDialogChoices, bar.Current());
 }
 
-void SizeChange(App& app, std::string& label_size) {
+void SizeChange(App& app, LabelSize& label_size) {
   app.scr.HideCursor();
-  std::string start = "OneInchF3";
-  if (label_size == kOneAndHalfInch)
-    start = "TwoInchF3";
-  else if (label_size == kTwoAndThreeQuarterInch)
-    start = "ThreeeInchF3";
+  const std::string_view start = kChangeChoices[static_cast<std::size_t>(label_size)].state;
   ChoiceBar bar(app.scr, kChangeChoices, {{0, 3}, {0, 3}, {0, 7}}, Axis::kVertical);
   bar.Remember(20, 11, 11);
   bar.Highlight(start);
   for (;;) {
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      label_size = SizeOf(bar.State());
+      label_size = SizeOf(kChangeChoices, bar.Current());
       Write(app.scr, 20, 11, {0, 3}, bar.Current()->bar);
       return;
     }

@@ -72,9 +72,9 @@ class Handler : public ::testing::Test {
 
 struct CodeCase {
   int code;
-  const char* print_flag;
-  const char* abort_flag;
-  const char* review_flag;
+  bool print_flag;
+  bool abort_flag;
+  bool review_flag;
   int row, col;
   const char* text;  // shown while the handler waits
   const char* color;
@@ -98,7 +98,7 @@ void PromptErased(AppRig& r) {
 }
 void DeviceOutGone(AppRig& r) {
   for (int row = 13; row <= 16; ++row) EXPECT_TRUE(r.AllColored(row, 3, 78, 1, 1)) << row;
-  EXPECT_EQ(r.st.PrintFlag, "T");
+  EXPECT_TRUE(r.st.PrintFlag);
 }
 void Ended(AppRig& r) {
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(r.AllColored(row, 1, 80, 7, 0)) << row;
@@ -111,81 +111,85 @@ const char* const kDeviceOut =
     "│ Device Out: LPT1: Not Available.  Press [Esc]  Make Another Selection. │";
 
 const CodeCase kCodes[] = {
-    {24, "", "", "", 14, 3, kDeviceOut, "15/4", true, Outcome::kContinue, DeviceOutGone},
-    {68, "", "", "", 14, 3, kDeviceOut, "15/4", true, Outcome::kContinue, DeviceOutGone},
-    {25, "T", "", "", 17, 31, " Put Printer On-Line/Esc ", "0/7", true, Outcome::kRetry,
+    {24, false, false, false, 14, 3, kDeviceOut, "15/4", true, Outcome::kContinue, DeviceOutGone},
+    {68, false, false, false, 14, 3, kDeviceOut, "15/4", true, Outcome::kContinue, DeviceOutGone},
+    {25, true, false, false, 17, 31, " Put Printer On-Line/Esc ", "0/7", true, Outcome::kRetry,
      [](AppRig& r) {
        EXPECT_FALSE(r.ch.IsOpen(1));
        EXPECT_TRUE(r.ch.IsOpen(2));
-       EXPECT_EQ(r.st.AbortFlag, "T");
-       EXPECT_EQ(r.st.PrintFlag, "T");
+       EXPECT_TRUE(r.st.AbortFlag);
+       EXPECT_TRUE(r.st.PrintFlag);
        EXPECT_EQ(r.Text(21, 19, 3), "   ");
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
      }},
-    {25, "", "", "", 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]", "0/3", true,
+    {25, false, false, false, 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]", "0/3", true,
      Outcome::kRetry,
      [](AppRig& r) {
        PromptErased(r);
        EXPECT_TRUE(r.ch.IsOpen(1));
-       EXPECT_EQ(r.st.AbortFlag, "");
+       EXPECT_FALSE(r.st.AbortFlag);
      }},
-    {27, "T", "", "", 17, 31, "   Out Of Labels / Esc   ", "0/7", true, Outcome::kRetry,
+    {27, true, false, false, 17, 31, "   Out Of Labels / Esc   ", "0/7", true, Outcome::kRetry,
      [](AppRig& r) {
        EXPECT_FALSE(r.ch.IsOpen(1));
-       EXPECT_EQ(r.st.AbortFlag, "T");
+       EXPECT_TRUE(r.st.AbortFlag);
        EXPECT_EQ(r.Text(21, 19, 3), "   ");
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
      }},
-    {27, "", "", "", 12, 31, "Out Of Labels: Insert New Labels/Press [Esc]", "0/3", true,
+    {27, false, false, false, 12, 31, "Out Of Labels: Insert New Labels/Press [Esc]", "0/3", true,
      Outcome::kRetry, PromptErased},
-    {51, "", "", "", 12, 31, "Internal Error: Program Stop/Press [Esc]    ", "0/3", true,
+    {51, false, false, false, 12, 31, "Internal Error: Program Stop/Press [Esc]    ", "0/3", true,
      Outcome::kEnd, Ended},
-    {57, "", "", "", 12, 31, "Device I/O:Program Stop/Press [Esc]         ", "0/3", true,
+    {57, false, false, false, 12, 31, "Device I/O:Program Stop/Press [Esc]         ", "0/3", true,
      Outcome::kEnd, Ended},
     // Retrying on a channel that is closed would fail for ever: the main menu instead.
-    {52, "", "", "", 17, 30, "│  Stop Playing With Keys  │", "15/4", false, Outcome::kMainMenu,
+    {52, false, false, false, 17, 30, "│  Stop Playing With Keys  │", "15/4", false,
+     Outcome::kMainMenu,
      [](AppRig& r) {
        EXPECT_FALSE(r.ch.IsOpen(1));
        EXPECT_EQ(r.Text(21, 19, 1), " ");  // the Prn digits from column 20 only
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
      }},
-    {53, "", "T", "T", 18, 32, "│  File Cannot Be Located  │", "15/4", false, Outcome::kContinue,
+    {53, false, true, true, 18, 32, "│  File Cannot Be Located  │", "15/4", false,
+     Outcome::kContinue,
      [](AppRig& r) {
-       EXPECT_EQ(r.st.ReviewFlag, "");
+       EXPECT_FALSE(r.st.ReviewFlag);
        EXPECT_EQ(r.st.ReviewFileName, "");
-       EXPECT_EQ(r.st.AbortFlag, "T");  // the review variant comes first
+       EXPECT_TRUE(r.st.AbortFlag);  // the review variant comes first
        EXPECT_EQ(r.Text(17, 11, 13), std::string(13, ' '));
        EXPECT_EQ(r.Text(21, 11, 1), "3");  // only the File field
        for (int row = 3; row <= 23; ++row) EXPECT_TRUE(r.AllColored(row, 27, 80, 1, 1)) << row;
      }},
-    {53, "", "T", "", 17, 35, "│   No Temp Files In Directory    │", "15/4", false,
+    {53, false, true, false, 17, 35, "│   No Temp Files In Directory    │", "15/4", false,
      Outcome::kContinue,
      [](AppRig& r) {
-       EXPECT_EQ(r.st.AbortFlag, "");
+       EXPECT_FALSE(r.st.AbortFlag);
        LowerWorkAreaBlue(r);
        EXPECT_EQ(r.Text(17, 11, 11), "BUSINESS.DB");  // the status fields stay
      }},
-    {53, "", "", "", 17, 30, "│  File Cannot Be Located  │", "15/4", false, Outcome::kContinue,
+    {53, false, false, false, 17, 30, "│  File Cannot Be Located  │", "15/4", false,
+     Outcome::kContinue,
      [](AppRig& r) {
        StatusFieldsBlank(r);
        EXPECT_EQ(r.Text(17, 30, 28), "│  File Cannot Be Located  │");  // left for the menu
      }},
-    {55, "", "", "", 17, 30, "│  File Is Already Opened  │", "15/4", false, Outcome::kRetry,
+    {55, false, false, false, 17, 30, "│  File Is Already Opened  │", "15/4", false,
+     Outcome::kRetry,
      [](AppRig& r) {
        for (int ch : {1, 2, 3}) EXPECT_FALSE(r.ch.IsOpen(ch)) << ch;
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
      }},
-    {61, "", "", "", 12, 31, "Error: Disk Is Full/Press [Esc]             ", "0/3", true,
+    {61, false, false, false, 12, 31, "Error: Disk Is Full/Press [Esc]             ", "0/3", true,
      Outcome::kRetry, PromptErased},
-    {70, "", "", "", 12, 31, "Error: Disk Is Write Protected/Press [Esc]  ", "0/3", true,
+    {70, false, false, false, 12, 31, "Error: Disk Is Write Protected/Press [Esc]  ", "0/3", true,
      Outcome::kRetry, PromptErased},
-    {71, "", "", "", 12, 31, "Error: Drive Door Open/No Disk/Press [Esc]  ", "0/3", true,
+    {71, false, false, false, 12, 31, "Error: Drive Door Open/No Disk/Press [Esc]  ", "0/3", true,
      Outcome::kRetry, PromptErased},
-    {72, "", "", "", 12, 31, "Error: Cannot Write To Disk/Press [Esc]     ", "0/3", true,
+    {72, false, false, false, 12, 31, "Error: Cannot Write To Disk/Press [Esc]     ", "0/3", true,
      Outcome::kRetry, PromptErased},
 };
 
@@ -199,7 +203,7 @@ TEST_F(Handler, EveryCodeShowsItsMessageWaitsAndEnds) {
     r.st.PrintFlag = c.print_flag;
     r.st.AbortFlag = c.abort_flag;
     r.st.ReviewFlag = c.review_flag;
-    r.st.ReviewFileName = *c.review_flag ? "PERSONAL.TMP" : "";
+    r.st.ReviewFileName = c.review_flag ? "PERSONAL.TMP" : "";
     r.ch.OpenPort("LPT1:");
     r.ch.OpenAppend(1, "BUSINESS.DB");
     const int len = static_cast<int>(Cp437(c.text).size());
@@ -261,14 +265,14 @@ TEST_F(Handler, FailureWhileHandlingEndsTheProgram) {
 TEST_F(Handler, InsidePrintFileTheMenuCallIsRetriedOrLeft) {
   struct Case {
     int code;
-    const char* print_flag;
+    bool print_flag;
     Outcome outcome;
-    const char* abort_flag;  // after: "T" tells the menu the run was stopped
+    bool abort_flag;  // after: set, it tells the menu the run was stopped
   } cases[] = {
-      {25, "T", Outcome::kAbandonRetry, "T"},   {27, "T", Outcome::kAbandonRetry, "T"},
-      {52, "T", Outcome::kAbandonRetry, ""},    {55, "", Outcome::kAbandonRetry, ""},
-      {61, "", Outcome::kAbandonRetry, ""},     {24, "T", Outcome::kAbandonContinue, ""},
-      {53, "T", Outcome::kAbandonContinue, ""}, {68, "", Outcome::kAbandonContinue, ""},
+      {25, true, Outcome::kAbandonRetry, true},     {27, true, Outcome::kAbandonRetry, true},
+      {52, true, Outcome::kAbandonRetry, false},    {55, false, Outcome::kAbandonRetry, false},
+      {61, false, Outcome::kAbandonRetry, false},   {24, true, Outcome::kAbandonContinue, false},
+      {53, true, Outcome::kAbandonContinue, false}, {68, false, Outcome::kAbandonContinue, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -280,13 +284,13 @@ TEST_F(Handler, InsidePrintFileTheMenuCallIsRetriedOrLeft) {
     ErrorHandler::Scope scope(r.handler, Rule::kPrintFile);
     EXPECT_EQ(Call(r.handler, c.code), c.outcome);
     // PrintFlag goes with the abandoned run; AbortFlag stays for the menu to find.
-    EXPECT_EQ(r.st.PrintFlag, "");
+    EXPECT_FALSE(r.st.PrintFlag);
     EXPECT_EQ(r.st.ReviewFileName, "");
     EXPECT_EQ(r.st.AbortFlag, c.abort_flag);
   }
   // The routines shared with single-label printing keep the in-place rule.
   AppRig& r = Fresh();
-  r.st.PrintFlag = "T";
+  r.st.PrintFlag = true;
   r.Keys({key::kEsc});
   ErrorHandler::Scope print_file(r.handler, Rule::kPrintFile);
   ErrorHandler::Scope feed(r.handler, Rule::kInPlace);

@@ -62,16 +62,16 @@ class PrinterFaults : public ::testing::Test {
 TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
   struct Case {
     int status;
-    const char* print_flag;
+    bool print_flag;
     int row, col;
     const char* text;
   } cases[] = {
-      {kReady | LP_POUTPA, "", 12, 31, "Out Of Labels: Insert New Labels/Press [Esc]"},
-      {LP_PERRORP, "", 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // off-line
-      {LP_PSELECD, "", 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // error
+      {kReady | LP_POUTPA, false, 12, 31, "Out Of Labels: Insert New Labels/Press [Esc]"},
+      {LP_PERRORP, false, 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // off-line
+      {LP_PSELECD, false, 12, 31, "Device Fault:Put Printer On-Line/Press [Esc]"},  // error
       // A feed inside a batch run: the batch messages, and the line still comes out.
-      {kReady | LP_POUTPA, "T", 17, 31, "   Out Of Labels / Esc   "},
-      {LP_PERRORP, "T", 17, 31, " Put Printer On-Line/Esc "},
+      {kReady | LP_POUTPA, true, 17, 31, "   Out Of Labels / Esc   "},
+      {LP_PERRORP, true, 17, 31, " Put Printer On-Line/Esc "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -94,7 +94,7 @@ TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
     EXPECT_EQ(printed_meanwhile, "first\r\n");
     EXPECT_EQ(Printed(), "first\r\nsecond\r\n");
     EXPECT_EQ(r.st.PrintFlag, c.print_flag);
-    if (!*c.print_flag) {
+    if (!c.print_flag) {
       EXPECT_EQ(r.Text(12, 31, 44), std::string(44, ' '));
     }
   }
@@ -125,7 +125,7 @@ TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
   ASSERT_EQ(boxes.size(), 3u);
   for (const std::string& b : boxes)
     EXPECT_EQ(b, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
-  EXPECT_EQ(r.st.PrintFlag, "T");
+  EXPECT_TRUE(r.st.PrintFlag);
 }
 
 TEST_F(PrinterFaults, StalledPrinterTimesOut) {
@@ -139,7 +139,7 @@ TEST_F(PrinterFaults, StalledPrinterTimesOut) {
   r.Keys({key::kEsc});
   r.ch.PrintLine(std::string(room + 100, 'x'));
   EXPECT_EQ(box, "│ Device Out: COM1: ");
-  EXPECT_EQ(r.st.PrintFlag, "T");
+  EXPECT_TRUE(r.st.PrintFlag);
   fifo_.Drain();  // the reader catches up
   r.ch.PrintLine("next");
   EXPECT_TRUE(fifo_.Drain().ends_with("next\r\n"));
@@ -168,11 +168,11 @@ TEST_F(PrinterFaults, ScreenIsUpToDateBeforeAStalledWriteWaits) {
 TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
   struct Case {
     bool in_print_file;
-    const char* print_flag;
+    bool print_flag;
     const char* text;
   } cases[] = {
-      {false, "", "Device Fault:Put Printer On-Line/Press [Esc]"},
-      {true, "T", " Put Printer On-Line/Esc "},  // a feed of a batch run
+      {false, false, "Device Fault:Put Printer On-Line/Press [Esc]"},
+      {true, true, " Put Printer On-Line/Esc "},  // a feed of a batch run
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in_print_file);
@@ -208,8 +208,8 @@ TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
     EXPECT_EQ(abandoned, c.in_print_file);
     EXPECT_EQ(messages, ErrorHandler::kRetryLimit + 1);
     EXPECT_FALSE(r.script.Empty());  // one Esc to spare: it did not go on asking
-    EXPECT_EQ(r.st.PrintFlag, "");
-    EXPECT_EQ(r.st.AbortFlag, "");
+    EXPECT_FALSE(r.st.PrintFlag);
+    EXPECT_FALSE(r.st.AbortFlag);
     EXPECT_FALSE(r.ch.IsOpen(1));
     EXPECT_FALSE(r.ch.IsOpen(3));
     EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");

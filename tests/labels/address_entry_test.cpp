@@ -125,7 +125,12 @@ TEST(AddressEntry, ChoiceBoxMovesWithoutStartingAndEscLeaves) {
     EXPECT_EQ(s.ColorAt(6, 43), "4/7");
     EXPECT_EQ(s.ColorAt(6, 44), "0/7");
   });
-  s.Keys({key::kDown, key::kUp, 'P', 'x', key::kF1});
+  // Up and Down go from one entry to the other, round the ends.
+  s.Keys({key::kDown});
+  s.Then([&] { EXPECT_EQ(s.ColorAt(6, 42), "7/0"); });
+  s.Keys({key::kUp});
+  s.Then([&] { EXPECT_EQ(s.ColorAt(7, 42), "7/0"); });
+  s.Keys({'P', 'x', key::kF1});
   s.Then([&] { EXPECT_EQ(s.ColorAt(6, 42), "7/0"); });
   s.Keys({Esc});
   s.Run();

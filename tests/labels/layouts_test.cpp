@@ -21,9 +21,9 @@ std::string Blanks(int n) {
 
 const std::string SO = "\x1b\x0e", SI = "\x1b\x0f", DC2 = "\x1b\x12";
 const std::string kDashes(32, '-');
-const char* const k1 = "1 Inch";
-const char* const k15 = "1-1/2 Inch";
-const char* const k275 = "2-3/4 Inch";
+constexpr LabelSize k1 = kOneInch;
+constexpr LabelSize k15 = kOneAndHalfInch;
+constexpr LabelSize k275 = kTwoAndThreeQuarterInch;
 
 const Fields kPersonalFull{"Jane Q. Public", "12 Elm St", "Apt 3", "Springfield", "IL",
                            "62701",          ""};
@@ -41,7 +41,7 @@ struct CopyCase {
   const char* name;
   Kind kind;
   Fields fields;
-  const char* size;
+  LabelSize size;
   bool disk_flag;
   std::string bytes;
 };
@@ -97,7 +97,7 @@ TEST(LabelCopyBytes, EveryKindAndSize) {
 TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
   // Labels on continuous stock: whichever optional fields are empty, a copy
   // takes 6, 9 or 18 lines.
-  const std::pair<const char*, int> sizes[] = {{k1, 6}, {k15, 9}, {k275, 18}};
+  const std::pair<LabelSize, int> sizes[] = {{k1, 6}, {k15, 9}, {k275, 18}};
   for (auto kind :
        {Kind::kPersonal, Kind::kBusiness, Kind::kFreestyle, Kind::kSoftware, Kind::kVideo}) {
     for (int mask = 0; mask < 128; ++mask) {
@@ -109,8 +109,8 @@ TEST(LabelCopyBytes, AnyEmptyFieldsKeepTheLineCount) {
           int crlf = 0;
           for (std::size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++crlf;
           int want = kind == Kind::kSoftware && disk ? 18 : lines;
-          ASSERT_EQ(crlf, want) << Info(kind).master << " " << size << " mask " << mask << " disk "
-                                << disk;
+          ASSERT_EQ(crlf, want) << Info(kind).master << " " << Name(size) << " mask " << mask
+                                << " disk " << disk;
           ASSERT_EQ(bytes.size() >= 2 ? bytes.substr(bytes.size() - 2) : "", "\r\n");
         }
       }

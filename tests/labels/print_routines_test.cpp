@@ -47,14 +47,14 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
   const Fields business{"ACME", "", "1 Rd", "", "Mesa", "AZ", "85201"};
   std::string expected;
   channels.OpenPort("LPT1:");
-  for (const char* size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
-    for (const char* disk : {"", "T"}) {
+  for (LabelSize size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
+    for (bool disk : {false, true}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
       PrintLabelCopy(app, Kind::kSoftware, software);
       PrintLabelCopy(app, Kind::kBusiness, business);
-      expected += LabelCopyBytes(Kind::kSoftware, software, size, *disk == 'T');
-      expected += LabelCopyBytes(Kind::kBusiness, business, size, *disk == 'T');
+      expected += LabelCopyBytes(Kind::kSoftware, software, size, disk);
+      expected += LabelCopyBytes(Kind::kBusiness, business, size, disk);
     }
   }
   EXPECT_EQ(Printed(), expected);
@@ -71,7 +71,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
   // routine meets it.
   // The feeds of both sizes alone (their label's body taken off), and a whole
   // wide label: the lines the shared routine sends.
-  auto feed = [](const char* size) {
+  auto feed = [](LabelSize size) {
     PrintedLabel label = PrintedLines(Kind::kBusiness, Fields{}, size, false);
     label.lines.erase(label.lines.begin(), label.lines.begin() + 6);
     label.body = 0;
@@ -99,7 +99,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     terminal.Push(key::kEsc);
     terminal.Push(key::kEsc);  // to spare
     ErrorHandler::Scope batch(handler, Rule::kPrintFile);
-    state.PrintFlag = "T";
+    state.PrintFlag = true;
     channels.OpenAppend(1, "PERSONAL.DB");
     bool abandoned = false;
     try {
@@ -111,7 +111,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
     EXPECT_FALSE(terminal.Empty());
     EXPECT_FALSE(channels.IsOpen(1));
-    EXPECT_EQ(state.PrintFlag, "");
+    EXPECT_FALSE(state.PrintFlag);
     EXPECT_EQ(handler.rule(), Rule::kPrintFile);
     terminal.ReadKey(std::nullopt);  // the spare Esc
   }

@@ -56,13 +56,13 @@ const std::vector<Kind> kKinds{
      {{"Space Trek", "", "120 min", "PG", "Fine"}, {"Space Trek", "The Sequel", "95", "G", ""}}},
 };
 
-const std::map<std::string, std::vector<Key>> kSizeKeys{
+const std::map<LabelSize, std::vector<Key>> kSizeKeys{
     {kOneInch, {key::kEsc}},
     {kOneAndHalfInch, {'b', key::kEnter}},
     {kTwoAndThreeQuarterInch, {'c', key::kEnter}}};
 
 // Start-up with the port accepted and the given size chosen.
-void StartWithSize(Scenario& s, const std::string& size) {
+void StartWithSize(Scenario& s, LabelSize size) {
   s.Keys({key::kEsc, key::kEnter});
   for (Key k : kSizeKeys.at(size)) s.Keys({k});
 }
@@ -73,7 +73,7 @@ void WriteRecords(Scenario& s, const std::string& file, const std::vector<Fields
   s.WriteFile(file, bytes);
 }
 
-std::string Labels(const Kind& k, const std::vector<Fields>& records, const std::string& size) {
+std::string Labels(const Kind& k, const std::vector<Fields>& records, LabelSize size) {
   std::string out;
   for (const Fields& f : records) out += LabelCopyBytes(KindOfName(k.master).kind, f, size, false);
   return out;
@@ -104,7 +104,7 @@ void ExpectMainMenuAfterPrintFile(const Scenario& s) {
   for (int r = 3; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
 }
 
-using RunCase = std::tuple<int, std::string, bool>;  // kind, size, session file
+using RunCase = std::tuple<int, LabelSize, bool>;  // kind, size, session file
 
 class WholeFile : public ::testing::TestWithParam<RunCase> {};
 
@@ -114,14 +114,14 @@ TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
   const std::string file = FileOf(k, session);
   // A copy the lambda below can capture: clang before 16 cannot capture a
   // structured binding.
-  const std::string size = size_name;
+  const LabelSize size = size_name;
   Scenario s;
   WriteRecords(s, file, k.records);
   StartWithSize(s, size);
   ToEntry(s, k, session);
   // Before the first line of every label: its number in Prn, the labels before
   // it printed whole.
-  const int per_label = size == kOneInch ? 6 : size == kOneAndHalfInch ? 9 : 18;
+  const int per_label = LabelPitchLines(size);
   int line = 0;
   std::string shown = file;
   shown.resize(13, ' ');
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Bool()),
     [](const auto& info) {
       return CaseNameOf(std::string(kKinds[std::get<0>(info.param)].master).substr(0, 4) + "_" +
-                        std::get<1>(info.param) +
+                        std::string(Name(std::get<1>(info.param))) +
                         (std::get<2>(info.param) ? "_session" : "_master"));
     });
 
@@ -257,7 +257,7 @@ class PlayedPrinter {
 struct FaultCase {
   const char* name;
   int kind;
-  const char* size;
+  LabelSize size;
   int line;    // the line that fails
   int status;  // what the printer says then
   const char* message;

@@ -23,7 +23,7 @@ TEST(RecordKindOf, NamesAsTheProgramWritesThem) {
   for (const auto& [name, kind] : kNames) EXPECT_EQ(RecordKindOf(name), kind) << name;
 }
 
-std::string BytesOf(std::string_view records, std::string_view kind, std::string_view size) {
+std::string BytesOf(std::string_view records, std::string_view kind, LabelSize size) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   EXPECT_EQ(write(fds[1], records.data(), records.size()), static_cast<ssize_t>(records.size()));

@@ -39,7 +39,7 @@ class Settings : public ::testing::Test {
     Screen& s = rig_->scr;
     s.Color(1, 1);
     s.Cls();
-    DrawStatusPanel(s, rig_->st.PortName, rig_->st.LabelSize);
+    DrawStatusPanel(s, rig_->st.PortName, Name(rig_->st.LabelSize));
     return *rig_;
   }
   void Keys(const std::vector<Key>& keys) {
@@ -116,7 +116,7 @@ TEST_F(Settings, PortDialogFailedOpenReportsAndFallsBackToLpt1) {
   EXPECT_EQ(box, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
   EXPECT_EQ(r.st.PortName, "LPT1:");
   EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
-  EXPECT_EQ(r.st.PrintFlag, "");
+  EXPECT_FALSE(r.st.PrintFlag);
   EXPECT_TRUE(r.script.Empty());
 
   // Another choice after the failure opens as usual.
@@ -196,7 +196,7 @@ TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) 
   EXPECT_TRUE(cannot_open_shown);
   EXPECT_EQ(after_pause, "COM1:        0/7");
   EXPECT_EQ(r.script.beeps(), beeps + 1);
-  EXPECT_EQ(r.st.PrintFlag, "");
+  EXPECT_FALSE(r.st.PrintFlag);
   // Back on the port that was open, and nothing drawn but the field.
   EXPECT_EQ(r.st.PortName, "LPT2:");
   EXPECT_EQ(r.ch.PortOpenOn(), "LPT2:");
@@ -261,11 +261,12 @@ TEST_F(Settings, SizeDialogKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
     AppRig& r = Rig();
-    r.st.LabelSize = "2-3/4 Inch";  // the dialog starts from the default whatever this says
+    r.st.LabelSize =
+        kTwoAndThreeQuarterInch;  // the dialog starts from the default whatever this says
     DrawLabelDefaultPanel(r.scr);
     Keys(c.keys);
     SizeDialog(r.app);
-    EXPECT_EQ(r.st.LabelSize, c.size);
+    EXPECT_EQ(Name(r.st.LabelSize), c.size);
     EXPECT_TRUE(r.script.Empty());
   }
 }
@@ -292,22 +293,21 @@ TEST_F(Settings, SizeDialogBar) {
 
 TEST_F(Settings, SizeChangeKeys) {
   struct Case {
-    const char* size;  // before
+    LabelSize size;  // before
     std::vector<Key> keys;
     const char* field;
     const char* after;
   } cases[] = {
-      {"1 Inch", {key::kEnter}, "1 Inch      ", "1 Inch"},
-      {"1 Inch", {key::kUp, key::kEnter}, "2-3/4 Inch  ", "2-3/4 Inch"},
-      {"2-3/4 Inch", {key::kDown, key::kEnter}, "1 Inch      ", "1 Inch"},
-      {"1-1/2 Inch",
+      {kOneInch, {key::kEnter}, "1 Inch      ", "1 Inch"},
+      {kOneInch, {key::kUp, key::kEnter}, "2-3/4 Inch  ", "2-3/4 Inch"},
+      {kTwoAndThreeQuarterInch, {key::kDown, key::kEnter}, "1 Inch      ", "1 Inch"},
+      {kOneAndHalfInch,
        {key::kEsc, key::kLeft, 'a', key::kF2, key::kEnter},
        "1-1/2 Inch  ",
        "1-1/2 Inch"},
-      {"", {key::kDown, key::kEnter}, "1-1/2 Inch  ", "1-1/2 Inch"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.size) + " " + ::testing::PrintToString(c.keys));
+    SCOPED_TRACE(std::string(Name(c.size)) + " " + ::testing::PrintToString(c.keys));
     AppRig& r = Rig();
     r.st.LabelSize = c.size;
     std::string first;
@@ -317,7 +317,7 @@ TEST_F(Settings, SizeChangeKeys) {
     EXPECT_EQ(first, "0/7");
     EXPECT_EQ(r.Text(20, 11, 12), c.field);
     EXPECT_TRUE(r.AllColored(20, 11, 22, 0, 3));
-    EXPECT_EQ(r.st.LabelSize, c.after);
+    EXPECT_EQ(Name(r.st.LabelSize), c.after);
     EXPECT_TRUE(r.script.Empty());
   }
 }

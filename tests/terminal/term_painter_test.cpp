@@ -178,6 +178,19 @@ TEST(TermPainter, BlanksAreErasedOnlyWhereErasingGivesTheirLook) {
   colour.screen.Locate(3, 1);
   EXPECT_EQ(colour.Paint(), "\x1b[30X");
 
+  // A colour terminal whose erase paints the default background (screen's
+  // entry has no bce): the blue blanks are written.
+  TermCaps no_bce = Xterm();
+  no_bce.bce = false;
+  Rig plain_erase(no_bce);
+  BlueScreen(plain_erase.screen);
+  plain_erase.screen.Put(3, 1, std::string(80, 'x'));
+  plain_erase.screen.Locate(3, 1);
+  plain_erase.Paint();
+  plain_erase.screen.Put(3, 1, std::string(30, ' '));
+  plain_erase.screen.Locate(3, 31);  // where the blanks end
+  EXPECT_EQ(plain_erase.Paint(), std::string(30, ' '));
+
   Rig mono(Vt220(), ColorMode::kMono);
   mono.screen.HideCursor();
   mono.screen.Color(0, 7);  // reverse video
