@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+#include "printer/cups_queue.hpp"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+
+#include "base/failure.hpp"
+#include "base/sys_calls.hpp"
+#include "printer/port_map.hpp"
+#include "printer/ports.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr std::size_t kPiece = 64 * 1024;  // bytes handed to the spooler at a time
+constexpr std::chrono::milliseconds kFollowEvery{100};
+
+// A blocked write to a server that stopped reading gives up after the time-out
+// given to httpSetTimeout.
+int GiveUp(http_t*, void*) { return 0; }
+
+int Seconds(Millis m) { return std::max(1, static_cast<int>((m.count() + 999) / 1000)); }
+
+http_t* Connect(const PortTable& table) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              static_cast<int>(table.stall_timeout.count()), nullptr);
+  if (http) httpSetTimeout(http, Seconds(table.stall_timeout), GiveUp, nullptr);
+  return http;
+}
+
+std::string PrinterUri(const std::string& name) {
+  std::array<char, HTTP_MAX_URI> uri{};
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr,
+                   "localhost", ippPort(), "/printers/%s", name.c_str());
+  return uri.data();
+}
+
+// A printer-state-reasons keyword as a code: what the printer reports, not
+// what it warns of.
+int ReasonCode(std::string_view reason) {
+  if (reason.ends_with("-warning")) return 0;
+  if (reason.starts_with("media-empty") || reason.starts_with("media-needed"))
+    return code::kOutOfPaper;
+  if (reason.starts_with("offline") || reason == "paused") return code::kDeviceFault;
+  return 0;
+}
+
+}  // namespace
+
+http_t* CupsQueue::StatusConnection(const PortTable& table) {
+  if (!status_http_) status_http_ = Connect(table);
+  return status_http_;
+}
+
+int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
+  const int gone = in_job ? code::kDeviceTimeout : code::kDeviceUnavailable;
+  http_t* http = StatusConnection(table);
+  if (!http) return gone;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(name_).c_str());
+  static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                        "printer-is-accepting-jobs"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  if (!response) {
+    // Not answering (or answering no more): the connection is made again next time.
+    httpClose(status_http_);
+    status_http_ = nullptr;
+    return gone;
+  }
+  int result = 0;
+  if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    result = code::kDeviceUnavailable;  // not there, or not ours to print on
+  } else {
+    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs",
+                                                  IPP_TAG_BOOLEAN);
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    int fault = 0;
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+      int c = ReasonCode(ippGetString(reasons, i, nullptr));
+      if (c == code::kOutOfPaper || fault == 0) fault = c ? c : fault;
+    }
+    if (accepting && !ippGetBoolean(accepting, 0))
+      result = code::kDeviceUnavailable;
+    else if (fault)
+      result = fault;
+    else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+      result = code::kDeviceFault;
+  }
+  ippDelete(response);
+  last_code_ = result;
+  asked_at_ = sys::Current().Now();
+  return result;
+}
+
+int CupsQueue::Open(const std::string& target, const PortTable& table) {
+  Close();
+  if (!target.starts_with(kQueuePrefix)) return code::kDeviceUnavailable;
+  name_ = target.substr(kQueuePrefix.size());
+  if (AskPrinter(false, table) == code::kDeviceUnavailable) {
+    Close();
+    return code::kDeviceUnavailable;
+  }
+  open_ = true;
+  return 0;
+}
+
+int CupsQueue::StatusCode(const PortTable& table) {
+  if (!open_) return code::kDeviceUnavailable;
+  if (last_code_ == 0 && sys::Current().Now() - asked_at_ < kStatusAge) return 0;
+  return AskPrinter(streaming_, table);
+}
+
+int CupsQueue::StartJob(const PortTable& table) {
+  if (!job_http_) job_http_ = Connect(table);
+  if (!job_http_) return code::kDeviceUnavailable;
+  std::string title = title_.empty() ? "tagger" : title_;
+  int id = cupsCreateJob(job_http_, name_.c_str(), title.c_str(), 0, nullptr);
+  if (id <= 0) {
+    DropJobConnection();
+    return code::kDeviceUnavailable;
+  }
+  if (cupsStartDocument(job_http_, name_.c_str(), id, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    // The job has no document: it would wait for one until the spooler
+    // gives up on it.
+    cupsCancelJob2(job_http_, name_.c_str(), id, 0);
+    DropJobConnection();
+    return code::kDeviceUnavailable;
+  }
+  job_id_ = id;
+  streaming_ = true;
+  following_ = false;
+  return 0;
+}
+
+int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                     bool check_status) {
+  if (!open_) return code::kBadFileNumber;
+  if (int status = check_status ? StatusCode(table) : 0) return status;
+  if (*sent >= bytes.size()) return 0;
+  if (!streaming_)
+    if (int c = StartJob(table)) return c;
+  while (*sent < bytes.size()) {
+    std::size_t n = std::min(kPiece, bytes.size() - *sent);
+    if (cupsWriteRequestData(job_http_, bytes.data() + *sent, n) != HTTP_STATUS_CONTINUE) {
+      // The server went away with the job half written; it drops such a job.
+      DropJobConnection();
+      return code::kDeviceTimeout;
+    }
+    *sent += n;
+  }
+  return 0;
+}
+
+std::size_t CupsQueue::WriteNow(std::string_view bytes) {
+  // Only into a document already open: a job is not begun for what is owed to
+  // the stock when the program ends.
+  if (!streaming_ || bytes.empty()) return 0;
+  if (cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    DropJobConnection();
+    return 0;
+  }
+  return bytes.size();
+}
+
+int CupsQueue::FinishDocument() {
+  streaming_ = false;
+  ipp_status_t status = cupsFinishDocument(job_http_, name_.c_str());
+  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    DropJobConnection();
+    return code::kDeviceTimeout;
+  }
+  following_ = true;
+  return 0;
+}
+
+void CupsQueue::DropJobConnection() {
+  if (job_http_) httpClose(job_http_);
+  job_http_ = nullptr;
+  streaming_ = false;
+}
+
+void CupsQueue::BeginJob(std::string_view title) {
+  AbandonJob();
+  title_ = std::string(title);
+  following_ = false;
+}
+
+int CupsQueue::EndJob(const PortTable& table) {
+  if (streaming_)
+    if (int c = FinishDocument()) return c;
+  title_.clear();
+  if (!following_) return 0;
+  sys::Calls& calls = sys::Current();
+  auto since = calls.Now();
+  int last_state = 0;
+  bool waited = false;
+  for (;;) {
+    http_t* http = StatusConnection(table);
+    ipp_t* response = nullptr;
+    if (http) {
+      ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                   PrinterUri(name_).c_str());
+      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                   "job-state");
+      response = cupsDoRequest(http, request, "/");
+    }
+    if (!response) {
+      if (status_http_) httpClose(status_http_);
+      status_http_ = nullptr;
+      following_ = false;
+      return code::kDeviceTimeout;
+    }
+    ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    int state = attr ? ippGetInteger(attr, 0) : 0;
+    bool known = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ippDelete(response);
+    if (known && state == IPP_JSTATE_COMPLETED) {
+      following_ = false;
+      return 0;
+    }
+    if (!known || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+      // Taken away from the queue (cancelled, the queue deleted): it is not
+      // printed, and not sent again.
+      following_ = false;
+      return code::kDeviceUnavailable;
+    }
+    if (int fault = AskPrinter(false, table)) {
+      // Still this job's: a retry follows it again once the fault is seen to.
+      if (fault == code::kDeviceUnavailable) following_ = false;
+      return fault;
+    }
+    if (state != last_state) {
+      last_state = state;
+      since = calls.Now();
+    }
+    if (calls.Now() - since >= table.stall_timeout) {
+      following_ = false;  // the spooler keeps it and prints it when it can
+      return code::kDeviceTimeout;
+    }
+    if (!waited) BeforeWaitingNow();
+    waited = true;
+    std::this_thread::sleep_for(kFollowEvery);
+  }
+}
+
+void CupsQueue::AbandonJob() {
+  if (streaming_) {
+    streaming_ = false;
+    if (cupsFinishDocument(job_http_, name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+      DropJobConnection();
+  }
+  following_ = false;
+  title_.clear();
+}
+
+void CupsQueue::Close() {
+  AbandonJob();
+  DropJobConnection();
+  if (status_http_) httpClose(status_http_);
+  status_http_ = nullptr;
+  open_ = false;
+  last_code_ = -1;
+}
+
+}  // namespace tagger
