@@ -77,8 +77,8 @@ int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
   if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     result = code::kDeviceUnavailable;  // not there, or not ours to print on
   } else {
-    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs",
-                                                  IPP_TAG_BOOLEAN);
+    ipp_attribute_t* accepting =
+        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     int fault = 0;
@@ -120,21 +120,27 @@ int CupsQueue::StatusCode(const PortTable& table) {
 int CupsQueue::StartJob(const PortTable& table) {
   if (!job_http_) job_http_ = Connect(table);
   if (!job_http_) return code::kDeviceUnavailable;
+  // One Print-Job request with the document streamed in it: the spooler makes
+  // the job only once the request is whole, so a program that ends half way
+  // (a signal, a kill) or a server that goes away leaves no job behind.
   std::string title = title_.empty() ? "tagger" : title_;
-  int id = cupsCreateJob(job_http_, name_.c_str(), title.c_str(), 0, nullptr);
-  if (id <= 0) {
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(name_).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_RAW);
+  resource_ = "/printers/" + name_;
+  http_status_t status =
+      cupsSendRequest(job_http_, request, resource_.c_str(), CUPS_LENGTH_VARIABLE);
+  ippDelete(request);
+  if (status != HTTP_STATUS_CONTINUE) {
     DropJobConnection();
     return code::kDeviceUnavailable;
   }
-  if (cupsStartDocument(job_http_, name_.c_str(), id, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    // The job has no document: it would wait for one until the spooler
-    // gives up on it.
-    cupsCancelJob2(job_http_, name_.c_str(), id, 0);
-    DropJobConnection();
-    return code::kDeviceUnavailable;
-  }
-  job_id_ = id;
+  job_id_ = 0;
   streaming_ = true;
   following_ = false;
   return 0;
@@ -172,13 +178,21 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
 
 int CupsQueue::FinishDocument() {
   streaming_ = false;
-  ipp_status_t status = cupsFinishDocument(job_http_, name_.c_str());
-  if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    DropJobConnection();
-    return code::kDeviceTimeout;
+  ipp_t* response = cupsGetResponse(job_http_, resource_.c_str());
+  int result = code::kDeviceTimeout;  // no answer: the server went away
+  if (response) {
+    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE || !id) {
+      result = code::kDeviceUnavailable;  // refused (the queue deleted or rejecting meanwhile)
+    } else {
+      job_id_ = ippGetInteger(id, 0);
+      following_ = true;
+      result = 0;
+    }
+    ippDelete(response);
   }
-  following_ = true;
-  return 0;
+  if (result) DropJobConnection();
+  return result;
 }
 
 void CupsQueue::DropJobConnection() {
@@ -254,11 +268,7 @@ int CupsQueue::EndJob(const PortTable& table) {
 }
 
 void CupsQueue::AbandonJob() {
-  if (streaming_) {
-    streaming_ = false;
-    if (cupsFinishDocument(job_http_, name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
-      DropJobConnection();
-  }
+  if (streaming_) FinishDocument();
   following_ = false;
   title_.clear();
 }

@@ -64,7 +64,7 @@ class CupsQueue final : public PrinterSink {
   // Asks again when the last answer is older than this, or was a fault.
   static constexpr std::chrono::milliseconds kStatusAge{250};
   int StartJob(const PortTable& table);
-  // Closes the document; 0 when the spooler has the job whole.
+  // Ends the request; 0 when the spooler has the job whole.
   int FinishDocument();
   void DropJobConnection();
   http_t* StatusConnection(const PortTable& table);
@@ -74,6 +74,7 @@ class CupsQueue final : public PrinterSink {
   http_t* status_http_ = nullptr;  // asking the state
   http_t* job_http_ = nullptr;     // the document being written
   std::string title_;
+  std::string resource_;  // where the job's request went
   int job_id_ = 0;
   bool streaming_ = false;  // a document is open on job_http_
   bool following_ = false;  // job_id_ is submitted and not seen completed yet

@@ -22,7 +22,7 @@ namespace tagger {
 inline constexpr std::string_view kQueuePrefix = "cups:";
 
 struct PortMap {
-  std::string file;                                     // where it was read from; "" for none
+  std::string file;                                         // where it was read from; "" for none
   std::map<std::string, std::string, std::less<>> targets;  // "LPT1:" -> target
   std::string error;  // the one line that refuses the file ("" when it is good)
 };
