@@ -112,15 +112,14 @@ TEST_P(EveryKindAndSize, ThroughTheQueueAsOnAFilePortInOneJob) {
       << server_->Jobs();
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsAndSizes, EveryKindAndSize,
-                         ::testing::Combine(::testing::Range(0, 5),
-                                            ::testing::Values(kOneInch, kOneAndHalfInch,
-                                                              kTwoAndThreeQuarterInch)),
-                         [](const auto& info) {
-                           return CaseNameOf(
-                               std::string(kKinds[std::get<0>(info.param)].master).substr(0, 4) +
-                               "_" + std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndSizes, EveryKindAndSize,
+    ::testing::Combine(::testing::Range(0, 5),
+                       ::testing::Values(kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch)),
+    [](const auto& info) {
+      return CaseNameOf(std::string(kKinds[std::get<0>(info.param)].master).substr(0, 4) + "_" +
+                        std::get<1>(info.param));
+    });
 
 TEST_F(QueueTest, TenThousandRecordsAreOneJobWithEveryByte) {
   if (!server_->ok()) return;
@@ -144,8 +143,8 @@ void PrintPersonal(Scenario& s, char copies) {
 }
 
 std::string PersonalCopies(int n) {
-  std::string one = LabelCopyBytes(Kind::kPersonal, {"Ann", "", "", "Town", "ZZ", "00001", ""},
-                                    kOneInch, false);
+  std::string one =
+      LabelCopyBytes(Kind::kPersonal, {"Ann", "", "", "Town", "ZZ", "00001", ""}, kOneInch, false);
   std::string out;
   for (int i = 0; i < n; ++i) out += one;
   return out;
@@ -158,9 +157,9 @@ struct Seen {
 
 struct StateCase {
   const char* name;
-  const char* state;         // reported by the printer while the job waits; "" for none
-  bool stopped;              // the queue stopped before the copies print
-  const char* prompt;        // the prompt line while the printer is at fault
+  const char* state;   // reported by the printer while the job waits; "" for none
+  bool stopped;        // the queue stopped before the copies print
+  const char* prompt;  // the prompt line while the printer is at fault
 };
 
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
@@ -383,8 +382,8 @@ TEST_F(QueueTest, ProgramKilledMidJobLeavesNoJobOpen) {
     server_->WaitIdle();
     int jobs;
     cups_job_t* list = nullptr;
-    jobs = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, server_->queue().c_str(), 0,
-                        CUPS_WHICHJOBS_ACTIVE);
+    jobs =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, server_->queue().c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
     cupsFreeJobs(jobs, list);
     EXPECT_EQ(jobs, 0);
     EXPECT_EQ(PrintedNow(), "");

@@ -96,7 +96,8 @@ TEST(PortMapFile, FoundThroughTheEnvironment) {
   EXPECT_EQ(LoadPortMap(get).targets.at("COM1:"), "/dev/null");
 
   env["TAGGER_PORTS"] = (dir.path() / "missing").string();
-  EXPECT_EQ(LoadPortMap(get).error, (dir.path() / "missing").string() + ": No such file or directory");
+  EXPECT_EQ(LoadPortMap(get).error,
+            (dir.path() / "missing").string() + ": No such file or directory");
   env["TAGGER_PORTS"] = dir.path().string();
   EXPECT_EQ(LoadPortMap(get).error, dir.path().string() + ": not a regular file");
 }

@@ -93,6 +93,12 @@ std::string CupsServer::Start() {
   if (pid_ == 0) {
     std::freopen(out.c_str(), "a", stdout);
     std::freopen(out.c_str(), "a", stderr);
+    // cupsd and the administration commands are in /usr/sbin, which an
+    // ordinary user's PATH may lack.
+    ::setenv(
+        "PATH",
+        (std::string(std::getenv("PATH") ? std::getenv("PATH") : "") + ":/usr/sbin:/sbin").c_str(),
+        1);
     ::execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
              static_cast<char*>(nullptr));
     std::perror("cupsd");
@@ -136,8 +142,8 @@ bool CupsServer::Usable() const {
 }
 
 bool CupsServer::Admin(const std::string& command) const {
-  std::string line = "CUPS_SERVER=" + Quoted(socket().string()) + " " + command + " >>" +
-                     Quoted((dir_ / "log/admin").string()) + " 2>&1";
+  std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" CUPS_SERVER=" + Quoted(socket().string()) +
+                     " " + command + " >>" + Quoted((dir_ / "log/admin").string()) + " 2>&1";
   return std::system(line.c_str()) == 0;
 }
 
@@ -191,7 +197,8 @@ void CupsServer::WaitReady() const {
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     bool ready = false;
     if (response) {
-      ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+      ipp_attribute_t* reasons =
+          ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
       ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
       ready = reasons && ippGetCount(reasons) == 1 &&
               std::string(ippGetString(reasons, 0, nullptr)) == "none" &&
