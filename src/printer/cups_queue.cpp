@@ -16,7 +16,9 @@ namespace tagger {
 namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;  // bytes handed to the spooler at a time
-constexpr std::chrono::milliseconds kFollowEvery{100};
+// A job is asked after more and more time, up to a few times a second: a short
+// job is seen done at once, a long wait costs the spooler little.
+constexpr std::chrono::milliseconds kFollowFirst{5}, kFollowEvery{200};
 
 // A blocked write to a server that stopped reading gives up after the time-out
 // given to httpSetTimeout.
@@ -216,6 +218,7 @@ int CupsQueue::EndJob(const PortTable& table) {
   auto since = calls.Now();
   int last_state = 0;
   bool waited = false;
+  Millis pause = kFollowFirst;
   for (;;) {
     http_t* http = StatusConnection(table);
     ipp_t* response = nullptr;
@@ -263,7 +266,8 @@ int CupsQueue::EndJob(const PortTable& table) {
     }
     if (!waited) BeforeWaitingNow();
     waited = true;
-    std::this_thread::sleep_for(kFollowEvery);
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kFollowEvery);
   }
 }
 
