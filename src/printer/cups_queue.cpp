@@ -15,7 +15,7 @@
 namespace tagger {
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;  // bytes handed to the spooler at a time
+constexpr std::size_t kPiece = std::size_t{64} * 1024;  // bytes handed to the spooler at a time
 // A job is asked after more and more time, up to a few times a second: a short
 // job is seen done at once, a long wait costs the spooler little.
 constexpr std::chrono::milliseconds kFollowFirst{5}, kFollowEvery{200};

@@ -129,6 +129,10 @@ TEST_F(QueueTest, TenThousandRecordsAreOneJobWithEveryByte) {
     records.push_back({"Firm " + std::to_string(i), "Pat", "1 Main St", "", "Boulder", "CO",
                        std::to_string(10000 + i)});
   const std::string on_file = PrintFileRun(k, kOneInch, nullptr, records);
+  std::string every_label;
+  for (const Fields& f : records)
+    every_label += LabelCopyBytes(Kind::kBusiness, f, kOneInch, false);
+  ASSERT_TRUE(on_file == every_label);
   PrintFileRun(k, kOneInch, server_.get(), records);
   EXPECT_EQ(PrintedNow().size(), on_file.size());
   EXPECT_TRUE(PrintedNow() == on_file);
