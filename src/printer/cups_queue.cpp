@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <thread>
 
 #include "base/failure.hpp"
@@ -52,29 +53,33 @@ int ReasonCode(std::string_view reason) {
 
 }  // namespace
 
-http_t* CupsQueue::StatusConnection(const PortTable& table) {
+ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
   if (!status_http_) status_http_ = Connect(table);
-  return status_http_;
+  if (!status_http_) return nullptr;
+  ipp_t* response = cupsDoRequest(status_http_, request(), "/");
+  if (!response) {
+    // Not answering: the connection is made again next time.
+    httpClose(status_http_);
+    status_http_ = nullptr;
+  }
+  return response;
 }
 
 int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
   const int gone = in_job ? code::kDeviceTimeout : code::kDeviceUnavailable;
-  http_t* http = StatusConnection(table);
-  if (!http) return gone;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(name_).c_str());
-  static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
-                                        "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
-                kWanted);
-  ipp_t* response = cupsDoRequest(http, request, "/");
-  if (!response) {
-    // Not answering (or answering no more): the connection is made again next time.
-    httpClose(status_http_);
-    status_http_ = nullptr;
-    return gone;
-  }
+  ipp_t* response = Ask(
+      [this] {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     PrinterUri(name_).c_str());
+        static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                              "printer-is-accepting-jobs"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                      nullptr, kWanted);
+        return request;
+      },
+      table);
+  if (!response) return gone;  // not answering, or answering no more
   int result = 0;
   if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     result = code::kDeviceUnavailable;  // not there, or not ours to print on
@@ -220,20 +225,18 @@ int CupsQueue::EndJob(const PortTable& table) {
   bool waited = false;
   Millis pause = kFollowFirst;
   for (;;) {
-    http_t* http = StatusConnection(table);
-    ipp_t* response = nullptr;
-    if (http) {
-      ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                   PrinterUri(name_).c_str());
-      ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
-      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                   "job-state");
-      response = cupsDoRequest(http, request, "/");
-    }
+    ipp_t* response = Ask(
+        [this] {
+          ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                       PrinterUri(name_).c_str());
+          ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                       "job-state");
+          return request;
+        },
+        table);
     if (!response) {
-      if (status_http_) httpClose(status_http_);
-      status_http_ = nullptr;
       following_ = false;
       return code::kDeviceTimeout;
     }

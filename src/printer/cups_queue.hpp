@@ -15,12 +15,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "printer/sink.hpp"
 
-typedef struct _http_s http_t;  // NOLINT: libcups' own declaration
+typedef struct _http_s http_t;  // NOLINT: libcups' own declarations
+typedef struct _ipp_s ipp_t;    // NOLINT
 
 namespace tagger {
 
@@ -64,10 +66,12 @@ class CupsQueue final : public PrinterSink {
   // Asks again when the last answer is older than this, or was a fault.
   static constexpr std::chrono::milliseconds kStatusAge{250};
   int StartJob(const PortTable& table);
+  // Asks the server on the status connection (libcups makes it again when the
+  // server closed it as idle); nullptr when it does not answer.
+  ipp_t* Ask(const std::function<ipp_t*()>& request, const PortTable& table);
   // Ends the request; 0 when the spooler has the job whole.
   int FinishDocument();
   void DropJobConnection();
-  http_t* StatusConnection(const PortTable& table);
 
   std::string name_;
   bool open_ = false;
