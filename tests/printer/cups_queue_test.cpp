@@ -139,6 +139,26 @@ TEST_F(QueueTest, TenThousandRecordsAreOneJobWithEveryByte) {
   EXPECT_EQ(JobsNow(), 1);
 }
 
+// Each test label of Align Label is a job of its own, printed as on a file port.
+TEST_F(QueueTest, EveryTestLabelIsAJob) {
+  if (!server_->ok()) return;
+  std::string on_file;
+  for (const CupsServer* server : {static_cast<CupsServer*>(nullptr), server_.get()}) {
+    Scenario s;
+    if (server) s.ports().devices["LPT1:"] = {server->target()};
+    // Start-up (the size accepted), the bar rests on Align Label: Enter opens
+    // it, and each Enter then prints the test label.
+    s.Keys({Esc, Enter, Esc, Enter, Enter, Enter});
+    EXPECT_EQ(s.Run(), -1);
+    if (!server) on_file = s.Printed();
+  }
+  ASSERT_FALSE(on_file.empty());
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), on_file);
+  EXPECT_EQ(JobsNow(), 2);
+  EXPECT_NE(server_->Jobs().find(" tagger: Test Label\n"), std::string::npos) << server_->Jobs();
+}
+
 // The personal form filled and printed in `copies` copies.
 void PrintPersonal(Scenario& s, char copies) {
   s.StartUp().Keys({'a', Enter, Enter});
