@@ -91,7 +91,7 @@ int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
     int fault = 0;
     for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
       int c = ReasonCode(ippGetString(reasons, i, nullptr));
-      if (c == code::kOutOfPaper || fault == 0) fault = c ? c : fault;
+      if (c != 0 && fault != code::kOutOfPaper) fault = c;  // out of paper says most
     }
     if (accepting && !ippGetBoolean(accepting, 0))
       result = code::kDeviceUnavailable;
