@@ -41,17 +41,17 @@ std::string PrinterUri(const std::string& name) {
   return uri.data();
 }
 
-// A printer-state-reasons keyword as a code: what the printer reports, not
-// what it warns of.
-int ReasonCode(std::string_view reason) {
+}  // namespace
+
+int QueueReasonCode(std::string_view reason) {
   if (reason.ends_with("-warning")) return 0;
   if (reason.starts_with("media-empty") || reason.starts_with("media-needed"))
     return code::kOutOfPaper;
-  if (reason.starts_with("offline") || reason == "paused") return code::kDeviceFault;
+  // Off-line, stopped, or any other error it reports (a jam, a cover open).
+  if (reason.starts_with("offline") || reason == "paused" || reason.ends_with("-error"))
+    return code::kDeviceFault;
   return 0;
 }
-
-}  // namespace
 
 ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
   if (!status_http_) status_http_ = Connect(table);
@@ -90,7 +90,7 @@ int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
     ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     int fault = 0;
     for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
-      int c = ReasonCode(ippGetString(reasons, i, nullptr));
+      int c = QueueReasonCode(ippGetString(reasons, i, nullptr));
       if (c != 0 && fault != code::kOutOfPaper) fault = c;  // out of paper says most
     }
     if (accepting && !ippGetBoolean(accepting, 0))

@@ -5,7 +5,8 @@
 // queue's state is asked before a job and, at most a few times a second, while
 // it is written, and is told as the codes a device reports:
 //   media-empty, media-needed          out of paper
-//   offline-report, a stopped queue    off-line (a device fault)
+//   offline-report, a stopped queue,   off-line (a device fault)
+//   any other -error reason
 //   a missing queue, one that rejects jobs, a server that does not answer
 //                                      device unavailable
 //   a server that stops answering while a job is written
@@ -25,6 +26,10 @@ typedef struct _http_s http_t;  // NOLINT: libcups' own declarations
 typedef struct _ipp_s ipp_t;    // NOLINT
 
 namespace tagger {
+
+// A printer-state-reasons keyword as a failure code, 0 for one that is no
+// fault: what the printer reports, not what it warns of ("-warning").
+int QueueReasonCode(std::string_view reason);
 
 class CupsQueue final : public PrinterSink {
  public:

@@ -16,6 +16,7 @@
 #include "channels/channels.hpp"
 #include "core/label_text.hpp"
 #include "labels/record.hpp"
+#include "printer/cups_queue.hpp"
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
 #include "support/label_bytes.hpp"
@@ -157,6 +158,20 @@ TEST_F(QueueTest, EveryTestLabelIsAJob) {
   EXPECT_EQ(PrintedNow(), on_file);
   EXPECT_EQ(JobsNow(), 2);
   EXPECT_NE(server_->Jobs().find(" tagger: Test Label\n"), std::string::npos) << server_->Jobs();
+}
+
+TEST(QueueReasons, FaultsAreReportsAndErrorsNotWarnings) {
+  const std::pair<const char*, int> reasons[] = {{"media-empty-error", code::kOutOfPaper},
+                                                 {"media-empty", code::kOutOfPaper},
+                                                 {"media-needed-report", code::kOutOfPaper},
+                                                 {"media-empty-warning", 0},
+                                                 {"offline-report", code::kDeviceFault},
+                                                 {"paused", code::kDeviceFault},
+                                                 {"toner-low-warning", 0},
+                                                 {"none", 0},
+                                                 {"media-jam-error", code::kDeviceFault},
+                                                 {"door-open-report", 0}};
+  for (const auto& [reason, c] : reasons) EXPECT_EQ(QueueReasonCode(reason), c) << reason;
 }
 
 // The personal form filled and printed in `copies` copies.
