@@ -312,9 +312,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueueAway,
 // Faults in the middle of a batch run on a scheduler of the test's own: each
 // ends with a box and Esc back in the main menu, and the printer never gets a
 // label twice (nor a part of one from a job that was cut off).
+constexpr const char* kDeviceOut =
+    "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
+
 struct MidRunCase {
   const char* name;
-  const char* fault;  // "stop", "delete", "kill"
+  const char* fault;  // "stop", "delete", "kill", "freeze"
+  const char* box;    // a part of what shows
 };
 
 void PrintTo(const MidRunCase& c, std::ostream* os) { *os << c.name; }
@@ -349,6 +353,7 @@ TEST_P(MidRun, EndsWithABoxAndAWayOutAndNoLabelTwice) {
         if (fault == "stop") server.Stop();
         if (fault == "delete") server.Delete();
         if (fault == "kill") server.Kill();
+        if (fault == "freeze") server.Freeze();
       }
       return std::nullopt;
     }
@@ -357,15 +362,12 @@ TEST_P(MidRun, EndsWithABoxAndAWayOutAndNoLabelTwice) {
   });
   EXPECT_EQ(s.Run(), -1);
   ASSERT_GE(boxes.size(), 2u);
-  const bool box = boxes[0].find("Device Out: LPT1 Not Available.") != std::string::npos ||
-                   boxes[0].find(" Put Printer On-Line/Esc ") != std::string::npos;
-  EXPECT_TRUE(box) << boxes[0];
+  EXPECT_NE(boxes[0].find(GetParam().box), std::string::npos) << boxes[0];
   // Back in the main menu, Print File highlighted.
   EXPECT_EQ(s.ColorAt(9, 4), "7/0") << boxes[1];
-  if (fault == "stop") {
-    server.Resume();
-    server.WaitIdle();
-  }
+  if (fault == "freeze") server.Thaw();
+  if (fault == "stop") server.Resume();
+  if (fault != "kill") server.WaitIdle();
   if (server.ok()) {
     const std::string printed = server.Printed();
     EXPECT_LE(printed.size(), whole.size());
@@ -377,11 +379,13 @@ TEST_P(MidRun, EndsWithABoxAndAWayOutAndNoLabelTwice) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, MidRun,
-                         ::testing::Values(MidRunCase{"StoppedQueue", "stop"},
-                                           MidRunCase{"QueueDeleted", "delete"},
-                                           MidRunCase{"SchedulerKilled", "kill"}),
-                         tagger::testing::ByCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MidRun,
+    ::testing::Values(MidRunCase{"StoppedQueue", "stop", "│ Put Printer On-Line/Esc  │"},
+                      MidRunCase{"QueueDeleted", "delete", kDeviceOut},
+                      MidRunCase{"SchedulerKilled", "kill", kDeviceOut},
+                      MidRunCase{"SchedulerStopsAnswering", "freeze", kDeviceOut}),
+    tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::testing

@@ -124,6 +124,7 @@ std::string CupsServer::Start() {
 
 CupsServer::~CupsServer() {
   if (pid_ > 0) {
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -172,6 +173,14 @@ void CupsServer::Kill() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
   pid_ = -1;
+}
+
+void CupsServer::Freeze() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void CupsServer::Thaw() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 void CupsServer::WaitIdle() const {

@@ -50,8 +50,10 @@ class CupsServer {
   void Stop() const { Admin("cupsdisable " + queue_); }
   void Resume() const { Admin("cupsenable " + queue_); }
   void Delete() const { Admin("lpadmin -x " + queue_); }
-  // Kills the scheduler at once.
+  // Kills the scheduler at once; or stops it answering (SIGSTOP) until Thaw.
   void Kill();
+  void Freeze();
+  void Thaw();
   // Waits until the printer reports no state and is not stopped (the backend
   // has seen a state cleared), at most a few seconds.
   void WaitReady() const;
