@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Wires the real terminal, clock, ports and working directory to the program.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "shell/command_line.hpp"
@@ -8,9 +9,12 @@
 #include "terminal/curses_terminal.hpp"
 
 int main(int argc, char** argv) {
-  // --help, --version and wrong arguments are answered before the terminal is touched.
+  // --help, --version, wrong arguments and a ports file that is refused are
+  // answered before the terminal is touched.
+  const tagger::PortMap ports =
+      tagger::LoadPortMap([](const char* name) { return std::getenv(name); });
   if (auto status =
-          tagger::AnswerCommandLine({argv, static_cast<std::size_t>(argc)}, stdout, stderr))
+          tagger::AnswerCommandLine({argv, static_cast<std::size_t>(argc)}, stdout, stderr, ports))
     return *status;
   tagger::Screen screen;
   tagger::SteadyClock clock;
@@ -21,5 +25,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tagger: %s\n", e.what());
     return 1;
   }
-  return tagger::RunProgram(screen, *terminal, clock, tagger::PortTable::Linux(), ".");
+  return tagger::RunProgram(screen, *terminal, clock, tagger::ProgramPorts(ports), ".");
 }

@@ -3,7 +3,9 @@
 // "2-3/4 Inch" to a FIFO drained by cat, timed from Enter on the file to the
 // menu bar coming back. Run by bench/batch/run, which times cat and awk on the
 // same sink beside it.
-//   tagger_bench_batch DIR RECORDS   (DIR holds BUSINESS.DB, written here)
+//   tagger_bench_batch DIR RECORDS [TARGET]   (DIR holds BUSINESS.DB, written here)
+// With TARGET (a path, or cups:QUEUE) LPT1 leads there instead of the FIFO, and
+// the time runs until the job is printed (bench/cups/run).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,7 +56,7 @@ class BenchTerminal final : public tagger::Terminal {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s DIR RECORDS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR RECORDS [TARGET]\n", argv[0]);
     return 2;
   }
   std::string dir = argv[1];
@@ -69,18 +71,25 @@ int main(int argc, char** argv) {
     }
   }
   std::string fifo = dir + "/printer.fifo";
-  ::mkfifo(fifo.c_str(), 0600);
-  pid_t drain = ::fork();
-  if (drain == 0) {
-    int in = ::open(fifo.c_str(), O_RDONLY);
-    int out = ::open((dir + "/printed.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::execlp("cat", "cat", nullptr);
-    _exit(127);
+  pid_t drain = -1;
+  int probe = -1;
+  tagger::PortTable ports = tagger::PortTable::AllTo(fifo);
+  if (argc > 3) {
+    ports.devices["LPT1:"] = {argv[3]};
+  } else {
+    ::mkfifo(fifo.c_str(), 0600);
+    drain = ::fork();
+    if (drain == 0) {
+      int in = ::open(fifo.c_str(), O_RDONLY);
+      int out = ::open((dir + "/printed.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::execlp("cat", "cat", nullptr);
+      _exit(127);
+    }
+    // Wait for the reader, so the program's open of the port finds it.
+    probe = ::open(fifo.c_str(), O_WRONLY);
   }
-  // Wait for the reader, so the program's open of the port finds it.
-  int probe = ::open(fifo.c_str(), O_WRONLY);
 
   tagger::Screen screen;
   tagger::SteadyClock clock;
@@ -90,12 +99,14 @@ int main(int argc, char** argv) {
   // Enter on Business; then Esc from the Print File menu.
   term.keys = {kEsc, kEnter, 'c', kEnter, 'p', kEnter, kEnter, kEsc};
   try {
-    tagger::RunProgram(screen, term, clock, tagger::PortTable::AllTo(fifo), dir);
+    tagger::RunProgram(screen, term, clock, ports, dir);
   } catch (const Stop&) {
   }
-  ::close(probe);
-  int status;
-  ::waitpid(drain, &status, 0);
+  if (drain > 0) {
+    ::close(probe);
+    int status;
+    ::waitpid(drain, &status, 0);
+  }
   // asked[6] is the wait that took Enter on Business; asked[7] the next wait.
   if (term.asked.size() < 8) {
     std::fprintf(stderr, "the run did not come back to the menu\n");

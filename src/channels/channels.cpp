@@ -13,6 +13,7 @@
 #include "base/error_codes.hpp"
 #include "base/sys_calls.hpp"
 #include "base/unique_fd.hpp"
+#include "printer/port_map.hpp"
 
 namespace tagger {
 
@@ -210,7 +211,7 @@ void Channels::OpenPort(std::string_view port) {
     port_.requested = true;
     port_.name = std::string(port);
     ForgetOwedUnlessOn(port);
-    return port_.device.Open(ports_.Resolve(port), ports_);
+    return port_.Open();
   });
 }
 
@@ -224,15 +225,15 @@ void Channels::ReopenPort(std::string_view port) {
   port_.requested = true;
   port_.name = std::string(port);
   ForgetOwedUnlessOn(port);
-  port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
+  port_.Open();  // else the next write tries again
 }
 
 void Channels::PrintLine(std::string_view bytes) {
   if (!stock_.PlaceLine()) return;  // the run stopped before this label
   int status = -1;                  // asked already, when holding
-  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device.IsOpen() &&
+  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device->IsOpen() &&
       stock_.NothingOwed()) {
-    status = port_.device.StatusCode(ports_);
+    status = port_.device->StatusCode(ports_);
     if (status == 0) {
       held_.Keep(bytes, sink_.InForce());
       return;
@@ -251,7 +252,7 @@ void Channels::PrintLine(std::string_view bytes) {
         status = -1;
         return known;
       }
-      return port_.device.Write(line, &sent, ports_);
+      return port_.device->Write(line, &sent, ports_);
     });
   } catch (...) {
     stock_.Settle(sent);
@@ -264,27 +265,55 @@ int Channels::Port::Ready() {
   if (!requested) return code::kBadFileNumber;
   // The device could not be opened before (or went away): try again, so a
   // printer plugged in later just works. Failing, it is unavailable.
-  if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
+  if (!device->IsOpen()) return Open();
   return 0;
 }
 
-int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
-  return device.Write(bytes, sent, table, /*check_status=*/false);
+int Channels::Port::Open() {
+  std::string target = table.Resolve(name);
+  PrinterSink* sink = target.starts_with(kQueuePrefix) ? static_cast<PrinterSink*>(&queue)
+                                                       : static_cast<PrinterSink*>(&path_device);
+  if (sink != device) device->Close();
+  device = sink;
+  int c = device->Open(target, table);
+  if (c == 0 && in_job) device->BeginJob(job_title);
+  return c;
 }
 
-bool Channels::Port::TakesLargeWrites() const {
-  using Kind = PortDevice::Kind;
-  return device.kind() == Kind::kFile || device.kind() == Kind::kFifo;
+int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
+  return device->Write(bytes, sent, table, /*check_status=*/false);
+}
+
+bool Channels::Port::TakesLargeWrites() const { return device->TakesLargeWrites(); }
+
+void Channels::BeginJob(std::string_view title) {
+  port_.job_title = std::string(title);
+  port_.in_job = true;
+  port_.device->BeginJob(title);
+}
+
+void Channels::EndJob() {
+  if (held_.HeldBytes() > 0) held_.Flush();
+  port_.in_job = false;
+  if (!port_.requested || !port_.device->IsOpen()) return;
+  Attempt([&] { return port_.device->EndJob(ports_); });
+}
+
+void Channels::AbandonJob() {
+  port_.in_job = false;
+  if (port_.device->HasJobs() && !stock_.Owed().empty())
+    stock_.SentOwed(port_.device->WriteNow(stock_.Owed()));
+  port_.device->AbandonJob();
 }
 
 void Channels::Close(int ch) {
   if (ch == 2) {
     // What the stock is owed goes now if the printer takes it at once (the
     // program may be ending); the rest stays owed to this device only.
-    if (!stock_.Owed().empty() && port_.device.IsOpen())
-      stock_.SentOwed(port_.device.WriteNow(stock_.Owed()));
+    if (!stock_.Owed().empty() && port_.device->IsOpen())
+      stock_.SentOwed(port_.device->WriteNow(stock_.Owed()));
     if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
-    port_.device.Close();
+    port_.device->Close();
     port_.requested = false;
     port_.name.clear();
     return;

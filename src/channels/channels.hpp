@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/failure.hpp"
+#include "printer/cups_queue.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
 #include "printer/ports.hpp"
@@ -71,9 +72,41 @@ class Channels {
   const HeldOutput& held() const { return held_; }
   // Runs before the printer port waits for a device that takes no more bytes
   // for now (main brings the screen up to date there).
-  void BeforeWaiting(std::function<void()> hook) { port_.device.BeforeWaiting(std::move(hook)); }
+  void BeforeWaiting(std::function<void()> hook) {
+    port_.path_device.BeforeWaiting(hook);
+    port_.queue.BeforeWaiting(std::move(hook));
+  }
   // The port channel 2 was opened on; "" when it is closed.
   const std::string& PortOpenOn() const { return port_.name; }
+
+  // One print action (the copies of a label, a batch run, a test label) is one
+  // job on a port that leads to a print queue; on a device these do nothing.
+  // Ending follows the job until the printer has it; a failure meanwhile goes
+  // to the sink, and a retry follows the same job again.
+  void BeginJob(std::string_view title);
+  void EndJob();
+  // The action was left: the job ends with the whole labels handed over (what
+  // the stock is owed goes in first), and is not followed. Reports nothing.
+  void AbandonJob();
+  // A job for the life of an action: ended by End, abandoned when the action
+  // is left otherwise.
+  class Job {
+   public:
+    Job(Channels& ch, std::string_view title) : ch_(ch) { ch.BeginJob(title); }
+    ~Job() {
+      if (!ended_) ch_.AbandonJob();
+    }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    void End() {
+      ended_ = true;
+      ch_.EndJob();
+    }
+
+   private:
+    Channels& ch_;
+    bool ended_ = false;
+  };
 
   void Close(int ch);
   void CloseAll();
@@ -97,10 +130,17 @@ class Channels {
     int Write(std::string_view bytes, std::size_t* sent) override;
     bool TakesLargeWrites() const override;
 
+    // Opens the sink the port leads to: a print queue or a path.
+    int Open();
+
     const PortTable& table;
     std::string name;  // the port asked for; kept when its device failed to open
     bool requested = false;
-    PortDevice device;
+    PortDevice path_device;
+    CupsQueue queue;
+    PrinterSink* device = &path_device;
+    std::string job_title;  // the action's job, begun again on a sink opened during it
+    bool in_job = false;
   };
   File* FileOn(int ch) const;
   // Runs op until it succeeds (0) or the sink says continue.

@@ -3,6 +3,8 @@
 // counts them in the Qty and Prn fields of the status panel.
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "displays/boxes.hpp"
 #include "errors/error_handler.hpp"
@@ -49,6 +51,12 @@ void PrintLabel(App& app, const Fields& f, Kind kind) {
     requested = NumberValue(count.text);
     Write(s, status::kRowCounts, status::kColQty, kPrompt, CountText(requested));
     // A count worth 0 (00, a lone point) prints nothing; .5 prints one copy.
+    // The copies are one print job on a queue, named after what it prints.
+    const long copies = static_cast<long>(std::ceil(requested));
+    std::optional<Channels::Job> job;
+    if (copies > 0)
+      job.emplace(app.ch,
+                  "tagger: " + std::string(Info(kind).name) + " x " + std::to_string(copies));
     while (static_cast<float>(printed) < requested) {
       Write(s, 12, 31, kPrompt, kPrinting);
       PrintLabelCopy(app, kind, f);
@@ -60,6 +68,7 @@ void PrintLabel(App& app, const Fields& f, Kind kind) {
       // are dropped here, not served later at the next question.
       app.con.StepBoundary();
     }
+    if (job) job->End();
     break;
   }
 

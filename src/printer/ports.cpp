@@ -133,7 +133,7 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   return 0;
 }
 
-int PortDevice::StatusCode(const PortTable& table) const {
+int PortDevice::StatusCode(const PortTable& table) {
   if (table.printer_status) {
     std::optional<int> status = table.printer_status();
     return status ? PrinterStatusCode(*status) : 0;
@@ -189,7 +189,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
       if (int status = StatusCode(table)) return status;
       return code::kDeviceTimeout;
     }
-    if (!waited && before_waiting_) before_waiting_();
+    if (!waited) BeforeWaitingNow();
     waited = true;
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
       // These drivers do not poll: try again after a short sleep.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "printer/sink.hpp"
 
 namespace tagger {
 
@@ -43,37 +44,28 @@ bool IsSystemConsole(const std::string& path);
 // opened as a printer, whatever the table says.
 bool IsOwnTerminal(const std::string& path);
 
-// An open output device. Every call returns 0 or an error code for the error
-// handler.
-class PortDevice {
+// An open output device or file, the sink of a port the table leads to a path.
+class PortDevice final : public PrinterSink {
  public:
   PortDevice() = default;
   PortDevice(const PortDevice&) = delete;
   PortDevice& operator=(const PortDevice&) = delete;
-  ~PortDevice() { Close(); }
+  ~PortDevice() override { Close(); }
 
   // Opens without waiting for a reader or a carrier, for appending; any failure
   // is an unavailable device. The program's own terminal is never opened.
-  int Open(const std::string& path, const PortTable& table);
-  // Sends bytes[*sent..]; advances *sent as bytes go out, so a retry after a
-  // failure sends only the rest. A device that went away (unplugged, hung up,
-  // reader gone) is closed, so the next write opens it again.
-  // The printer's status is asked first unless `check_status` is false (the
-  // caller asked it already, line by line).
+  int Open(const std::string& path, const PortTable& table) override;
+  // A device that went away (unplugged, hung up, reader gone) is closed, so
+  // the next write opens it again.
   int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-            bool check_status = true);
-  // Writes what the device takes at once, without waiting or asking the
-  // status, and reports nothing; returns how many bytes went.
-  std::size_t WriteNow(std::string_view bytes);
-  // The printer's status as a failure code, 0 when it is ready.
-  int StatusCode(const PortTable& table) const;
+            bool check_status = true) override;
+  std::size_t WriteNow(std::string_view bytes) override;
+  int StatusCode(const PortTable& table) override;
   // Closes; after a failed write, unsent serial output is dropped first (a close
   // could otherwise wait on a stalled line for half a minute).
-  void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  // Runs once before a write starts to wait for the device (the screen is
-  // brought up to date then, so nothing stale shows while the program waits).
-  void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
 
   enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
   Kind kind() const { return kind_; }
@@ -82,7 +74,6 @@ class PortDevice {
   int Gone();
 
   int fd_ = -1;
-  std::function<void()> before_waiting_;
   Kind kind_ = Kind::kFile;
   bool failed_ = false;
 };

@@ -26,6 +26,8 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
   app.st.PrintFlag = true;
   app.ch.OpenRead(1, file_name);
   const int count = kind.field_count;
+  // The run is one print job on a queue, named after the file.
+  Channels::Job job(app.ch, "tagger: " + std::string(file_name));
   // Lines go out in large writes; whatever is still held when the run is
   // abandoned is dropped.
   app.ch.held().Hold();
@@ -70,6 +72,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
     // lines. F2 and F3 are served here, and the screen is shown now and then.
     app.con.StepBoundary();
   }
+  job.End();
   app.ch.Close(1);
   app.st.PrintFlag = false;
   ClearLowerWorkArea(app.scr);

@@ -64,7 +64,9 @@ void PrintTestLabel(App& app) {
   Fields sample;
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
   try {
+    Channels::Job job(app.ch, "tagger: Test Label");
     PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
+    job.End();
     // An error message may have covered the prompt line meanwhile.
     Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
     app.con.Pause(pause::kTestLabel);

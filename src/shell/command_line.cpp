@@ -17,7 +17,7 @@
 namespace tagger {
 namespace {
 
-std::string HelpText() {
+std::string HelpText(const PortMap& map) {
   std::string t = "tagger " + std::string(kVersion) +
                   " (Pinewood Tag Composer): composes adhesive labels (address,\n"
                   "freestyle, software diskette, video cassette), keeps them in record files "
@@ -39,37 +39,25 @@ std::string HelpText() {
   }
   t += "\"Kill Temp File?\" Yes on leaving deletes every *.TMP file in that directory.\n"
        "\n"
-       "Printer ports: the first device that exists is used.\n";
-  const PortTable ports = PortTable::Linux();
+       "Printer ports: the first device that exists is used";
+  t += map.file.empty()
+           ? std::string(" (no ports file).\n")
+           : "; the ports file " + ShownText(map.file) + "\nleads the ports marked *.\n";
+  const PortTable ports = ProgramPorts(map);
   for (std::string_view port : {"LPT1", "LPT2", "COM1", "COM2"}) {
     auto it = ports.devices.find(std::string(port) + ":");
     if (it == ports.devices.end()) continue;
-    t += "  " + std::string(port) + "  ";
+    t += (map.targets.contains(it->first) ? "* " : "  ") + std::string(port) + "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i)
-      t += (i == 0 ? "" : ", else ") + it->second[i];
+      t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
     t += "\n";
   }
+  t += "A target \"cups:NAME\" is the print queue NAME; the ports file is\n"
+       "$TAGGER_PORTS, else $XDG_CONFIG_HOME/tagger/ports or ~/.config/tagger/ports.\n";
   t += "A serial device that is the system console is never opened.\n"
        "\n"
        "See tagger(1), \"man tagger\", for the keys, the messages and the record format.\n";
   return t;
-}
-
-// The argument as one line of text: control bytes are shown as \xHH, so the
-// message cannot break the line or send escape sequences to the terminal.
-std::string Shown(std::string_view arg) {
-  std::string s;
-  for (unsigned char c : arg) {
-    if (c < 0x20 || c == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      s += "\\x";
-      s += kHex[c >> 4];
-      s += kHex[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s;
 }
 
 // Writes the whole text and flushes; a full disk or a closed pipe is reported,
@@ -90,19 +78,33 @@ bool IsVersion(std::string_view arg) { return arg == "--version" || arg == "-V";
 
 }  // namespace
 
+PortTable ProgramPorts(const PortMap& ports) {
+  PortTable table = PortTable::Linux();
+  ApplyPortMap(table, ports);
+  return table;
+}
+
 std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FILE* out,
-                                     std::FILE* err) {
-  if (args.size() <= 1) return std::nullopt;
+                                     std::FILE* err, const PortMap& ports) {
+  auto refused = [&]() -> std::optional<int> {
+    if (ports.error.empty()) return std::nullopt;
+    std::fprintf(err, "tagger: %s\n", ports.error.c_str());
+    return 2;
+  };
+  if (args.size() <= 1) return refused();
   // Every argument is checked first: `tagger --help x` refuses x.
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (!IsHelp(arg) && !IsVersion(arg)) {
       std::fprintf(err, "tagger: unknown argument '%s'; it takes none (see tagger --help)\n",
-                   Shown(arg).c_str());
+                   ShownText(arg).c_str());
       return 2;
     }
   }
-  if (IsHelp(args[1])) return Print(HelpText(), out, err);
+  if (IsHelp(args[1])) {
+    if (auto status = refused()) return status;
+    return Print(HelpText(ports), out, err);
+  }
   return Print("tagger (Pinewood Tag Composer) " + std::string(kVersion) + "\n", out, err);
 }
 

@@ -382,3 +382,63 @@ TEST_F(CommandLine, NcursesNoUtf8AcsSendsLinesAsUtf8) {
 
 }  // namespace
 }  // namespace tagger::e2e
+
+namespace tagger::e2e {
+namespace {
+
+// The ports file is read before the terminal is touched: a bad one is refused
+// in one line with exit status 2 whether the program is to start or to give
+// its help, and --help shows where a good one leads the ports.
+struct PortsFile {
+  const char* name;
+  const char* text;  // nullptr: TAGGER_PORTS names a file that is not there
+  std::vector<std::string> args;
+  int status;
+  const char* err;         // with FILE for the file's path
+  const char* shown = "";  // a part of the help
+};
+
+void PrintTo(const PortsFile& c, std::ostream* os) { *os << c.name; }
+
+class PortsFileRun : public CommandLine, public ::testing::WithParamInterface<PortsFile> {};
+
+TEST_P(PortsFileRun, RefusedBeforeTheTerminalOrShownInTheHelp) {
+  const PortsFile& c = GetParam();
+  char dir[] = "/tmp/tagger-ports-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/ports";
+  if (c.text) std::ofstream(file) << c.text;
+  ::setenv("TAGGER_PORTS", file.c_str(), 1);
+  Outcome o = RunTagger(c.args);
+  ::unsetenv("TAGGER_PORTS");
+  std::filesystem::remove_all(dir);
+  std::string err = c.err;
+  if (auto at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, file);
+  EXPECT_EQ(o.status, c.status);
+  EXPECT_EQ(o.err, err);
+  EXPECT_TRUE(o.modes_kept);
+  if (c.status == 2) {
+    EXPECT_EQ(o.terminal, "");
+  }
+  EXPECT_NE(o.terminal.find(c.shown), std::string::npos) << o.terminal;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PortsFileRun, ::testing::Values(
+    PortsFile{"GoodShownInHelp", "LPT1 = cups:Labels\nCOM2 = /tmp/p.prn # file\n", {"--help"}, 0, "",
+              "* LPT1  cups:Labels\n  LPT2  /dev/usb/lp1, else /dev/lp1\n"
+              "  COM1  /dev/ttyUSB0, else /dev/ttyS0\n* COM2  /tmp/p.prn\n"},
+    PortsFile{"BadRefusedAtStart", "LPT1 = cups:Labels\nLPT9 = /dev/lp9\n", {}, 2,
+              "tagger: FILE:2: unknown port 'LPT9' (LPT1, LPT2, COM1 or COM2)\n"},
+    PortsFile{"BadRefusedForHelp", "LPT1 /dev/lp0\n", {"--help"}, 2,
+              "tagger: FILE:1: not PORT = TARGET: 'LPT1 /dev/lp0'\n"},
+    PortsFile{"TwiceRefused", "COM1 = /a\nCOM1 = /b\n", {}, 2,
+              "tagger: FILE:2: COM1 is named twice (first on line 1)\n"},
+    PortsFile{"NamedFileMissing", nullptr, {}, 2, "tagger: FILE: No such file or directory\n"},
+    // The version does not depend on the ports.
+    PortsFile{"VersionAnswersAnyway", "junk\n", {"--version"}, 0, "", "tagger (Pinewood"}),
+    tagger::testing::ByCaseName);
+// clang-format on
+
+}  // namespace
+}  // namespace tagger::e2e

@@ -34,22 +34,22 @@ run() {  # runs the tool for task "run"; stdout+stderr, then the log
   cat "$work/log"
 }
 
-line='install-deps: apt-get install cmake g++ ninja-build'
+line='install-deps: apt-get install cmake g++ ninja-build pkg-config'
 check "as a user, through sudo" "$line
 sudo env
 apt-get update -qq
 sudo env
-apt-get install -y -qq --no-install-recommends cmake g++ ninja-build" "$(run 1000)"
+apt-get install -y -qq --no-install-recommends cmake g++ ninja-build pkg-config" "$(run 1000)"
 check "as root, directly" "$line
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends cmake g++ ninja-build" "$(run 0)"
+apt-get install -y -qq --no-install-recommends cmake g++ ninja-build pkg-config" "$(run 0)"
 rm "$bin/sudo"
-check "as a user without sudo" "install-deps: this machine lacks cmake g++ ninja-build; as root, run:
-  apt-get install cmake g++ ninja-build
+check "as a user without sudo" "install-deps: this machine lacks cmake g++ ninja-build pkg-config; as root, run:
+  apt-get install cmake g++ ninja-build pkg-config
 exit 1" "$(run 1000)"
-for c in cmake ninja g++; do stand_in "$c" true; done
-# Only a machine with the ncurses headers has everything "run" needs.
-if [ -f /usr/include/ncursesw/curses.h ]; then
+for c in cmake ninja g++ pkg-config; do stand_in "$c" true; done
+# Only a machine with the ncurses and libcups headers has everything "run" needs.
+if [ -f /usr/include/ncursesw/curses.h ] && [ -f /usr/include/cups/cups.h ]; then
   check "with everything there" "" "$(run 1000)"
 fi
 [ "$failures" -eq 0 ]

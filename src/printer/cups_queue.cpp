@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: MIT
+#include "printer/cups_queue.hpp"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <thread>
+
+#include "base/failure.hpp"
+#include "base/sys_calls.hpp"
+#include "printer/port_map.hpp"
+#include "printer/ports.hpp"
+
+namespace tagger {
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{64} * 1024;  // bytes handed to the spooler at a time
+// A job is asked after more and more time, up to a few times a second: a short
+// job is seen done at once, a long wait costs the spooler little.
+constexpr std::chrono::milliseconds kFollowFirst{5}, kFollowEvery{200};
+
+// A blocked write to a server that stopped reading gives up after the time-out
+// given to httpSetTimeout.
+int GiveUp(http_t*, void*) { return 0; }
+
+int Seconds(Millis m) { return std::max(1, static_cast<int>((m.count() + 999) / 1000)); }
+
+http_t* Connect(const PortTable& table) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              static_cast<int>(table.stall_timeout.count()), nullptr);
+  if (http) httpSetTimeout(http, Seconds(table.stall_timeout), GiveUp, nullptr);
+  return http;
+}
+
+std::string PrinterUri(const std::string& name) {
+  std::array<char, HTTP_MAX_URI> uri{};
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr,
+                   "localhost", ippPort(), "/printers/%s", name.c_str());
+  return uri.data();
+}
+
+}  // namespace
+
+int QueueReasonCode(std::string_view reason) {
+  if (reason.ends_with("-warning")) return 0;
+  if (reason.starts_with("media-empty") || reason.starts_with("media-needed"))
+    return code::kOutOfPaper;
+  // Off-line, stopped, or any other error it reports (a jam, a cover open).
+  if (reason.starts_with("offline") || reason == "paused" || reason.ends_with("-error"))
+    return code::kDeviceFault;
+  return 0;
+}
+
+ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
+  if (!status_http_) status_http_ = Connect(table);
+  if (!status_http_) return nullptr;
+  ipp_t* response = cupsDoRequest(status_http_, request(), "/");
+  if (!response) {
+    // Not answering: the connection is made again next time.
+    httpClose(status_http_);
+    status_http_ = nullptr;
+  }
+  return response;
+}
+
+int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
+  const int gone = in_job ? code::kDeviceTimeout : code::kDeviceUnavailable;
+  ipp_t* response = Ask(
+      [this] {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     PrinterUri(name_).c_str());
+        static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                              "printer-is-accepting-jobs"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                      nullptr, kWanted);
+        return request;
+      },
+      table);
+  if (!response) return gone;  // not answering, or answering no more
+  int result = 0;
+  if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    result = code::kDeviceUnavailable;  // not there, or not ours to print on
+  } else {
+    ipp_attribute_t* accepting =
+        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    int fault = 0;
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
+      int c = QueueReasonCode(ippGetString(reasons, i, nullptr));
+      if (c != 0 && fault != code::kOutOfPaper) fault = c;  // out of paper says most
+    }
+    if (accepting && !ippGetBoolean(accepting, 0))
+      result = code::kDeviceUnavailable;
+    else if (fault)
+      result = fault;
+    else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+      result = code::kDeviceFault;
+  }
+  ippDelete(response);
+  last_code_ = result;
+  asked_at_ = sys::Current().Now();
+  return result;
+}
+
+int CupsQueue::Open(const std::string& target, const PortTable& table) {
+  Close();
+  if (!target.starts_with(kQueuePrefix)) return code::kDeviceUnavailable;
+  name_ = target.substr(kQueuePrefix.size());
+  if (AskPrinter(false, table) == code::kDeviceUnavailable) {
+    Close();
+    return code::kDeviceUnavailable;
+  }
+  open_ = true;
+  return 0;
+}
+
+int CupsQueue::StatusCode(const PortTable& table) {
+  if (!open_) return code::kDeviceUnavailable;
+  if (last_code_ == 0 && sys::Current().Now() - asked_at_ < kStatusAge) return 0;
+  return AskPrinter(streaming_, table);
+}
+
+int CupsQueue::StartJob(const PortTable& table) {
+  if (!job_http_) job_http_ = Connect(table);
+  if (!job_http_) return code::kDeviceUnavailable;
+  // One Print-Job request with the document streamed in it: the spooler makes
+  // the job only once the request is whole, so a program that ends half way
+  // (a signal, a kill) or a server that goes away leaves no job behind.
+  std::string title = title_.empty() ? "tagger" : title_;
+  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               PrinterUri(name_).c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               CUPS_FORMAT_RAW);
+  resource_ = "/printers/" + name_;
+  http_status_t status =
+      cupsSendRequest(job_http_, request, resource_.c_str(), CUPS_LENGTH_VARIABLE);
+  ippDelete(request);
+  if (status != HTTP_STATUS_CONTINUE) {
+    DropJobConnection();
+    return code::kDeviceUnavailable;
+  }
+  job_id_ = 0;
+  streaming_ = true;
+  following_ = false;
+  return 0;
+}
+
+int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                     bool check_status) {
+  if (!open_) return code::kBadFileNumber;
+  if (int status = check_status ? StatusCode(table) : 0) return status;
+  if (*sent >= bytes.size()) return 0;
+  if (!streaming_)
+    if (int c = StartJob(table)) return c;
+  while (*sent < bytes.size()) {
+    std::size_t n = std::min(kPiece, bytes.size() - *sent);
+    if (cupsWriteRequestData(job_http_, bytes.data() + *sent, n) != HTTP_STATUS_CONTINUE) {
+      // The server went away with the job half written; it drops such a job.
+      DropJobConnection();
+      return code::kDeviceTimeout;
+    }
+    *sent += n;
+  }
+  return 0;
+}
+
+std::size_t CupsQueue::WriteNow(std::string_view bytes) {
+  // Only into a document already open: a job is not begun for what is owed to
+  // the stock when the program ends.
+  if (!streaming_ || bytes.empty()) return 0;
+  if (cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+    DropJobConnection();
+    return 0;
+  }
+  return bytes.size();
+}
+
+int CupsQueue::FinishDocument() {
+  streaming_ = false;
+  ipp_t* response = cupsGetResponse(job_http_, resource_.c_str());
+  int result = code::kDeviceTimeout;  // no answer: the server went away
+  if (response) {
+    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE || !id) {
+      result = code::kDeviceUnavailable;  // refused (the queue deleted or rejecting meanwhile)
+    } else {
+      job_id_ = ippGetInteger(id, 0);
+      following_ = true;
+      result = 0;
+    }
+    ippDelete(response);
+  }
+  if (result) DropJobConnection();
+  return result;
+}
+
+void CupsQueue::DropJobConnection() {
+  if (job_http_) httpClose(job_http_);
+  job_http_ = nullptr;
+  streaming_ = false;
+}
+
+void CupsQueue::BeginJob(std::string_view title) {
+  AbandonJob();
+  title_ = std::string(title);
+  following_ = false;
+}
+
+int CupsQueue::EndJob(const PortTable& table) {
+  if (streaming_)
+    if (int c = FinishDocument()) return c;
+  title_.clear();
+  if (!following_) return 0;
+  sys::Calls& calls = sys::Current();
+  auto since = calls.Now();
+  int last_state = 0;
+  bool waited = false;
+  Millis pause = kFollowFirst;
+  for (;;) {
+    ipp_t* response = Ask(
+        [this] {
+          ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                       PrinterUri(name_).c_str());
+          ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                       "job-state");
+          return request;
+        },
+        table);
+    if (!response) {
+      following_ = false;
+      return code::kDeviceTimeout;
+    }
+    ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    int state = attr ? ippGetInteger(attr, 0) : 0;
+    bool known = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    ippDelete(response);
+    if (known && state == IPP_JSTATE_COMPLETED) {
+      following_ = false;
+      return 0;
+    }
+    if (!known || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+      // Taken away from the queue (cancelled, the queue deleted): it is not
+      // printed, and not sent again.
+      following_ = false;
+      return code::kDeviceUnavailable;
+    }
+    if (int fault = AskPrinter(false, table)) {
+      // Still this job's: a retry follows it again once the fault is seen to.
+      if (fault == code::kDeviceUnavailable) following_ = false;
+      return fault;
+    }
+    if (state != last_state) {
+      last_state = state;
+      since = calls.Now();
+    }
+    if (calls.Now() - since >= table.stall_timeout) {
+      following_ = false;  // the spooler keeps it and prints it when it can
+      return code::kDeviceTimeout;
+    }
+    if (!waited) BeforeWaitingNow();
+    waited = true;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kFollowEvery);
+  }
+}
+
+void CupsQueue::AbandonJob() {
+  if (streaming_) FinishDocument();
+  following_ = false;
+  title_.clear();
+}
+
+void CupsQueue::Close() {
+  AbandonJob();
+  DropJobConnection();
+  if (status_http_) httpClose(status_http_);
+  status_http_ = nullptr;
+  open_ = false;
+  last_code_ = -1;
+}
+
+}  // namespace tagger

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+#include "printer/port_map.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tagger {
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view Trim(std::string_view s) {
+  std::size_t start = s.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(kBlanks) - start + 1);
+}
+
+// "LPT1", "lpt1" or "LPT1:" to "LPT1:"; "" for anything else.
+std::string PortName(std::string_view word) {
+  std::string name;
+  for (char c : word) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (name.empty() || name.back() != ':') name += ':';
+  for (std::string_view known : {"LPT1:", "LPT2:", "COM1:", "COM2:"})
+    if (name == known) return name;
+  return "";
+}
+
+// A queue name as the spooler takes it: printable, without blanks, '/' or '#'.
+bool IsQueueName(std::string_view name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (unsigned char c : name)
+    if (c <= ' ' || c == 0x7f || c == '/' || c == '#') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view text) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      s += "\\x";
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
+}
+
+PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_view home) {
+  PortMap map;
+  map.file = std::string(file);
+  std::map<std::string, int, std::less<>> named_on;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
+      line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    auto refuse = [&](const std::string& fault) {
+      map.targets.clear();
+      map.error = ShownText(file) + ":" + std::to_string(number) + ": " + fault;
+      return map;
+    };
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || Trim(line.substr(0, eq)).empty() ||
+        Trim(line.substr(eq + 1)).empty())
+      return refuse("not PORT = TARGET: '" + ShownText(line) + "'");
+    std::string_view word = Trim(line.substr(0, eq));
+    std::string_view target = Trim(line.substr(eq + 1));
+    std::string port = PortName(word);
+    if (port.empty())
+      return refuse("unknown port '" + ShownText(word) + "' (LPT1, LPT2, COM1 or COM2)");
+    port.pop_back();  // as the messages name it
+    if (auto it = named_on.find(port); it != named_on.end())
+      return refuse(port + " is named twice (first on line " + std::to_string(it->second) + ")");
+    named_on[port] = number;
+    std::string resolved(target);
+    if (target.starts_with(kQueuePrefix)) {
+      if (!IsQueueName(target.substr(kQueuePrefix.size())))
+        return refuse("'" + ShownText(target) + "' is not a queue name");
+    } else if (target.starts_with("~/")) {
+      if (home.empty()) return refuse("'" + ShownText(target) + "': HOME is not set");
+      resolved = std::string(home) + std::string(target.substr(1));
+    } else if (!target.starts_with('/') || target.find_first_of(" \t") != std::string_view::npos) {
+      return refuse("'" + ShownText(target) + "' is not cups:QUEUE, /PATH or ~/PATH");
+    }
+    map.targets[port + ":"] = resolved;
+  }
+  return map;
+}
+
+PortMap LoadPortMap(const Getenv& env) {
+  auto get = [&env](const char* name) -> std::string {
+    const char* v = env(name);
+    return v ? v : "";
+  };
+  std::string home = get("HOME");
+  std::string file = get("TAGGER_PORTS");
+  bool named = !file.empty();
+  if (!named) {
+    std::string config = get("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') {  // a relative one is to be ignored
+      if (home.empty()) return {};
+      config = home + "/.config";
+    }
+    file = config + "/tagger/ports";
+  }
+  PortMap refused;
+  refused.file = file;
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && !named) return {};
+    refused.error = ShownText(file) + ": " + std::strerror(errno);
+    return refused;
+  }
+  std::string text;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refused.error = ShownText(file) + ": not a regular file";
+    return refused;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      refused.error = ShownText(file) + ": " + std::strerror(errno);
+      ::close(fd);
+      return refused;
+    }
+  }
+  ::close(fd);
+  return ParsePortMap(text, file, home);
+}
+
+void ApplyPortMap(PortTable& table, const PortMap& map) {
+  for (const auto& [port, target] : map.targets) table.devices[port] = {target};
+}
+
+}  // namespace tagger

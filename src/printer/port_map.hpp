@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The ports file: where each of LPT1, LPT2, COM1 and COM2 leads when the fixed
+// device list is not what this machine has. One line a port,
+//   LPT1 = cups:Label_Printer     (a print queue of the spooler, by name)
+//   COM1 = /dev/ttyUSB0           (a device or a file, by absolute path)
+//   COM2 = ~/labels/printed.prn   (a path in the home folder)
+// with blank lines and comments from '#' to the end of the line. A port not
+// named keeps the fixed list.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "printer/ports.hpp"
+
+namespace tagger {
+
+// What a target naming a print queue starts with.
+inline constexpr std::string_view kQueuePrefix = "cups:";
+
+struct PortMap {
+  std::string file;                                         // where it was read from; "" for none
+  std::map<std::string, std::string, std::less<>> targets;  // "LPT1:" -> target
+  std::string error;  // the one line that refuses the file ("" when it is good)
+};
+
+// Parses the text of the ports file `file`; `home` expands a leading "~/".
+PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_view home);
+
+// The environment as the program reads it (a stand-in in tests).
+using Getenv = std::function<const char*(const char*)>;
+// The ports file in force: TAGGER_PORTS, else $XDG_CONFIG_HOME/tagger/ports,
+// else ~/.config/tagger/ports. A file that is not there is no map, unless
+// TAGGER_PORTS names it; one that is there and cannot be read is refused.
+PortMap LoadPortMap(const Getenv& env);
+
+// The table with the map's targets in place of the fixed lists.
+void ApplyPortMap(PortTable& table, const PortMap& map);
+
+// Text shown on one line: control bytes as \xHH, so a message cannot break
+// the line or send escape sequences to the terminal.
+std::string ShownText(std::string_view text);
+
+}  // namespace tagger

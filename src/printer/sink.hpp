@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// Where a printer port's bytes go: a device or file (PortDevice) or a print
+// queue of the system's spooler (CupsQueue). Every call that can fail returns 0
+// or a failure code for the error handler.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tagger {
+
+struct PortTable;
+
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+
+  // Opens the target the port table resolved the port to.
+  virtual int Open(const std::string& target, const PortTable& table) = 0;
+  // Sends bytes[*sent..]; advances *sent as bytes are taken, so a retry after a
+  // failure sends only the rest. The printer's status is asked first unless
+  // `check_status` is false (the caller asked it already).
+  virtual int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                    bool check_status = true) = 0;
+  // Sends what goes at once, without waiting, asking or reporting; returns how
+  // many bytes went.
+  virtual std::size_t WriteNow(std::string_view bytes) = 0;
+  // The printer's status as a failure code, 0 when it is ready.
+  virtual int StatusCode(const PortTable& table) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // Takes large writes at once (a file, a FIFO, a queue), so output may be held
+  // and sent in large pieces.
+  virtual bool TakesLargeWrites() const = 0;
+  // Runs once before a write starts to wait (the screen is brought up to date
+  // then, so nothing stale shows while the program waits).
+  void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
+
+  // One print action (the copies of a label, a batch run, a test label) is one
+  // job for a sink that has jobs; a device has none and ignores these.
+  // Begins a job with the given title; the bytes written until it ends are its
+  // document.
+  virtual void BeginJob(std::string_view title) { (void)title; }
+  // Ends the job and follows it until the printer has it, reporting a fault
+  // the printer shows meanwhile. A retry after a failure follows the same job
+  // again; it never sends its bytes twice.
+  virtual int EndJob(const PortTable& table) {
+    (void)table;
+    return 0;
+  }
+  // Ends the job without following it: what was handed over is printed, as a
+  // device prints what it was sent. Reports nothing (it may run while an
+  // exception unwinds).
+  virtual void AbandonJob() {}
+  // True for a sink with jobs.
+  virtual bool HasJobs() const { return false; }
+
+ protected:
+  void BeforeWaitingNow() {
+    if (before_waiting_) before_waiting_();
+  }
+
+ private:
+  std::function<void()> before_waiting_;
+};
+
+}  // namespace tagger

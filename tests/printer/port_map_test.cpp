@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The ports file: good files lead the ports they name and leave the others on
+// the fixed lists; a bad one is refused with one line naming the file, the line
+// and the fault.
+#include "printer/port_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/case_name.hpp"
+#include "support/temp_dir.hpp"
+
+namespace tagger {
+namespace {
+
+struct MapCase {
+  const char* name;
+  const char* text;
+  std::map<std::string, std::string> targets;  // what a good file leads where
+  const char* error;                           // the refusal of a bad one
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+
+class PortMapFile : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(PortMapFile, LeadsThePortsOrIsRefused) {
+  const MapCase& c = GetParam();
+  PortMap map = ParsePortMap(c.text, "/home/u/.config/tagger/ports", "/home/u");
+  EXPECT_EQ(map.error, c.error);
+  std::map<std::string, std::string> got(map.targets.begin(), map.targets.end());
+  EXPECT_EQ(got, c.targets);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PortMapFile, ::testing::Values(
+    MapCase{"Empty", "", {}, ""},
+    MapCase{"CommentsAndBlanks", "# mine\n\n   \t\n", {}, ""},
+    MapCase{"EveryKind",
+            "LPT1 = cups:Label_Printer     # a queue\n"
+            "LPT2 = /dev/usb/lp1\r\n"
+            "com1=/dev/ttyUSB0\n"
+            "\tCOM2:  =  ~/labels/printed.prn  \n",
+            {{"LPT1:", "cups:Label_Printer"}, {"LPT2:", "/dev/usb/lp1"},
+             {"COM1:", "/dev/ttyUSB0"}, {"COM2:", "/home/u/labels/printed.prn"}}, ""},
+    MapCase{"NoLineEndAtTheEnd", "LPT2 = /tmp/p", {{"LPT2:", "/tmp/p"}}, ""},
+    MapCase{"UnknownPort", "# x\nLPT3 = /dev/lp2\n", {},
+            "/home/u/.config/tagger/ports:2: unknown port 'LPT3' (LPT1, LPT2, COM1 or COM2)"},
+    MapCase{"NamedTwice", "LPT1 = /a\n\nlpt1: = /b\n", {},
+            "/home/u/.config/tagger/ports:3: LPT1 is named twice (first on line 1)"},
+    MapCase{"NoEquals", "LPT1 /dev/lp0\n", {},
+            "/home/u/.config/tagger/ports:1: not PORT = TARGET: 'LPT1 /dev/lp0'"},
+    MapCase{"NoTarget", "LPT1 =   # none\n", {},
+            "/home/u/.config/tagger/ports:1: not PORT = TARGET: 'LPT1 ='"},
+    MapCase{"NoPort", "= /dev/lp0\n", {},
+            "/home/u/.config/tagger/ports:1: not PORT = TARGET: '= /dev/lp0'"},
+    MapCase{"RelativePath", "COM2 = labels.prn\n", {},
+            "/home/u/.config/tagger/ports:1: 'labels.prn' is not cups:QUEUE, /PATH or ~/PATH"},
+    MapCase{"EmptyQueueName", "LPT1 = cups:\n", {},
+            "/home/u/.config/tagger/ports:1: 'cups:' is not a queue name"},
+    MapCase{"QueueNameWithSlash", "LPT1 = cups:a/b\n", {},
+            "/home/u/.config/tagger/ports:1: 'cups:a/b' is not a queue name"},
+    // Control bytes are shown, so the line cannot reach the terminal as a sequence.
+    MapCase{"ControlBytesShown", "LPT1 \x1b[2J\n", {},
+            "/home/u/.config/tagger/ports:1: not PORT = TARGET: 'LPT1 \\x1b[2J'"}),
+    tagger::testing::ByCaseName);
+// clang-format on
+
+TEST(PortMapFile, HomeNotSetIsRefusedForATildePath) {
+  EXPECT_EQ(ParsePortMap("COM2 = ~/p\n", "f", "").error, "f:1: '~/p': HOME is not set");
+}
+
+// Where the file is looked for, and that a missing one is no map unless named.
+TEST(PortMapFile, FoundThroughTheEnvironment) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "xdg/tagger");
+  dir.Write("xdg/tagger/ports", "LPT1 = cups:Q\n");
+  dir.Write("named", "COM1 = /dev/null\n");
+  std::map<std::string, std::string> env;
+  auto get = [&env](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  env["HOME"] = (dir.path() / "home").string();
+  PortMap none = LoadPortMap(get);
+  EXPECT_EQ(none.file, "");
+  EXPECT_EQ(none.error, "");
+
+  env["XDG_CONFIG_HOME"] = (dir.path() / "xdg").string();
+  PortMap xdg = LoadPortMap(get);
+  EXPECT_EQ(xdg.file, (dir.path() / "xdg/tagger/ports").string());
+  EXPECT_EQ(xdg.targets.at("LPT1:"), "cups:Q");
+
+  env["TAGGER_PORTS"] = (dir.path() / "named").string();
+  EXPECT_EQ(LoadPortMap(get).targets.at("COM1:"), "/dev/null");
+
+  env["TAGGER_PORTS"] = (dir.path() / "missing").string();
+  EXPECT_EQ(LoadPortMap(get).error,
+            (dir.path() / "missing").string() + ": No such file or directory");
+  env["TAGGER_PORTS"] = dir.path().string();
+  EXPECT_EQ(LoadPortMap(get).error, dir.path().string() + ": not a regular file");
+}
+
+TEST(PortMapFile, TargetsReplaceTheFixedListsOfTheirPortsOnly) {
+  PortTable t = PortTable::Linux();
+  ApplyPortMap(t, ParsePortMap("LPT1 = cups:Q\n", "f", ""));
+  EXPECT_EQ(t.Resolve("LPT1:"), "cups:Q");
+  EXPECT_EQ(t.devices.at("LPT2:"), PortTable::Linux().devices.at("LPT2:"));
+}
+
+}  // namespace
+}  // namespace tagger

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// A private CUPS scheduler for the tests: cupsd started on a socket, spool,
+// cache and logs all in a temporary directory of its own, with one raw queue
+// on the test backend (tests/cups/tagger-test-backend). The machine's own
+// scheduler and its socket are never used: CUPS_SERVER and libcups are pointed
+// at this one for as long as it lives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_dir.hpp"
+
+namespace tagger::testing {
+
+class CupsServer {
+ public:
+  // Starts the scheduler and makes the queue; ok() says whether it worked.
+  explicit CupsServer(std::string queue = "Labels");
+  ~CupsServer();
+  CupsServer(const CupsServer&) = delete;
+  CupsServer& operator=(const CupsServer&) = delete;
+
+  bool ok() const { return why_.empty(); }
+  // Why the scheduler is not there.
+  const std::string& why() const { return why_; }
+  // Skips the test when there is no scheduler; fails it under CI=true. Use as
+  //   if (!server.Usable()) return;
+  bool Usable() const;
+
+  const std::string& queue() const { return queue_; }
+  std::string target() const { return "cups:" + queue_; }
+  std::filesystem::path socket() const { return dir_ / "sock"; }
+
+  // What the printer got from every job done, in order; the jobs done, one
+  // "ID TITLE" line each.
+  std::string Printed() const;
+  std::string Jobs() const;
+  int JobCount() const;
+  // The printer's state while a job is printed: "media-empty-error",
+  // "offline-report", "" for a printer that just stalls. Clear lets the job go.
+  void SetState(const std::string& keyword) const;
+  void ClearState() const;
+
+  // An administration command run on this scheduler (lpadmin, cupsdisable ...);
+  // true when it succeeded.
+  bool Admin(const std::string& command) const;
+  void Stop() const { Admin("cupsdisable " + queue_); }
+  void Resume() const { Admin("cupsenable " + queue_); }
+  void Delete() const { Admin("lpadmin -x " + queue_); }
+  // Kills the scheduler at once; or stops it answering (SIGSTOP) until Thaw.
+  void Kill();
+  void Freeze();
+  void Thaw();
+  // Waits until the printer reports no state and is not stopped (the backend
+  // has seen a state cleared), at most a few seconds.
+  void WaitReady() const;
+  // Waits until no job is left in the queue (at most a few seconds).
+  void WaitIdle() const;
+
+ private:
+  std::string Start();
+
+  std::string queue_;
+  TempDir temp_{"tagger-cups"};
+  std::filesystem::path dir_ = temp_.path();
+  pid_t pid_ = -1;
+  std::string why_;
+};
+
+}  // namespace tagger::testing
