@@ -4,11 +4,12 @@
 #include <string>
 
 #include "core/label_text.hpp"  // the label sizes LabelSize holds
+#include "printer/port.hpp"
 
 namespace tagger {
 
 struct State {
-  std::string PortName = "LPT1";     // the device the output channel is open on
+  ShownPort PortName;                // the port the output channel is open on, as shown
   std::string LabelSize = "1 Inch";  // "1 Inch", "1-1/2 Inch" or "2-3/4 Inch"
   std::string MenuState = "Center";  // the highlighted main-menu item
   std::string PrintFlag;             // "T" while a batch run prints, after a time-out

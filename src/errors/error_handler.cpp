@@ -2,6 +2,8 @@
 
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
+#include "printer/printer.hpp"
+#include "records/record_files.hpp"
 #include "terminal/cp437.hpp"
 
 namespace tagger {
@@ -44,7 +46,7 @@ void ErrorHandler::DeviceOutBox() {
   app_->con.Beep();
   Write(s, 13, 3, {15, 4}, TopBorder(74));
   WriteBytes(s, 14, 3, {15, 4},
-             Cp437("│ Device Out: ") + app_->st.PortName +
+             Cp437("│ Device Out: ") + app_->st.PortName.Text() +
                  Cp437(" Not Available.  Press [Esc]  Make Another Selection. │"));
   Blank(s, 14, 77, 2, {0, 0});
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
@@ -58,7 +60,8 @@ void ErrorHandler::DeviceOutBox() {
 ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   State& st = app_->st;
   Screen& s = app_->scr;
-  Channels& ch = app_->ch;
+  Printer& printer = app_->printer;
+  RecordFiles& files = app_->files;
   switch (c) {
     case code::kDeviceTimeout:
     case code::kDeviceUnavailable:
@@ -68,8 +71,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       if (st.PrintFlag == "T") {
         // The batch run stops: its record file is closed, so its next end-of-file
         // test fails, and no later label goes out.
-        ch.Close(1);
-        ch.held().EndRunAfterLabel();
+        files.Close(1);
+        printer.EndRunAfterLabel();
         st.AbortFlag = "T";
         BatchMessage(" Put Printer On-Line/Esc ");
         WaitForEsc();
@@ -85,8 +88,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
     case code::kOutOfPaper:
       if (st.PrintFlag == "T") {
         st.AbortFlag = "T";
-        ch.Close(1);
-        ch.held().EndRunAfterLabel();
+        files.Close(1);
+        printer.EndRunAfterLabel();
         BatchMessage("   Out Of Labels / Esc   ");
         WaitForEsc();
         BlankStatusFields(true);
@@ -103,13 +106,14 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
                                          : "Device I/O:Program Stop/Press [Esc]         ");
       WaitForEsc();
       s.Color(7, 0);
-      ch.CloseAll();
+      files.CloseAll();
+      printer.Close();
       s.Cls();
       return Ending::kEnd;
     case code::kBadFileNumber:
       app_->con.Beep();
       StopPlayingBox(s);
-      ch.Close(1);
+      files.Close(1);
       KeyPause();
       ClearLowerWorkArea(s);
       BlankStatusFields(false);
@@ -145,7 +149,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
     case code::kFileAlreadyOpen:
       app_->con.Beep();
       FileAlreadyOpenBox(s);
-      ch.CloseAll();
+      files.CloseAll();
+      printer.Close();
       KeyPause();
       ClearLowerWorkArea(s);
       BlankStatusFields(false);
@@ -198,8 +203,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     // missing file later is not taken for a reviewed one; the record file they
     // read is closed, so the next save does not find it open.
     State& st = app_->st;
-    app_->ch.Close(1);
-    app_->ch.Close(3);
+    app_->files.Close(1);
+    app_->files.Close(3);
     st.PrintFlag.clear();
     st.ReviewFlag.clear();
     st.ReviewFileName.clear();
@@ -241,14 +246,13 @@ void ErrorHandler::LeaveForMainMenu() {
   // record file left open would be "already open" at the next save, a closed
   // printer would stop every later label.
   State& st = app_->st;
-  Channels& ch = app_->ch;
-  ch.Close(1);
-  ch.Close(3);
+  app_->files.Close(1);
+  app_->files.Close(3);
   st.PrintFlag.clear();
   st.AbortFlag.clear();
   st.ReviewFlag.clear();
   st.ReviewFileName.clear();
-  ch.ReopenPort(st.PortName);
+  app_->printer.ReopenPort(st.PortName.port);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
   throw GivenUp{};
 }
@@ -256,7 +260,8 @@ void ErrorHandler::LeaveForMainMenu() {
 void ErrorHandler::Unknown() {
   trapping_ = false;
   Screen& s = app_->scr;
-  app_->ch.CloseAll();
+  app_->files.CloseAll();
+  app_->printer.Close();
   s.Color(7, 0);
   s.Border(0);
   s.Cls();
@@ -276,7 +281,8 @@ void ErrorHandler::EndProgram() {
   Screen& s = app_->scr;
   s.Color(7, 0);
   s.Border(0);
-  app_->ch.CloseAll();
+  app_->files.CloseAll();
+  app_->printer.Close();
   s.Cls();
   throw ProgramEnd{};
 }

@@ -10,6 +10,7 @@
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
+#include "records/record_files.hpp"
 
 namespace tagger {
 namespace {
@@ -61,17 +62,17 @@ void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.pla
 bool SaveRecord(App& app, const Fields& f, Kind kind) {
   const KindInfo& info = Info(kind);
   const std::string line = RecordLine(f, info.field_count);
-  Channels::Appended master;
+  RecordFiles::Appended master;
   try {
-    app.ch.OpenAppend(1, info.master);
-    app.ch.AppendLine(1, line);
-    master = app.ch.LastAppended();
-    app.ch.Close(1);
-    app.ch.OpenAppend(3, info.session);
-    app.ch.AppendLine(3, line);
-    app.ch.Close(3);
+    app.files.OpenAppend(1, info.master);
+    app.files.AppendLine(1, line);
+    master = app.files.LastAppended();
+    app.files.Close(1);
+    app.files.OpenAppend(3, info.session);
+    app.files.AppendLine(3, line);
+    app.files.Close(3);
   } catch (const GivenUp&) {
-    app.ch.TakeBack(master);
+    app.files.TakeBack(master);
     return false;
   }
   return true;

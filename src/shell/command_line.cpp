@@ -39,10 +39,10 @@ std::string HelpText() {
        "\n"
        "Printer ports: the first device that exists is used.\n";
   const PortTable ports = PortTable::Linux();
-  for (std::string_view port : {"LPT1", "LPT2", "COM1", "COM2"}) {
-    auto it = ports.devices.find(std::string(port) + ":");
+  for (Port port : kPorts) {
+    auto it = ports.devices.find(port);
     if (it == ports.devices.end()) continue;
-    t += "  " + std::string(port) + "  ";
+    t += "  " + std::string(PortSpelling(port)) + "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i)
       t += (i == 0 ? "" : ", else ") + it->second[i];
     t += "\n";

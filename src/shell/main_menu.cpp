@@ -31,7 +31,7 @@ void WriteHotLetters(Screen& s, Attr a) {
 
 // The main menu redisplay: the status panel, then the bar on the current item.
 void Redisplay(App& app, ChoiceBar& bar) {
-  DrawStatusPanel(app.scr, app.st.PortName, app.st.LabelSize);
+  DrawStatusPanel(app.scr, app.st.PortName.Text(), app.st.LabelSize);
   app.scr.Color(7, 0);
   if (!bar.Find(app.st.MenuState)) app.st.MenuState = "Center";
   bar.Highlight(app.st.MenuState);

@@ -37,7 +37,8 @@ class PrintRoutines : public ::testing::Test {
   ScriptedTerminal& terminal = rig.script;
   State& state = rig.st;
   ErrorHandler& handler = rig.handler;
-  Channels& channels = rig.ch;
+  Printer& printer = rig.printer;
+  RecordFiles& files = rig.files;
   App& app = rig.app;
 };
 
@@ -45,7 +46,7 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
   const Fields software{"Prog", "1", "", "Title", "1", "2", "Co"};
   const Fields business{"ACME", "", "1 Rd", "", "Mesa", "AZ", "85201"};
   std::string expected;
-  channels.OpenPort("LPT1:");
+  printer.OpenPort(Port::kLpt1);
   for (const char* size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
     for (const char* disk : {"", "T"}) {
       state.LabelSize = size;
@@ -86,7 +87,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
       {"WideSoftwareLabel", PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true), 18},
   };
   terminal.Push(key::kEsc);
-  channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
+  printer.OpenPort(Port::kLpt1);  // not opened: every write tries again and fails
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int beeps = terminal.beeps();
@@ -99,7 +100,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     terminal.Push(key::kEsc);  // to spare
     ErrorHandler::Scope batch(handler, Rule::kPrintFile);
     state.PrintFlag = "T";
-    channels.OpenAppend(1, "PERSONAL.DB");
+    files.OpenAppend(1, "PERSONAL.DB");
     bool abandoned = false;
     try {
       PrintLabelLines(app, c.label);
@@ -109,7 +110,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     EXPECT_TRUE(abandoned);
     EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
     EXPECT_FALSE(terminal.Empty());
-    EXPECT_FALSE(channels.IsOpen(1));
+    EXPECT_FALSE(files.IsOpen(1));
     EXPECT_EQ(state.PrintFlag, "");
     EXPECT_EQ(handler.rule(), Rule::kPrintFile);
     terminal.ReadKey(std::nullopt);  // the spare Esc

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "channels/channels.hpp"
+#include "records/record_files.hpp"
 #include "support/case_name.hpp"
 #include "support/scenario.hpp"
 #include "tagger_version.hpp"
@@ -176,7 +176,7 @@ TEST(Exit, AnotherCopyInTheDirectoryKeepsItsSessionFiles) {
   } sink;
   Scenario s;
   s.WriteFile("VIDEO.TMP", "x");
-  auto other = std::make_unique<Channels>(sink, PortTable{}, s.dir());  // a second copy runs
+  auto other = std::make_unique<RecordFiles>(sink, s.dir());  // a second copy runs
   s.StartUp().Keys({key::kEsc, 'y', key::kEnter});
   s.Then([&] {
     EXPECT_EQ(s.Text(17, 35, 35), "│ Temp Files In Use: Not Deleted  │");
