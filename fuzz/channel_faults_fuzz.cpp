@@ -181,11 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (what % 3 == 0) {
         Fields f = kEntry;
         std::string answer;
-        SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
+        SaveEntryPrompt(rig.app, f, Info(Kind::kBusiness), answer);
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
         rig.st.PrintFlag.clear();
-        PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
+        PrintLabelCopy(rig.app, Info(Kind::kBusiness), kEntry);
       } else {
         ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
         PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");

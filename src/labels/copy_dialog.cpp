@@ -28,7 +28,7 @@ std::string CountText(float v) {
 
 }  // namespace
 
-void PrintLabel(App& app, const Fields& f, Kind kind) {
+void PrintLabel(App& app, const Fields& f, const KindInfo& kind) {
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
   // A printer that stays away gives the copies up after the fourth box, as a
   // fault that stays does after its fourth message.

@@ -65,7 +65,7 @@ void RunForm(App& app, const KindInfo& kind) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
     ShowPreview(app.scr, kind, f, app.st.DiskFlag == "T");
-    SaveEntryPrompt(app, f, kind.kind, answer);
+    SaveEntryPrompt(app, f, kind, answer);
     if (answer == "Y") continue;
     if (answer == "N") {
       ClearLowerWorkArea(app.scr);

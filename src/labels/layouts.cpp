@@ -17,8 +17,8 @@ void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
   for (std::size_t i = label.body; i < lines.size(); ++i) app.printer.PrintLine(lines[i]);
 }
 
-void PrintLabelCopy(App& app, Kind kind, const Fields& f) {
-  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag == "T"));
+void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f) {
+  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag == "T"));
 }
 
 }  // namespace tagger

@@ -13,8 +13,8 @@ namespace tagger {
 // failing line in place. `number` is what the screen shows for the label (a batch run's count).
 void PrintLabelLines(App& app, const PrintedLabel& label, long number = 0);
 // One copy in the current label size (wide while DiskFlag is "T").
-void PrintLabelCopy(App& app, Kind kind, const Fields& f);
+void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f);
 // The copy dialog: asks how many copies and prints them.
-void PrintLabel(App& app, const Fields& f, Kind kind);
+void PrintLabel(App& app, const Fields& f, const KindInfo& kind);
 
 }  // namespace tagger

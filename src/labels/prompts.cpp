@@ -59,8 +59,7 @@ void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.pla
 // its one line. The two are one save: when the session file's step is given up,
 // the master record is taken back, so both files hold the label or neither
 // does. False when the save was given up.
-bool SaveRecord(App& app, const Fields& f, Kind kind) {
-  const KindInfo& info = Info(kind);
+bool SaveRecord(App& app, const Fields& f, const KindInfo& info) {
   const std::string line = RecordLine(f, info.field_count);
   RecordFiles::Appended master;
   try {
@@ -95,7 +94,7 @@ void PrintNowPrompt(App& app, std::string& answer) {
   answer = a == Answer::kYes ? "Y" : "N";
 }
 
-void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer) {
+void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& answer) {
   app.con.TrapsOn();
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {

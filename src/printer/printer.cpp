@@ -20,8 +20,9 @@ struct Printer::Channel final : HeldOutput::Outlet {
   void Resolve() { path = table.Resolve(port); }
 
   const PortTable& table;
-  tagger::Port port = tagger::Port::kLpt1;  // the port asked for; kept when its device failed to open
-  std::string path;                         // and its device, as resolved when it last opened
+  tagger::Port port =
+      tagger::Port::kLpt1;  // the port asked for; kept when its device failed to open
+  std::string path;         // and its device, as resolved when it last opened
   bool requested = false;
   PortDevice device;
 };

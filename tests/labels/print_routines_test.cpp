@@ -51,8 +51,8 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
     for (const char* disk : {"", "T"}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
-      PrintLabelCopy(app, Kind::kSoftware, software);
-      PrintLabelCopy(app, Kind::kBusiness, business);
+      PrintLabelCopy(app, Info(Kind::kSoftware), software);
+      PrintLabelCopy(app, Info(Kind::kBusiness), business);
       expected += LabelCopyBytes(Kind::kSoftware, software, size, *disk == 'T');
       expected += LabelCopyBytes(Kind::kBusiness, business, size, *disk == 'T');
     }

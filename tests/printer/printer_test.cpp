@@ -65,7 +65,7 @@ TEST_F(PrinterTest, PrinterAbsentThenPluggedInLater) {
     return sink_.codes.size() == 1 ? Resolution::kRetry : Resolution::kContinue;
   };
   printer_->OpenPort(Port::kLpt1);  // no reader: unavailable; retried once, then skipped
-  printer_->PrintLine("lost");  // still none: unavailable again, not a closed channel
+  printer_->PrintLine("lost");      // still none: unavailable again, not a closed channel
   EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
                                            code::kDeviceUnavailable}));
   fifo_.OpenReader();
@@ -220,8 +220,8 @@ TEST_F(PrinterTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
   const std::size_t room = pipe_size;
   printer_->OpenPort(Port::kLpt1);
   long named = 0;
-  auto holding = std::make_optional<Printer::BatchHolding>(
-      *printer_, [&](long number) { named = number; });
+  auto holding =
+      std::make_optional<Printer::BatchHolding>(*printer_, [&](long number) { named = number; });
   std::string all;
   std::vector<std::size_t> label_start;
   for (int l = 1; l <= 100; ++l) {
