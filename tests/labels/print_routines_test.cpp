@@ -10,6 +10,7 @@
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "support/app_rig.hpp"
+#include "support/failing_calls.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
@@ -58,6 +59,32 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
     }
   }
   EXPECT_EQ(Printed(), expected);
+}
+
+// A wide label left part way by a batch run whose printer went away: the
+// stock gets the rest of its eighteen lines, the last ending its condensed
+// mode, before the next line once the printer is back.
+TEST_F(PrintRoutines, WideLabelLeftPartWayEndsItsModesOnTheStock) {
+  const PrintedLabel label = PrintedLines(Kind::kSoftware, Fields{"Prog"}, kOneInch, true);
+  ASSERT_EQ(label.lines.size(), 18u);
+  printer.OpenPort(Port::kLpt1);
+  FailingCalls calls;
+  calls.write_fails = [](int n) { return n == 10 ? EPIPE : 0; };  // unplugged at line 10
+  terminal.Push(key::kEsc);
+  ErrorHandler::Scope batch(handler, Rule::kPrintFile);
+  state.PrintFlag = "T";
+  EXPECT_THROW(PrintLabelLines(app, label), AbandonPrintFile);
+  printer.PrintLine("next");
+  std::string sent;
+  for (int i = 0; i < 9; ++i) sent += std::string(label.lines[i]) + "\r\n";
+  const std::string got = Printed();
+  ASSERT_EQ(got.substr(0, sent.size()), sent);
+  std::size_t line_ends = 0;
+  for (std::size_t at = got.find("\r\n"); at != std::string::npos; at = got.find("\r\n", at + 2))
+    ++line_ends;
+  EXPECT_EQ(line_ends, 19u);
+  EXPECT_TRUE(got.ends_with("\r\n\x1b\x12\r\nnext\r\n"))
+      << ::testing::PrintToString(got.substr(sent.size()));
 }
 
 class PrintToMissingDevice : public PrintRoutines {

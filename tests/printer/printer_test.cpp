@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/failure.hpp"
+#include "support/failing_calls.hpp"
 #include "support/failure_log.hpp"
 #include "support/fifo_printer.hpp"
 #include "support/temp_dir.hpp"
@@ -301,6 +303,81 @@ TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   EXPECT_EQ(printer_->Owed(), "");
   printer_->PrintLine("elsewhere");
   EXPECT_EQ(FileText(other), "elsewhere\r\n");
+}
+
+// A batch run's held lines on a printer that is a plain file, each write of
+// them failing as the test says.
+class HeldOnAFile : public PrinterTest {
+ protected:
+  void SetUp() override {
+    std::ofstream(out_).flush();
+    printer_ = std::make_unique<Printer>(sink_, PortTable::AllTo(out_.string()));
+    printer_->OpenPort(Port::kLpt1);
+  }
+  // A label of `lines` lines, "label L line I" each.
+  void PrintLabel(int label, int lines, Printer::BatchHolding& holding) {
+    {
+      Printer::Label on_stock(*printer_, lines, {}, label);
+      for (int i = 1; i <= lines; ++i) printer_->PrintLine(Line(label, i));
+    }
+    holding.EndOfLabel();
+  }
+  static std::string Line(int label, int i) {
+    return "label " + std::to_string(label) + " line " + std::to_string(i);
+  }
+  fs::path out_ = dir_ / "printer.out";
+  testing::FailingCalls calls_;
+};
+
+// Every failure of a held line starts its own count of retries, also after an
+// earlier one was skipped: the count is what decides when to give up.
+TEST_F(HeldOnAFile, RetriesAreCountedAfreshAfterASkip) {
+  calls_.write_fails = [](int n) { return n <= 3 ? ENOSPC : 0; };
+  std::vector<Resolution> answers{Resolution::kRetry, Resolution::kContinue, Resolution::kContinue};
+  sink_.answer = [&](int) {
+    const Resolution r = answers.front();
+    answers.erase(answers.begin());
+    return r;
+  };
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    PrintLabel(1, 3, holding);
+    holding.Flush();
+  }
+  EXPECT_EQ(sink_.codes, std::vector<int>(3, code::kOutOfPaper));
+  EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 0}));
+  // The skipped first line keeps its place.
+  EXPECT_EQ(FileText(out_), "\r\n" + Line(1, 2) + "\r\n" + Line(1, 3) + "\r\n");
+}
+
+// A run stopped by a held line's failure finishes that line's label and sends
+// nothing of a later one, not even the rest of the label being printed when
+// the held lines were written.
+TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
+  calls_.write_fails = [](int n) { return n == 1 ? ENOSPC : 0; };
+  sink_.answer = [&](int) {
+    printer_->EndRunAfterLabel();
+    return Resolution::kContinue;
+  };
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    PrintLabel(1, 6, holding);
+    PrintLabel(2, 6, holding);
+    {
+      Printer::Label third(*printer_, 6, {}, 3);
+      printer_->PrintLine(Line(3, 1));
+      printer_->PrintLine(Line(3, 2));
+      holding.Flush();  // the first line fails; the run is stopped
+      for (int i = 3; i <= 6; ++i) printer_->PrintLine(Line(3, i));
+    }
+    holding.EndOfLabel();
+    holding.Flush();
+  }
+  std::string first = "\r\n";
+  for (int i = 2; i <= 6; ++i) first += Line(1, i) + "\r\n";
+  EXPECT_EQ(FileText(out_), first);
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kOutOfPaper});
+  EXPECT_EQ(printer_->Owed(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // over, and what a retry or a skip leaves in the files.
 #include "records/record_files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "base/error_codes.hpp"
+#include "printer/printer.hpp"
+#include "support/failing_calls.hpp"
 #include "support/failure_log.hpp"
 #include "support/temp_dir.hpp"
 
@@ -123,6 +126,59 @@ TEST_F(RecordFilesTest, TornTailIsEndedBeforeTheNextRecord) {
     EXPECT_EQ(FileText(dir_ / "T.DB"), c.after);
   }
   EXPECT_TRUE(sink_.codes.empty());
+}
+
+// A file that may be written but not read is still appended to; any other
+// refusal is reported, and nothing is written.
+TEST_F(RecordFilesTest, OpenForAppendFallsBackToWriteOnlyOnlyWhenReadingIsRefused) {
+  struct Case {
+    int read_write_errno;    // what the open for reading and appending meets
+    std::vector<int> codes;  // of the open, then of the append
+    const char* after;
+  } cases[] = {
+      {EACCES, {}, "\"new\"\r\n"},
+      {ENOENT, {code::kDiskNotReady, code::kBadFileNumber}, ""},
+      {EROFS, {code::kPermissionDenied, code::kBadFileNumber}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read_write_errno);
+    fs::remove(dir_ / "W.DB");
+    sink_.codes.clear();
+    testing::FailingCalls calls;
+    calls.open_fails = [&](int flags) {
+      return (flags & O_ACCMODE) == O_RDWR ? c.read_write_errno : 0;
+    };
+    files_->OpenAppend(1, "W.DB");
+    files_->AppendLine(1, "\"new\"\r\n");
+    files_->Close(1);
+    EXPECT_EQ(sink_.codes, c.codes);
+    EXPECT_EQ(fs::exists(dir_ / "W.DB") ? FileText(dir_ / "W.DB") : "", c.after);
+  }
+}
+
+// A batch run holds printed lines back; a record file's failure is reported
+// only after they went out, as they were printed before it.
+TEST_F(RecordFilesTest, HeldPrinterLinesGoOutBeforeAFailureIsReported) {
+  const fs::path out = dir_ / "printer.out";
+  std::ofstream(out).flush();
+  Printer printer(sink_, PortTable::AllTo(out.string()));
+  files_->BeforeFailure([&printer] { printer.FlushHeld(); });  // as the program wires them
+  printer.OpenPort(Port::kLpt1);
+  std::string printed_when_failed;
+  sink_.answer = [&](int) {
+    printed_when_failed = FileText(out);
+    return Resolution::kContinue;
+  };
+  {
+    Printer::BatchHolding holding(printer, nullptr);
+    Printer::Label label(printer, 2);
+    printer.PrintLine("one");
+    printer.PrintLine("two");
+    EXPECT_EQ(FileText(out), "");  // held
+    files_->ReadField(1);          // never opened
+  }
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kBadFileNumber});
+  EXPECT_EQ(printed_when_failed, "one\r\ntwo\r\n");
 }
 
 }  // namespace
