@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The printer port: the device behind channel 2, and the label stock and the
+// held output it writes for.
 #include "printer/printer.hpp"
 
 #include <csignal>

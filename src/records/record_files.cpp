@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The record files: opening, whole-line appends and their take-back, fields
+// read, the session files deleted, each under the retry and report loop.
 #include "records/record_files.hpp"
 
 #include <fcntl.h>

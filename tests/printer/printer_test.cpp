@@ -299,10 +299,26 @@ TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   leave_a_label(false);
   printer_->Close();  // the printer still takes nothing: still owed, to it
   EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  printer_->OpenPort(Port::kLpt1);  // the same printer again: still owed
+  EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  printer_->Close();
   printer_->OpenPort(Port::kLpt2);  // another printer, with stock of its own
   EXPECT_EQ(printer_->Owed(), "");
   printer_->PrintLine("elsewhere");
   EXPECT_EQ(FileText(other), "elsewhere\r\n");
+}
+
+// A port's device is found among its candidates each time it is opened, so a
+// printer plugged in later (a USB printer beside the parallel port) is the one
+// the next line goes to.
+TEST_F(PrinterTest, PrinterPluggedInLaterIsFoundAmongItsCandidates) {
+  const fs::path usb = dir_ / "usb-lp0", parallel = dir_ / "no-lp0";
+  printer_->ports().devices[Port::kLpt1] = {usb.string(), parallel.string()};
+  printer_->OpenPort(Port::kLpt1);  // neither is there
+  std::ofstream(usb).flush();       // plugged in
+  printer_->PrintLine("found");
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceUnavailable});
+  EXPECT_EQ(FileText(usb), "found\r\n");
 }
 
 // A batch run's held lines on a printer that is a plain file, each write of
