@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "channels/channels.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/record.hpp"
+#include "printer/printer.hpp"
 #include "records/field_reader.hpp"
+#include "records/record_files.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
 #include "terminal/console.hpp"

@@ -47,14 +47,14 @@ void Print(const KindInfo& p, const Size& size, std::string_view bytes) {
   WriteFile("printer.out", "");
   Rig rig;
   rig.st.LabelSize = size.value;
-  rig.ch.OpenPort("LPT1:");
+  rig.printer.OpenPort(Port::kLpt1);
   try {
     PrintLabelFile(rig.app, p, "LABELS.DAT");
   } catch (const testing::ScriptEnd&) {
     Fail();  // waited for a key: an error box
   }
-  rig.ch.Close(2);
-  if (rig.ch.IsOpen(1) || rig.st.PrintFlag) Fail();
+  rig.printer.Close();
+  if (rig.files.IsOpen(1) || rig.st.PrintFlag) Fail();
 
   CheckPrinted(rig, p, size, records);
 }

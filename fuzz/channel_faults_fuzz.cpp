@@ -119,7 +119,7 @@ FUZZ_CHECK bool InPlace(const std::string& got, const std::string& want) {
 }
 
 FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
-  const std::string out = ReadFile(PrinterPath()) + rig.ch.stock().Owed();
+  const std::string out = ReadFile(PrinterPath()) + rig.printer.Owed();
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want =
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Rig rig;
   rig.st.LabelSize = label.value;
-  rig.ch.ports().stall_timeout = Millis(10000);
+  rig.printer.ports().stall_timeout = Millis(10000);
   int keys = 0;
   rig.script.Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
     if (deadline && *deadline <= rig.clock.Now()) return std::nullopt;  // a check, not a wait
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rig.scr.RowText(12, 31, 46) == "Save This Entry?") return key::kEnter;
     return key::kEsc;
   });
-  rig.ch.OpenPort("LPT1:");
+  rig.printer.OpenPort(Port::kLpt1);
   Faults faults(script);
   for (std::size_t op = 0; op < ops; ++op) {
     const std::uint8_t what = data[2 + op];
@@ -182,11 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (what % 3 == 0) {
         Fields f = kEntry;
         std::string answer;
-        SaveEntryPrompt(rig.app, f, Kind::kBusiness, answer);
+        SaveEntryPrompt(rig.app, f, Info(Kind::kBusiness), answer);
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
         rig.st.PrintFlag = false;
-        PrintLabelCopy(rig.app, Kind::kBusiness, kEntry);
+        PrintLabelCopy(rig.app, Info(Kind::kBusiness), kEntry);
       } else {
         ErrorHandler::Scope scope(rig.handler, Rule::kPrintFile);
         PrintLabelFile(rig.app, Info(Kind::kBusiness), "BATCH.DB");
@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail();
     }
     sys::Install(nullptr);
-    if (rig.ch.IsOpen(1) || rig.ch.IsOpen(3)) Fail();
+    if (rig.files.IsOpen(1) || rig.files.IsOpen(3)) Fail();
     if (what % 3 == 1) {
       // A time-out in single-label printing leaves the batch variant of the
       // printer messages on until the copy ends, so a fault after it sets the

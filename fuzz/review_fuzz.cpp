@@ -66,7 +66,7 @@ void View(const std::string& name, std::string_view bytes) {
     Fail();  // waited for a key the file gave no reason for (an error box)
   }
   if (shown != records.size()) Fail();
-  if (!file.empty() || flag || rig.ch.IsOpen(1)) Fail();
+  if (!file.empty() || flag || rig.files.IsOpen(1)) Fail();
   CheckCleared(rig);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// How the platform reports a failed operation: it hands a numeric code, and how
-// often the operation has been retried already, to a sink that main connects to
-// the error handler. The sink answers; leaving altogether (ending the program,
-// abandoning a batch) is the sink's own business, done by throwing.
+// How the printer and the record files report a failed operation: each hands a
+// numeric code, and how often the operation has been retried already, to a sink
+// that the program connects to the error handler. The sink answers; leaving altogether (ending the
+// program, abandoning a batch) is the sink's own business, done by throwing.
 #pragma once
 
 namespace tagger {

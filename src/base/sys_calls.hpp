@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The system calls the channels and ports make to move bytes, behind one seam,
-// so a test or fuzz target can put faults (short writes, EAGAIN, ENOSPC, EPIPE,
-// EIO, a stall) in at any call. The program runs on the real calls.
+// The system calls the record files and the printer make to move bytes, behind
+// one seam, so a test or fuzz target can put faults (short writes, EAGAIN,
+// ENOSPC, EPIPE, EIO, a stall) in at any call. The program runs on the real calls.
 #pragma once
 
 #include <fcntl.h>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What every routine above the platform works with: the screen and keyboard, the
-// channels, the shared state and the error handler.
+// printer, the record files, the shared state and the error handler. The
+// printer and the record files are named here only: a routine that prints or
+// reads includes what it uses (printer/printer.hpp, records/record_files.hpp).
 #pragma once
 
-#include "channels/channels.hpp"
 #include "core/state.hpp"
 #include "terminal/console.hpp"
 #include "terminal/screen.hpp"
@@ -11,6 +12,8 @@
 namespace tagger {
 
 class ErrorHandler;
+class Printer;
+class RecordFiles;
 
 // Timed stand-ins for the counting pauses.
 namespace pause {
@@ -26,7 +29,8 @@ constexpr Millis kAfterFile{1};  // lets the user see the count; a batch run is 
 struct App {
   Console& con;
   Screen& scr;
-  Channels& ch;
+  Printer& printer;
+  RecordFiles& files;
   State& st;
   ErrorHandler& err;
 };

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "core/label_size.hpp"
+#include "printer/port.hpp"
 
 namespace tagger {
 
 struct State {
-  std::string PortName = "LPT1";  // the device the output channel is open on
+  ShownPort PortName;  // the port the output channel is open on, as shown
   ::tagger::LabelSize LabelSize = ::tagger::LabelSize::kOneInch;
   std::string MenuState = "Center";  // the highlighted main-menu item
   bool PrintFlag = false;            // while a batch run prints, after a time-out

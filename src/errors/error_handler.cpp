@@ -3,6 +3,8 @@
 
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
+#include "printer/printer.hpp"
+#include "records/record_files.hpp"
 #include "terminal/cp437.hpp"
 
 namespace tagger {
@@ -44,7 +46,7 @@ void ErrorHandler::DeviceOutBox() {
   Screen& s = app_->scr;
   Write(s, 13, 3, {15, 4}, TopBorder(74));
   WriteBytes(s, 14, 3, {15, 4},
-             Cp437("│ Device Out: ") + app_->st.PortName +
+             Cp437("│ Device Out: ") + app_->st.PortName.Text() +
                  Cp437(" Not Available.  Press [Esc]  Make Another Selection. │"));
   Blank(s, 14, 77, 2, {0, 0});
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
@@ -140,7 +142,8 @@ bool Applies(When when, const State& st) {
 ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   State& st = app_->st;
   Screen& s = app_->scr;
-  Channels& ch = app_->ch;
+  Printer& printer = app_->printer;
+  RecordFiles& files = app_->files;
   const Message* m = nullptr;
   for (const Message& row : kMessages)
     if (row.code == c && Applies(row.when, st)) {
@@ -152,8 +155,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
   if (m->ends_batch) {
     // The batch run stops: its record file is closed, so its next end-of-file
     // test fails, and no later label goes out.
-    ch.Close(1);
-    ch.held().EndRunAfterLabel();
+    files.Close(1);
+    printer.EndRunAfterLabel();
     st.AbortFlag = true;
   }
   switch (m->place) {
@@ -173,8 +176,11 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       m->box(s);
       break;
   }
-  if (m->release == Release::kRecordFile) ch.Close(1);
-  if (m->release == Release::kAll) ch.CloseAll();
+  if (m->release == Release::kRecordFile) files.Close(1);
+  if (m->release == Release::kAll) {
+    files.CloseAll();
+    printer.Close();
+  }
   if (m->place == Place::kRedBox)
     KeyPause();
   else
@@ -210,7 +216,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       break;
     case Tidy::kProgramEnd:
       s.Color(7, 0);
-      ch.CloseAll();
+      files.CloseAll();
+      printer.Close();
       s.Cls();
       break;
   }
@@ -245,8 +252,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     // missing file later is not taken for a reviewed one; the record file they
     // read is closed, so the next save does not find it open.
     State& st = app_->st;
-    app_->ch.Close(1);
-    app_->ch.Close(3);
+    app_->files.Close(1);
+    app_->files.Close(3);
     st.PrintFlag = false;
     st.ReviewFlag = false;
     st.ReviewFileName.clear();
@@ -288,14 +295,13 @@ void ErrorHandler::LeaveForMainMenu() {
   // record file left open would be "already open" at the next save, a closed
   // printer would stop every later label.
   State& st = app_->st;
-  Channels& ch = app_->ch;
-  ch.Close(1);
-  ch.Close(3);
+  app_->files.Close(1);
+  app_->files.Close(3);
   st.PrintFlag = false;
   st.AbortFlag = false;
   st.ReviewFlag = false;
   st.ReviewFileName.clear();
-  ch.ReopenPort(st.PortName);
+  app_->printer.ReopenPort(st.PortName.port);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
   throw GivenUp{};
 }
@@ -303,7 +309,8 @@ void ErrorHandler::LeaveForMainMenu() {
 void ErrorHandler::Unknown() {
   trapping_ = false;
   Screen& s = app_->scr;
-  app_->ch.CloseAll();
+  app_->files.CloseAll();
+  app_->printer.Close();
   s.Color(7, 0);
   s.Border(0);
   s.Cls();
@@ -323,7 +330,8 @@ void ErrorHandler::EndProgram() {
   Screen& s = app_->scr;
   s.Color(7, 0);
   s.Border(0);
-  app_->ch.CloseAll();
+  app_->files.CloseAll();
+  app_->printer.Close();
   s.Cls();
   throw ProgramEnd{};
 }

@@ -10,6 +10,7 @@
 #include "errors/error_handler.hpp"
 #include "input/field_editor.hpp"
 #include "labels/layouts.hpp"
+#include "printer/printer.hpp"
 
 namespace tagger {
 namespace {
@@ -31,7 +32,7 @@ std::string CountText(float v) {
 
 }  // namespace
 
-void PrintLabel(App& app, const Fields& f, Kind kind) {
+void PrintLabel(App& app, const Fields& f, const KindInfo& kind) {
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
   // A printer that stays away gives the copies up after the fourth box, as a
   // fault that stays does after its fourth message.
@@ -53,10 +54,10 @@ void PrintLabel(App& app, const Fields& f, Kind kind) {
     // A count worth 0 (00, a lone point) prints nothing; .5 prints one copy.
     // The copies are one print job on a queue, named after what it prints.
     const long copies = static_cast<long>(std::ceil(requested));
-    std::optional<Channels::Job> job;
+    std::optional<Printer::Job> job;
     if (copies > 0)
-      job.emplace(app.ch,
-                  "tagger: " + std::string(Info(kind).name) + " x " + std::to_string(copies));
+      job.emplace(app.printer,
+                  "tagger: " + std::string(kind.name) + " x " + std::to_string(copies));
     while (static_cast<float>(printed) < requested) {
       Write(s, 12, 31, kPrompt, kPrinting);
       PrintLabelCopy(app, kind, f);

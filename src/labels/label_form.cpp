@@ -66,7 +66,7 @@ void RunForm(App& app, const KindInfo& kind) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
     ShowPreview(app.scr, kind, f, app.st.DiskFlag);
-    SaveEntryPrompt(app, f, kind.kind, answer);
+    SaveEntryPrompt(app, f, kind, answer);
     if (answer == "Y") continue;
     if (answer == "N") {
       ClearLowerWorkArea(app.scr);

@@ -3,23 +3,23 @@
 #include "labels/layouts.hpp"
 
 #include "errors/error_handler.hpp"
+#include "printer/printer.hpp"
 
 namespace tagger {
 
 void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
   const Lines& lines = label.lines;
-  LabelStock::Label on_stock(app.ch.stock(), static_cast<int>(lines.size()), label.end_modes,
-                             number);
-  for (std::size_t i = 0; i < label.body; ++i) app.ch.PrintLine(lines[i]);
+  Printer::Label on_stock(app.printer, static_cast<int>(lines.size()), label.end_modes, number);
+  for (std::size_t i = 0; i < label.body; ++i) app.printer.PrintLine(lines[i]);
   if (label.body == lines.size()) return;
   // Batch runs send these lines the same way: a failing one is retried or
   // skipped here, not by abandoning the run.
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
-  for (std::size_t i = label.body; i < lines.size(); ++i) app.ch.PrintLine(lines[i]);
+  for (std::size_t i = label.body; i < lines.size(); ++i) app.printer.PrintLine(lines[i]);
 }
 
-void PrintLabelCopy(App& app, Kind kind, const Fields& f) {
-  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag));
+void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f) {
+  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag));
 }
 
 }  // namespace tagger

@@ -8,15 +8,14 @@
 
 namespace tagger {
 
-// Sends the lines of a printed label as one label on the stock (see
-// LabelStock::BeginLabel: it keeps its height however its printing ends): the body
-// under the rule in force, then the feed (or the whole wide layout) through the
-// routine shared with batch runs, which retries or skips a failing line in place.
-// `number` is what the screen shows for the label (a batch run's count).
+// Sends the lines of a printed label as one label on the stock (Printer::Label:
+// it keeps its height however its printing ends): the body under the rule in force, then the feed
+// (or the whole wide layout) through the routine shared with batch runs, which retries or skips a
+// failing line in place. `number` is what the screen shows for the label (a batch run's count).
 void PrintLabelLines(App& app, const PrintedLabel& label, long number = 0);
 // One copy in the current label size (wide while DiskFlag is set).
-void PrintLabelCopy(App& app, Kind kind, const Fields& f);
+void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f);
 // The copy dialog: asks how many copies and prints them.
-void PrintLabel(App& app, const Fields& f, Kind kind);
+void PrintLabel(App& app, const Fields& f, const KindInfo& kind);
 
 }  // namespace tagger

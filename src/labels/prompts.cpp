@@ -11,6 +11,7 @@
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
+#include "records/record_files.hpp"
 
 namespace tagger {
 namespace {
@@ -59,20 +60,19 @@ void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.pla
 // its one line. The two are one save: when the session file's step is given up,
 // the master record is taken back, so both files hold the label or neither
 // does. False when the save was given up.
-bool SaveRecord(App& app, const Fields& f, Kind kind) {
-  const KindInfo& info = Info(kind);
+bool SaveRecord(App& app, const Fields& f, const KindInfo& info) {
   const std::string line = RecordLine(f, info.field_count);
-  Channels::Appended master;
+  RecordFiles::Appended master;
   try {
-    app.ch.OpenAppend(1, info.master);
-    app.ch.AppendLine(1, line);
-    master = app.ch.LastAppended();
-    app.ch.Close(1);
-    app.ch.OpenAppend(3, info.session);
-    app.ch.AppendLine(3, line);
-    app.ch.Close(3);
+    app.files.OpenAppend(1, info.master);
+    app.files.AppendLine(1, line);
+    master = app.files.LastAppended();
+    app.files.Close(1);
+    app.files.OpenAppend(3, info.session);
+    app.files.AppendLine(3, line);
+    app.files.Close(3);
   } catch (const GivenUp&) {
-    app.ch.TakeBack(master);
+    app.files.TakeBack(master);
     return false;
   }
   return true;
@@ -95,7 +95,7 @@ void PrintNowPrompt(App& app, std::string& answer) {
   answer = a == Answer::kYes ? "Y" : "N";
 }
 
-void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer) {
+void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& answer) {
   app.con.TrapsOn();
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {

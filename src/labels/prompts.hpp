@@ -11,7 +11,7 @@ namespace tagger {
 
 // Asks "Save This Entry?", stores and prints as answered, then "Revise This
 // Entry?"; sets answer to "Y" (edit again), "N" (new entry) or "E" (leave).
-void SaveEntryPrompt(App& app, Fields& f, Kind kind, std::string& answer);
+void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& answer);
 // Asks "Print Label Now?"; answer "Y" or "N".
 void PrintNowPrompt(App& app, std::string& answer);
 void ClearEntryFields(Fields& f);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The list commands' one way to the record files: the channels, with a failure
+// The list commands' one way to the record files: RecordFiles, with a failure
 // sink that gives up at once and keeps the code, so a command reports it and
 // ends instead of asking a user to retry.
 #include "lists/record_store.hpp"
@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "base/unique_fd.hpp"
-#include "channels/channels.hpp"
+#include "records/record_files.hpp"
 
 namespace tagger {
 namespace {
@@ -43,7 +43,7 @@ std::string Reason(int code) {
 
 // The directory's shared lock, waited for: a copy of the program deleting its
 // session files holds it exclusive for as long as that takes, and records
-// added meanwhile could go with them. (The channels take it again without
+// added meanwhile could go with them. (RecordFiles takes it again without
 // waiting, as the program does.)
 UniqueFd SharedLock(const std::filesystem::path& dir) {
   UniqueFd lock(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -56,11 +56,10 @@ UniqueFd SharedLock(const std::filesystem::path& dir) {
 }  // namespace
 
 struct RecordStore::Parts {
-  explicit Parts(const std::filesystem::path& dir)
-      : lock(SharedLock(dir)), ch(sink, PortTable{}, dir) {}
+  explicit Parts(const std::filesystem::path& dir) : lock(SharedLock(dir)), ch(sink, dir) {}
   UniqueFd lock;
   FirstFailure sink;
-  Channels ch;
+  RecordFiles ch;
   // The reason of the first failure, named by file; "" when none.
   std::string Failed(std::string_view name) {
     if (sink.code == 0) return "";
@@ -73,11 +72,11 @@ RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_un
 RecordStore::~RecordStore() = default;
 
 std::string RecordStore::Append(const KindInfo& kind, bool session, std::string_view lines) {
-  Channels& ch = parts_->ch;
+  RecordFiles& ch = parts_->ch;
   parts_->sink.code = 0;
   ch.OpenAppend(1, kind.master);
   if (parts_->sink.code == 0) ch.AppendLine(1, lines);
-  const Channels::Appended master = ch.LastAppended();
+  const RecordFiles::Appended master = ch.LastAppended();
   ch.Close(1);
   if (std::string why = parts_->Failed(kind.master); !why.empty()) return why + "; nothing added";
   if (!session) return "";
@@ -92,7 +91,7 @@ std::string RecordStore::Append(const KindInfo& kind, bool session, std::string_
 
 std::string RecordStore::Read(const KindInfo& kind, std::string_view name,
                               const std::function<void(const Fields&)>& each) {
-  Channels& ch = parts_->ch;
+  RecordFiles& ch = parts_->ch;
   parts_->sink.code = 0;
   ch.OpenRead(1, name);
   Fields f;

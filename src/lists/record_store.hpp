@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The record files as the list commands reach them: through the program's own
-// channels, so records are appended as a save appends them (one whole write,
+// record files (RecordFiles), so records are appended as a save appends them (one whole write,
 // fsync'd, cut back when it fails, a torn last line ended first) and read as
 // Print File reads them, while the directory's shared lock keeps a running copy
 // of the program from deleting the session files meanwhile.

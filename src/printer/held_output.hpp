@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Holding printer output, for batch runs: while on, printed lines gather and go
-// out in large writes. The printer's status is still asked line by line (by the
-// port channel, before it hands a line over), and a line that fails when it is
-// written is reported in the context it was printed in and retried or skipped
-// alone. Holding is off while the port table has a status hook, whose answers
-// stand for the moment each line is written.
+// The label program's own rule for a batch run's output: while it holds,
+// printed lines gather and go out in large writes. The printer's status is
+// still asked line by line (by the printer port, before it hands a line over),
+// and a line that fails when it is written is reported in the context it was
+// printed in and retried or skipped alone. Holding is off while the port table has a status hook,
+// whose answers stand for the moment each line is written.
 #pragma once
 
 #include <cstddef>

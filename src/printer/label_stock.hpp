@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The labels on the printer's stock. Labels sit on continuous stock without form
-// feeds, so every label that starts on the printer must take exactly its lines,
-// whatever is skipped, cut short or abandoned:
+// The label program's own rule about its stock: labels sit on continuous stock
+// without form feeds, so every label that starts on the printer must take
+// exactly its lines, whatever is skipped, cut short or abandoned:
 // - a line that is skipped, or cut short, still takes its place: its line end
 //   (and the printer modes it would have set, ESC and the byte after it) is
 //   owed;
@@ -11,7 +11,7 @@
 // - a label no byte of which went out owes nothing: it never started (a line
 //   printed outside any label stands alone in this).
 // What is owed goes out before anything else at the next write that succeeds.
-// The port channel (Channels) writes; this keeps the count.
+// The printer port (Printer) writes; this keeps the count.
 #pragma once
 
 #include <cstddef>
@@ -32,25 +32,9 @@ class LabelStock {
   // What is owed to the stock now and not sent yet.
   const std::string& Owed() const { return owed_; }
 
-  // While a label is printed: BeginLabel in the constructor, CloseLabel in the
-  // destructor, however the printing ends.
-  class Label {
-   public:
-    Label(LabelStock& stock, int lines, std::string_view last_line = {}, long number = 0)
-        : stock_(stock) {
-      stock.BeginLabel(lines, last_line, number);
-    }
-    ~Label() { stock_.CloseLabel(); }
-    Label(const Label&) = delete;
-    Label& operator=(const Label&) = delete;
-
-   private:
-    LabelStock& stock_;
-  };
-
   // The rest is for the port channel and the output it holds, which write.
  private:
-  friend class Channels;
+  friend class Printer;
   friend class HeldOutput;
 
   // A line is printed: it takes its place in the open label. False when the

@@ -150,7 +150,10 @@ PortMap LoadPortMap(const Getenv& env) {
 }
 
 void ApplyPortMap(PortTable& table, const PortMap& map) {
-  for (const auto& [port, target] : map.targets) table.devices[port] = {target};
+  for (Port port : kPorts) {
+    auto it = map.targets.find(std::string(PortSpelling(port)) + ":");
+    if (it != map.targets.end()) table.devices[port] = {it->second};
+  }
 }
 
 }  // namespace tagger

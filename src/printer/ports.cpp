@@ -24,10 +24,10 @@ namespace tagger {
 PortTable PortTable::Linux() {
   PortTable t;
   t.devices = {
-      {"LPT1:", {"/dev/usb/lp0", "/dev/lp0"}},
-      {"LPT2:", {"/dev/usb/lp1", "/dev/lp1"}},
-      {"COM1:", {"/dev/ttyUSB0", "/dev/ttyS0"}},
-      {"COM2:", {"/dev/ttyUSB1", "/dev/ttyS1"}},
+      {Port::kLpt1, {"/dev/usb/lp0", "/dev/lp0"}},
+      {Port::kLpt2, {"/dev/usb/lp1", "/dev/lp1"}},
+      {Port::kCom1, {"/dev/ttyUSB0", "/dev/ttyS0"}},
+      {Port::kCom2, {"/dev/ttyUSB1", "/dev/ttyS1"}},
   };
   t.is_console = IsSystemConsole;
   return t;
@@ -35,15 +35,13 @@ PortTable PortTable::Linux() {
 
 PortTable PortTable::AllTo(const std::string& path) {
   PortTable t;
-  for (const char* name : {"LPT1:", "LPT2:", "COM1:", "COM2:"}) t.devices[name] = {path};
+  for (Port port : kPorts) t.devices[port] = {path};
   t.is_console = [](const std::string&) { return false; };
   return t;
 }
 
-std::string PortTable::Resolve(std::string_view port) const {
-  std::string name(port);
-  if (!name.empty() && name.back() != ':') name += ':';
-  auto it = devices.find(name);
+std::string PortTable::Resolve(Port port) const {
+  auto it = devices.find(port);
   if (it == devices.end() || it->second.empty()) return "";
   for (const auto& path : it->second) {
     struct stat st;

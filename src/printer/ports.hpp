@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "printer/port.hpp"
 #include "printer/sink.hpp"
 
 namespace tagger {
 
 struct PortTable {
-  // Candidate device paths for each port name ("LPT1:" ...): the first that
-  // exists is used, else the last.
-  std::map<std::string, std::vector<std::string>, std::less<>> devices;
+  // Candidate device paths for each port: the first that exists is used, else
+  // the last.
+  std::map<Port, std::vector<std::string>> devices;
   // True for a device that is the system console; such a device is never opened.
   std::function<bool(const std::string& path)> is_console;
   // A write that makes no progress for this long is a time-out.
@@ -33,8 +34,8 @@ struct PortTable {
   // One file or FIFO for every port (tests).
   static PortTable AllTo(const std::string& path);
 
-  // The device path for a port name, with or without its colon; "" when unknown.
-  std::string Resolve(std::string_view port) const;
+  // The device path for a port; "" when the table has none.
+  std::string Resolve(Port port) const;
 };
 
 // True when the named tty device is listed as the active system console.

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
-#include "base/scope_exit.hpp"
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
 #include "labels/layouts.hpp"
+#include "printer/printer.hpp"
 #include "printfile/print_file.hpp"
+#include "records/record_files.hpp"
 #include "terminal/cp437.hpp"
 
 namespace tagger {
@@ -14,30 +15,25 @@ namespace {
 // One record's fields from channel 1, into the fields of the last one; the rest
 // of the seven stay empty.
 void ReadRecord(App& app, int count, Fields& f) {
-  for (int i = 0; i < count; ++i) app.ch.ReadField(1, f[i]);
+  for (int i = 0; i < count; ++i) app.files.ReadField(1, f[i]);
 }
 
 }  // namespace
 
 void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) {
   // A file left open by an interrupted run is closed first.
-  app.ch.Close(1);
+  app.files.Close(1);
   long counter = 1;
   app.st.PrintFlag = true;
-  app.ch.OpenRead(1, file_name);
+  app.files.OpenRead(1, file_name);
   const int count = kind.field_count;
   // The run is one print job on a queue, named after the file.
-  Channels::Job job(app.ch, "tagger: " + std::string(file_name));
+  Printer::Job job(app.printer, "tagger: " + std::string(file_name));
   // Lines go out in large writes; whatever is still held when the run is
   // abandoned is dropped.
-  app.ch.held().Hold();
-  ScopeExit holding([&app] {
-    app.ch.held().Stop();
-    app.ch.held().BeforeFailure(nullptr);
-  });
   // A held line that fails names its own label in Prn, not the one the run
   // had reached.
-  app.ch.held().BeforeFailure([&app](long number) {
+  Printer::BatchHolding holding(app.printer, [&app](long number) {
     WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
   });
   Fields f;
@@ -46,19 +42,19 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
   // drawn since, the box is still there and is not drawn again.
   std::uint64_t drawn = 0;
   for (;;) {
-    if (app.ch.Eof(1)) {
+    if (app.files.Eof(1)) {
       // The last labels go out now. When the handler stopped the run while
       // they did (the record file closed), the end-of-file test is made again
       // and fails, as it would have after that label without holding.
-      app.ch.held().Flush();
-      if (app.ch.IsOpen(1)) break;
+      holding.Flush();
+      if (app.files.IsOpen(1)) break;
       continue;
     }
     ReadRecord(app, count, f);
     if (app.scr.Generation() != drawn) PrintingBox(app.scr);
     // The count moves only while nothing is held: then every label before
     // this one has left the program.
-    if (app.ch.held().HeldBytes() == 0)
+    if (holding.NothingHeld())
       WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
     drawn = app.scr.Generation();
     // The body under the run's rule; the feed or the wide layout by the routine
@@ -66,14 +62,14 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
     // itself so the label is finished.
     PrintedLines(kind.kind, f, app.st.LabelSize, false, label);
     PrintLabelLines(app, label, counter);
-    app.ch.held().EndOfLabel();
+    holding.EndOfLabel();
     ++counter;
     // No pause between labels: the run goes as fast as the printer takes the
     // lines. F2 and F3 are served here, and the screen is shown now and then.
     app.con.StepBoundary();
   }
   job.End();
-  app.ch.Close(1);
+  app.files.Close(1);
   app.st.PrintFlag = false;
   ClearLowerWorkArea(app.scr);
 }

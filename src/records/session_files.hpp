@@ -2,7 +2,7 @@
 // The session files of the working directory (every regular file whose name
 // ends in ".TMP") and the directory lock that keeps another copy of the program
 // from deleting them while this one runs. Reports by code, not to a sink: the
-// channels run it under their retry and report loop.
+// record files run it under their retry and report loop.
 #pragma once
 
 #include <filesystem>

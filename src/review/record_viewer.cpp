@@ -2,6 +2,7 @@
 // The record viewer: one record of a session file a screen, in the label window.
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
+#include "records/record_files.hpp"
 #include "review/review.hpp"
 
 namespace tagger {
@@ -12,14 +13,14 @@ void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag)
   DrawLabelWindow(s);
   Write(s, 16, 55, {15, 7}, " Review ");
   Write(s, 22, 38, {15, 7}, " Spacebar To View ");
-  app.ch.Close(1);
-  app.ch.OpenRead(1, review_file_name);
+  app.files.Close(1);
+  app.files.OpenRead(1, review_file_name);
   const KindInfo* kind = KindOfFile(review_file_name);
   const int count = kind ? kind->field_count : 0;
-  while (count > 0 && !app.ch.Eof(1)) {
+  while (count > 0 && !app.files.Eof(1)) {
     ClearLabelWindow(s);
     Fields f;
-    for (int i = 0; i < count; ++i) f[i] = app.ch.ReadField(1);
+    for (int i = 0; i < count; ++i) f[i] = app.files.ReadField(1);
     // Long fields from files written by other means run over the frame; the
     // screen clips them at column 80.
     for (const PreviewText& t : PreviewRows(kind->kind, f))
@@ -27,7 +28,7 @@ void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag)
     app.con.WaitFor(key::kSpace);
   }
   ClearLowerWorkArea(s);
-  app.ch.Close(1);
+  app.files.Close(1);
   review_file_name.clear();
   review_flag = false;
 }

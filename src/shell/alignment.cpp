@@ -11,6 +11,7 @@
 #include "displays/choice_bar.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
+#include "printer/printer.hpp"
 
 namespace tagger {
 namespace {
@@ -64,7 +65,7 @@ void PrintTestLabel(App& app) {
   Fields sample;
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
   try {
-    Channels::Job job(app.ch, "tagger: Test Label");
+    Printer::Job job(app.printer, "tagger: Test Label");
     PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
     job.End();
     // An error message may have covered the prompt line meanwhile.

@@ -44,10 +44,11 @@ std::string HelpText(const PortMap& map) {
            ? std::string(" (no ports file).\n")
            : "; the ports file " + ShownText(map.file) + "\nleads the ports marked *.\n";
   const PortTable ports = ProgramPorts(map);
-  for (std::string_view port : {"LPT1", "LPT2", "COM1", "COM2"}) {
-    auto it = ports.devices.find(std::string(port) + ":");
+  for (Port port : kPorts) {
+    auto it = ports.devices.find(port);
     if (it == ports.devices.end()) continue;
-    t += (map.targets.contains(it->first) ? "* " : "  ") + std::string(port) + "  ";
+    const std::string name(PortSpelling(port));
+    t += (map.targets.contains(name + ":") ? "* " : "  ") + name + "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i)
       t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
     t += "\n";

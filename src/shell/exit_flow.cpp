@@ -5,6 +5,8 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "errors/error_handler.hpp"
+#include "printer/printer.hpp"
+#include "records/record_files.hpp"
 #include "shell/shell.hpp"
 
 namespace tagger {
@@ -44,9 +46,10 @@ void ExitFlow(App& app) {
   bool killed = AskYesNo(app, kKill);
   if (killed) {
     app.st.AbortFlag = true;
-    app.ch.CloseAll();
+    app.files.CloseAll();
+    app.printer.Close();
     try {
-      app.ch.DeleteTmpFiles();
+      app.files.DeleteTmpFiles();
     } catch (const GivenUp&) {
       // The disk kept refusing: say that the session files are still there
       // before the main menu comes back.
@@ -59,7 +62,7 @@ void ExitFlow(App& app) {
   if (killed) {
     // Staying in the program: printing and Print File work again. F2 may have
     // opened the port meanwhile; then it stays as it is.
-    app.ch.ReopenPort(app.st.PortName);
+    app.printer.ReopenPort(app.st.PortName.port);
     app.st.AbortFlag = false;
   }
 }

@@ -32,7 +32,7 @@ void WriteHotLetters(Screen& s, Attr a) {
 
 // The main menu redisplay: the status panel, then the bar on the current item.
 void Redisplay(App& app, ChoiceBar& bar) {
-  DrawStatusPanel(app.scr, app.st.PortName, Name(app.st.LabelSize));
+  DrawStatusPanel(app.scr, app.st.PortName.Text(), Name(app.st.LabelSize));
   app.scr.Color(7, 0);
   if (!bar.Find(app.st.MenuState)) app.st.MenuState = "Center";
   bar.Highlight(app.st.MenuState);

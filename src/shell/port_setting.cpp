@@ -5,6 +5,7 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "errors/error_handler.hpp"
+#include "printer/printer.hpp"
 #include "shell/settings.hpp"
 
 namespace tagger {
@@ -26,19 +27,8 @@ constexpr std::array<Choice, 4> kChangeChoices{{
 }};
 constexpr ChoiceColors kFieldColors{{0, 3}, {0, 3}, {0, 7}};
 
-// "Port1" and "Port1F2" both lead to "LPT1:".
-std::string DeviceOf(std::string_view state) {
-  switch (state[4]) {
-    case '1':
-      return "LPT1:";
-    case '2':
-      return "LPT2:";
-    case '3':
-      return "COM1:";
-    default:
-      return "COM2:";
-  }
-}
+// "Port1" and "Port1F2" both lead to LPT1: the choices are in port order.
+Port PortOf(std::string_view state) { return kPorts[static_cast<std::size_t>(state[4] - '1')]; }
 
 }  // namespace
 
@@ -58,8 +48,8 @@ void DrawPortDefaultPanel(Screen& s) {
 
 void PortDialog(App& app) {
   app.scr.HideCursor();
-  app.ch.Close(2);
-  app.ch.OpenPort("LPT1:");
+  app.printer.Close();
+  app.printer.OpenPort(Port::kLpt1);
   ChoiceBar bar(app.scr, kDialogChoices, {{0, 3}, {15, 3}, {0, 7}}, Axis::kHorizontal);
   bar.Remember(9, 42, 44);
   bar.Highlight("Port1");
@@ -67,16 +57,16 @@ void PortDialog(App& app) {
     app.st.PrintFlag = false;
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      std::string device = DeviceOf(bar.State());
-      app.ch.Close(2);
-      app.st.PortName = device;
-      app.ch.OpenPort(device);
+      const Port port = PortOf(bar.State());
+      app.printer.Close();
+      app.st.PortName = {port, true};
+      app.printer.OpenPort(port);
       if (!app.st.PrintFlag) return;
       // The handler has shown the device-out box. Back on LPT1, and the Port
       // field names the device that is really open.
-      app.ch.Close(2);
-      app.st.PortName = "LPT1:";
-      app.ch.OpenPort("LPT1:");
+      app.printer.Close();
+      app.st.PortName = {Port::kLpt1, true};
+      app.printer.OpenPort(Port::kLpt1);
       bar.Highlight(bar.State());
     } else if (k == key::kEsc) {
       return;
@@ -86,7 +76,7 @@ void PortDialog(App& app) {
   }
 }
 
-void PortChange(App& app, std::string& port_name) {
+void PortChange(App& app, ShownPort& port_name) {
   bool failed = false;
   ErrorHandler::Local local(app.err, [&](int c) {
     app.con.Beep();
@@ -100,26 +90,19 @@ void PortChange(App& app, std::string& port_name) {
     return Resolution::kContinue;
   });
   app.scr.HideCursor();
-  const std::string before = port_name;
+  const ShownPort before = port_name;
   bool tried = false;  // a failed choice has left channel 2 closed
-  std::string start = "Port1F2";
-  if (port_name == "LPT2:")
-    start = "Port2F2";
-  else if (port_name == "COM1:")
-    start = "Port3F2";
-  else if (port_name == "COM2:")
-    start = "Port4F2";
   ChoiceBar bar(app.scr, kChangeChoices, kFieldColors, Axis::kVertical);
   bar.Remember(19, 11, 11);
-  bar.Highlight(start);
+  bar.Highlight(kChangeChoices[static_cast<std::size_t>(port_name.port)].state);
   for (;;) {
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      port_name = DeviceOf(bar.State());
+      port_name = {PortOf(bar.State()), true};
       failed = false;
       tried = true;
-      app.ch.Close(2);
-      app.ch.OpenPort(port_name);
+      app.printer.Close();
+      app.printer.OpenPort(port_name.port);
       if (!failed) {
         Write(app.scr, 19, 11, {0, 3}, bar.Current()->bar);
         return;
@@ -131,10 +114,10 @@ void PortChange(App& app, std::string& port_name) {
       // A way out when no port opens: back to the port that was open before.
       port_name = before;
       if (tried) {
-        app.ch.Close(2);
-        app.ch.OpenPort(port_name);
+        app.printer.Close();
+        app.printer.OpenPort(port_name.port);
       }
-      std::string field = port_name;
+      std::string field = port_name.Text();
       field.resize(12, ' ');
       WriteBytes(app.scr, 19, 11, {0, 3}, field);
       return;

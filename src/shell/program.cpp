@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "errors/error_handler.hpp"
+#include "printer/printer.hpp"
+#include "records/record_files.hpp"
 #include "shell/shell.hpp"
 
 namespace tagger {
@@ -12,12 +14,16 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   State state;
   ErrorHandler handler;
   Console console(screen, terminal, clock);
-  Channels channels(handler, std::move(ports), dir);
-  App app{console, screen, channels, state, handler};
+  Printer printer(handler, std::move(ports));
+  RecordFiles files(handler, dir);
+  App app{console, screen, printer, files, state, handler};
   handler.Attach(app);
-  console.BeforeTraps([&channels] { channels.held().Flush(); });
+  // Printed lines held back go out before a record file's failure is shown,
+  // and before a trap takes the screen: they were printed first.
+  files.BeforeFailure([&printer] { printer.FlushHeld(); });
+  console.BeforeTraps([&printer] { printer.FlushHeld(); });
   // Whatever the printer waits for, the screen shows where things stand.
-  channels.BeforeWaiting([&console] { console.Present(); });
+  printer.BeforeWaiting([&console] { console.Present(); });
   try {
     try {
       StartUp(app);

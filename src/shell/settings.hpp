@@ -11,7 +11,7 @@ namespace tagger {
 
 void DrawPortDefaultPanel(Screen& s);
 void PortDialog(App& app);
-void PortChange(App& app, std::string& port_name);
+void PortChange(App& app, ShownPort& port_name);
 
 void DrawLabelDefaultPanel(Screen& s);
 void SizeDialog(App& app);

@@ -2,6 +2,7 @@
 // Start-up: the blue screen, the title, the about box and the three start-up
 // questions, then the main screen.
 #include "displays/boxes.hpp"
+#include "printer/printer.hpp"
 #include "shell/settings.hpp"
 #include "shell/shell.hpp"
 #include "tagger_version.hpp"
@@ -46,8 +47,8 @@ void StartUp(App& app) {
         std::string("  Pinewood Tag Composer   ≡   Release ") + kVersion + "   ≡   " +
             maker::kNotice + "  ");
   app.con.Pause(pause::kStartUp);
-  app.ch.OpenPort("LPT1:");
-  app.st.PortName = "LPT1";
+  app.printer.OpenPort(Port::kLpt1);
+  app.st.PortName = ShownPort{};  // the default, named without a colon
   DrawAboutBox(s);
   DrawPortDefaultPanel(s);
   PortDialog(app);

@@ -56,9 +56,9 @@ class DiskFaults : public ::testing::Test {
   void ReadOnly(bool on) { ASSERT_TRUE(disk_->ReadOnly(on)) << std::strerror(errno); }
   // Saves one record as the save prompt does.
   void Save(const std::string& record) {
-    rig_->ch.OpenAppend(1, "PERSONAL.DB");
-    rig_->ch.AppendLine(1, record);
-    rig_->ch.Close(1);
+    rig_->files.OpenAppend(1, "PERSONAL.DB");
+    rig_->files.AppendLine(1, record);
+    rig_->files.Close(1);
   }
 
   TempDir temp_{"tagger-disk"};
@@ -105,7 +105,7 @@ TEST_F(DiskFaults, WorkingDirectoryGone) {
   fs::remove(dir_ / "PERSONAL.DB");
   fs::path sub = dir_ / "work";
   fs::create_directory(sub);
-  Channels ch(r.handler, PortTable::AllTo("unused"), sub);
+  RecordFiles ch(r.handler, sub);
   fs::remove(sub);
   std::string shown;
   r.Then([&] {
@@ -132,7 +132,7 @@ TEST_F(DiskFaults, DiskThatStaysFullLeavesForTheMainMenu) {
   EXPECT_THROW(Save("\"" + std::string(9000, 'n') + "\"\r\n"), BackToMainMenu);
   EXPECT_EQ(messages, ErrorHandler::kRetryLimit + 1);
   EXPECT_EQ(Db(), kOld);
-  EXPECT_FALSE(r.ch.IsOpen(1));  // the next save opens it afresh
+  EXPECT_FALSE(r.files.IsOpen(1));  // the next save opens it afresh
   fs::remove(dir_ / "filler");
   Save(kOld);
   EXPECT_EQ(Db(), kOld + kOld);

@@ -104,7 +104,7 @@ void Ended(AppRig& r) {
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(r.AllColored(row, 1, 80, 7, 0)) << row;
   EXPECT_EQ(r.scr.RowText(12), std::string(80, ' '));
   EXPECT_EQ(r.scr.BorderColor(), 1);  // stays blue
-  EXPECT_FALSE(r.ch.IsOpen(2));
+  EXPECT_FALSE(r.printer.IsOpen());
 }
 
 const char* const kDeviceOut =
@@ -115,8 +115,8 @@ const CodeCase kCodes[] = {
     {68, false, false, false, 14, 3, kDeviceOut, "15/4", true, Outcome::kContinue, DeviceOutGone},
     {25, true, false, false, 17, 31, " Put Printer On-Line/Esc ", "0/7", true, Outcome::kRetry,
      [](AppRig& r) {
-       EXPECT_FALSE(r.ch.IsOpen(1));
-       EXPECT_TRUE(r.ch.IsOpen(2));
+       EXPECT_FALSE(r.files.IsOpen(1));
+       EXPECT_TRUE(r.printer.IsOpen());
        EXPECT_TRUE(r.st.AbortFlag);
        EXPECT_TRUE(r.st.PrintFlag);
        EXPECT_EQ(r.Text(21, 19, 3), "   ");
@@ -127,12 +127,12 @@ const CodeCase kCodes[] = {
      Outcome::kRetry,
      [](AppRig& r) {
        PromptErased(r);
-       EXPECT_TRUE(r.ch.IsOpen(1));
+       EXPECT_TRUE(r.files.IsOpen(1));
        EXPECT_FALSE(r.st.AbortFlag);
      }},
     {27, true, false, false, 17, 31, "   Out Of Labels / Esc   ", "0/7", true, Outcome::kRetry,
      [](AppRig& r) {
-       EXPECT_FALSE(r.ch.IsOpen(1));
+       EXPECT_FALSE(r.files.IsOpen(1));
        EXPECT_TRUE(r.st.AbortFlag);
        EXPECT_EQ(r.Text(21, 19, 3), "   ");
        StatusFieldsBlank(r);
@@ -148,7 +148,7 @@ const CodeCase kCodes[] = {
     {52, false, false, false, 17, 30, "│  Stop Playing With Keys  │", "15/4", false,
      Outcome::kMainMenu,
      [](AppRig& r) {
-       EXPECT_FALSE(r.ch.IsOpen(1));
+       EXPECT_FALSE(r.files.IsOpen(1));
        EXPECT_EQ(r.Text(21, 19, 1), " ");  // the Prn digits from column 20 only
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
@@ -179,7 +179,9 @@ const CodeCase kCodes[] = {
     {55, false, false, false, 17, 30, "│  File Is Already Opened  │", "15/4", false,
      Outcome::kRetry,
      [](AppRig& r) {
-       for (int ch : {1, 2, 3}) EXPECT_FALSE(r.ch.IsOpen(ch)) << ch;
+       EXPECT_FALSE(r.files.IsOpen(1));
+       EXPECT_FALSE(r.printer.IsOpen());
+       EXPECT_FALSE(r.files.IsOpen(3));
        StatusFieldsBlank(r);
        LowerWorkAreaBlue(r);
      }},
@@ -199,13 +201,13 @@ TEST_F(Handler, EveryCodeShowsItsMessageWaitsAndEnds) {
                                       << " AbortFlag " << c.abort_flag);
     AppRig& r = Fresh();
     BusyScreen();
-    r.st.PortName = "LPT1:";
+    r.st.PortName = {Port::kLpt1, true};
     r.st.PrintFlag = c.print_flag;
     r.st.AbortFlag = c.abort_flag;
     r.st.ReviewFlag = c.review_flag;
     r.st.ReviewFileName = c.review_flag ? "PERSONAL.TMP" : "";
-    r.ch.OpenPort("LPT1:");
-    r.ch.OpenAppend(1, "BUSINESS.DB");
+    r.printer.OpenPort(Port::kLpt1);
+    r.files.OpenAppend(1, "BUSINESS.DB");
     const int len = static_cast<int>(Cp437(c.text).size());
     std::string shown, color, after_other_keys;
     r.Then([&] {
@@ -234,7 +236,7 @@ TEST_F(Handler, EveryCodeShowsItsMessageWaitsAndEnds) {
 TEST_F(Handler, UnknownCodeClearsShowsItsLineAndEnds) {
   AppRig& r = *rig_;
   BusyScreen();
-  r.ch.OpenPort("LPT1:");
+  r.printer.OpenPort(Port::kLpt1);
   r.Keys({key::kEsc});
   EXPECT_EQ(Call(r.handler, 99), Outcome::kEnd);
   EXPECT_FALSE(r.script.Empty());  // the pause reads no key
@@ -247,7 +249,7 @@ TEST_F(Handler, UnknownCodeClearsShowsItsLineAndEnds) {
   EXPECT_EQ(r.scr.RowText(1), std::string(80, ' '));
   EXPECT_EQ(r.scr.BorderColor(), 0);
   EXPECT_TRUE(r.AllColored(1, 1, 80, 7, 0));
-  EXPECT_FALSE(r.ch.IsOpen(2));
+  EXPECT_FALSE(r.printer.IsOpen());
   // Trapping has stopped: a failure now ends at once, with no message.
   EXPECT_EQ(Call(r.handler, 61), Outcome::kEnd);
   EXPECT_EQ(r.scr.RowText(12), std::string(80, ' '));

@@ -78,9 +78,9 @@ TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
     std::ofstream(file_).flush();
     AppRig& r = Rig(file_);
     r.st.PrintFlag = c.print_flag;
-    r.ch.OpenPort("LPT1:");
+    r.printer.OpenPort(Port::kLpt1);
     status_ = kReady;
-    r.ch.PrintLine("first");
+    r.printer.PrintLine("first");
     status_ = c.status;
     std::string shown, printed_meanwhile;
     r.Then([&] {
@@ -89,7 +89,7 @@ TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
       status_ = kReady;  // the user puts the printer right
     });
     r.Keys({key::kEsc});
-    r.ch.PrintLine("second");
+    r.printer.PrintLine("second");
     EXPECT_EQ(shown, c.text);
     EXPECT_EQ(printed_meanwhile, "first\r\n");
     EXPECT_EQ(Printed(), "first\r\nsecond\r\n");
@@ -102,25 +102,25 @@ TEST_F(PrinterFaults, FaultMessageThenTheSameLineWhole) {
 
 TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
   AppRig& r = Rig(fifo_.path());
-  r.st.PortName = "LPT2:";
+  r.st.PortName = {Port::kLpt2, true};
   std::vector<std::string> boxes;
   auto box = [&] { boxes.push_back(r.Text(14, 3, 74)); };
   r.Then(box);
   r.Keys({key::kEsc});
-  r.ch.OpenPort("LPT2:");  // no reader: ENXIO
+  r.printer.OpenPort(Port::kLpt2);  // no reader: ENXIO
   r.Then(box);
   r.Then([&] { fifo_.OpenReader(); });  // plugged in while the box waits
   r.Keys({key::kEsc});
-  r.ch.PrintLine("one");
+  r.printer.PrintLine("one");
   for (int row = 13; row <= 16; ++row) EXPECT_TRUE(r.AllColored(row, 3, 78, 1, 1)) << row;
-  r.ch.PrintLine("two");
+  r.printer.PrintLine("two");
   EXPECT_EQ(fifo_.Drain(), "two\r\n");
   fifo_.CloseReader();  // unplugged mid-job
   r.Then(box);
   r.Keys({key::kEsc});
-  r.ch.PrintLine("three");
+  r.printer.PrintLine("three");
   fifo_.OpenReader();
-  r.ch.PrintLine("four");
+  r.printer.PrintLine("four");
   EXPECT_EQ(fifo_.Drain(), "four\r\n");
   ASSERT_EQ(boxes.size(), 3u);
   for (const std::string& b : boxes)
@@ -130,35 +130,35 @@ TEST_F(PrinterFaults, AbsentOrUnpluggedPrinterSkipsLinesAndNeverEnds) {
 
 TEST_F(PrinterFaults, StalledPrinterTimesOut) {
   AppRig& r = Rig(fifo_.path());
-  r.st.PortName = "COM1:";
+  r.st.PortName = {Port::kCom1, true};
   const int room = fifo_.OpenSmallReader();
   ASSERT_GT(room, 0);
-  r.ch.OpenPort("COM1:");
+  r.printer.OpenPort(Port::kCom1);
   std::string box;
   r.Then([&] { box = r.Text(14, 3, 20); });
   r.Keys({key::kEsc});
-  r.ch.PrintLine(std::string(room + 100, 'x'));
+  r.printer.PrintLine(std::string(room + 100, 'x'));
   EXPECT_EQ(box, "│ Device Out: COM1: ");
   EXPECT_TRUE(r.st.PrintFlag);
   fifo_.Drain();  // the reader catches up
-  r.ch.PrintLine("next");
+  r.printer.PrintLine("next");
   EXPECT_TRUE(fifo_.Drain().ends_with("next\r\n"));
 }
 
 TEST_F(PrinterFaults, ScreenIsUpToDateBeforeAStalledWriteWaits) {
   AppRig& r = Rig(fifo_.path());
-  r.st.PortName = "LPT1";
+  r.st.PortName = {Port::kLpt1, false};
   const int room = fifo_.OpenSmallReader();
   ASSERT_GT(room, 0);
-  r.ch.OpenPort("LPT1:");
+  r.printer.OpenPort(Port::kLpt1);
   const std::string line(room + 100, 'x');
   r.Keys({key::kEsc, key::kEsc});
-  r.ch.PrintLine(line);  // stalls: the device-out box, Esc
+  r.printer.PrintLine(line);  // stalls: the device-out box, Esc
   // The box is gone from the cells; the next stalled write must show that
   // before it waits, not after.
   Write(r.scr, 12, 31, {0, 3}, "Printing. . .");
   const std::size_t shown = r.term.shown.size();
-  r.ch.PrintLine(line);
+  r.printer.PrintLine(line);
   ASSERT_GT(r.term.shown.size(), shown);
   const std::string& before_wait = r.term.shown[shown];
   EXPECT_NE(before_wait.find("Printing. . ."), std::string::npos);
@@ -179,10 +179,10 @@ TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
     std::ofstream(file_).flush();
     AppRig& r = Rig(file_);
     r.st.PrintFlag = c.print_flag;
-    r.st.PortName = "LPT1:";
-    r.ch.OpenPort("LPT1:");
-    r.ch.OpenAppend(1, "PERSONAL.DB");
-    r.ch.OpenAppend(3, "PERSONAL.TMP");
+    r.st.PortName = {Port::kLpt1, true};
+    r.printer.OpenPort(Port::kLpt1);
+    r.files.OpenAppend(1, "PERSONAL.DB");
+    r.files.OpenAppend(3, "PERSONAL.TMP");
     status_ = LP_PERRORP;
     int messages = 0;
     for (int i = 0; i <= ErrorHandler::kRetryLimit + 1; ++i) {
@@ -198,7 +198,7 @@ TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
     }
     bool to_menu = false, abandoned = false;
     try {
-      r.ch.PrintLine("never");
+      r.printer.PrintLine("never");
     } catch (const BackToMainMenu&) {
       to_menu = true;
     } catch (const AbandonPrintFile& a) {
@@ -210,29 +210,30 @@ TEST_F(PrinterFaults, PrinterThatNeverComesBackLeavesForTheMainMenu) {
     EXPECT_FALSE(r.script.Empty());  // one Esc to spare: it did not go on asking
     EXPECT_FALSE(r.st.PrintFlag);
     EXPECT_FALSE(r.st.AbortFlag);
-    EXPECT_FALSE(r.ch.IsOpen(1));
-    EXPECT_FALSE(r.ch.IsOpen(3));
-    EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
+    EXPECT_FALSE(r.files.IsOpen(1));
+    EXPECT_FALSE(r.files.IsOpen(3));
+    EXPECT_EQ(r.printer.PortOpenOn(), Port::kLpt1);
     print_file.reset();
     feed.reset();
     status_ = kReady;
-    r.ch.PrintLine("later");
+    r.printer.PrintLine("later");
     EXPECT_EQ(Printed(), "later\r\n");
   }
 }
 
 TEST_F(PrinterFaults, ClosedPrinterChannelLeavesAndIsReopened) {
   AppRig& r = Rig(file_);
-  r.st.PortName = "LPT1";
-  r.ch.OpenPort("LPT1:");
-  r.ch.CloseAll();  // as after "File Is Already Opened"
+  r.st.PortName = {Port::kLpt1, false};
+  r.printer.OpenPort(Port::kLpt1);
+  r.files.CloseAll();
+  r.printer.Close();  // as after "File Is Already Opened"
   std::string box;
   r.Then([&] { box = r.Text(17, 30, 28); });
   r.Keys({'x'});
-  EXPECT_THROW(r.ch.PrintLine("lost"), BackToMainMenu);
+  EXPECT_THROW(r.printer.PrintLine("lost"), BackToMainMenu);
   EXPECT_EQ(box, "│  Stop Playing With Keys  │");
-  EXPECT_TRUE(r.ch.IsOpen(2));
-  r.ch.PrintLine("works");
+  EXPECT_TRUE(r.printer.IsOpen());
+  r.printer.PrintLine("works");
   EXPECT_EQ(Printed(), "works\r\n");
 }
 

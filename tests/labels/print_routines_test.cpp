@@ -11,6 +11,7 @@
 #include "errors/error_handler.hpp"
 #include "labels/layouts.hpp"
 #include "support/app_rig.hpp"
+#include "support/failing_calls.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
@@ -38,7 +39,8 @@ class PrintRoutines : public ::testing::Test {
   ScriptedTerminal& terminal = rig.script;
   State& state = rig.st;
   ErrorHandler& handler = rig.handler;
-  Channels& channels = rig.ch;
+  Printer& printer = rig.printer;
+  RecordFiles& files = rig.files;
   App& app = rig.app;
 };
 
@@ -46,18 +48,44 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
   const Fields software{"Prog", "1", "", "Title", "1", "2", "Co"};
   const Fields business{"ACME", "", "1 Rd", "", "Mesa", "AZ", "85201"};
   std::string expected;
-  channels.OpenPort("LPT1:");
+  printer.OpenPort(Port::kLpt1);
   for (LabelSize size : {kOneInch, kOneAndHalfInch, kTwoAndThreeQuarterInch}) {
     for (bool disk : {false, true}) {
       state.LabelSize = size;
       state.DiskFlag = disk;
-      PrintLabelCopy(app, Kind::kSoftware, software);
-      PrintLabelCopy(app, Kind::kBusiness, business);
+      PrintLabelCopy(app, Info(Kind::kSoftware), software);
+      PrintLabelCopy(app, Info(Kind::kBusiness), business);
       expected += LabelCopyBytes(Kind::kSoftware, software, size, disk);
       expected += LabelCopyBytes(Kind::kBusiness, business, size, disk);
     }
   }
   EXPECT_EQ(Printed(), expected);
+}
+
+// A wide label left part way by a batch run whose printer went away: the
+// stock gets the rest of its eighteen lines, the last ending its condensed
+// mode, before the next line once the printer is back.
+TEST_F(PrintRoutines, WideLabelLeftPartWayEndsItsModesOnTheStock) {
+  const PrintedLabel label = PrintedLines(Kind::kSoftware, Fields{"Prog"}, kOneInch, true);
+  ASSERT_EQ(label.lines.size(), 18u);
+  printer.OpenPort(Port::kLpt1);
+  FailingCalls calls;
+  calls.write_fails = [](int n) { return n == 10 ? EPIPE : 0; };  // unplugged at line 10
+  terminal.Push(key::kEsc);
+  ErrorHandler::Scope batch(handler, Rule::kPrintFile);
+  state.PrintFlag = "T";
+  EXPECT_THROW(PrintLabelLines(app, label), AbandonPrintFile);
+  printer.PrintLine("next");
+  std::string sent;
+  for (int i = 0; i < 9; ++i) sent += std::string(label.lines[i]) + "\r\n";
+  const std::string got = Printed();
+  ASSERT_EQ(got.substr(0, sent.size()), sent);
+  std::size_t line_ends = 0;
+  for (std::size_t at = got.find("\r\n"); at != std::string::npos; at = got.find("\r\n", at + 2))
+    ++line_ends;
+  EXPECT_EQ(line_ends, 19u);
+  EXPECT_TRUE(got.ends_with("\r\n\x1b\x12\r\nnext\r\n"))
+      << ::testing::PrintToString(got.substr(sent.size()));
 }
 
 class PrintToMissingDevice : public PrintRoutines {
@@ -87,7 +115,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
       {"WideSoftwareLabel", PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true), 18},
   };
   terminal.Push(key::kEsc);
-  channels.OpenPort("LPT1:");  // not opened: every write tries again and fails
+  printer.OpenPort(Port::kLpt1);  // not opened: every write tries again and fails
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int beeps = terminal.beeps();
@@ -100,7 +128,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     terminal.Push(key::kEsc);  // to spare
     ErrorHandler::Scope batch(handler, Rule::kPrintFile);
     state.PrintFlag = true;
-    channels.OpenAppend(1, "PERSONAL.DB");
+    files.OpenAppend(1, "PERSONAL.DB");
     bool abandoned = false;
     try {
       PrintLabelLines(app, c.label);
@@ -110,7 +138,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
     EXPECT_TRUE(abandoned);
     EXPECT_EQ(terminal.beeps() - beeps, c.lines + 1);
     EXPECT_FALSE(terminal.Empty());
-    EXPECT_FALSE(channels.IsOpen(1));
+    EXPECT_FALSE(files.IsOpen(1));
     EXPECT_FALSE(state.PrintFlag);
     EXPECT_EQ(handler.rule(), Rule::kPrintFile);
     terminal.ReadKey(std::nullopt);  // the spare Esc

@@ -8,8 +8,9 @@
 #include <sstream>
 #include <vector>
 
-#include "channels/channels.hpp"
 #include "labels/record.hpp"
+#include "records/field_reader.hpp"
+#include "records/record_files.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
 
@@ -97,7 +98,7 @@ TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
   disk_->Fill();
   const std::string line = "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n";
 
-  Channels ch(sink_, PortTable{}, dir_);
+  RecordFiles ch(sink_, dir_);
   std::string seen;
   sink_.answer = [&] {
     seen = Slurp(dir_ / "BUSINESS.DB");
@@ -125,7 +126,7 @@ TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {
   for (const Case& c : cases) {
     c.arrange();
     sink_.codes.clear();
-    Channels ch(sink_, PortTable{}, dir_);
+    RecordFiles ch(sink_, dir_);
     ch.OpenAppend(1, "VIDEO.DB");
     ch.AppendLine(1, "\"T\",\"\",\"\",\"\",\"\"\r\n");
     ch.Close(1);
@@ -144,7 +145,7 @@ TEST(AppendLine, DirectoryGoneIsDiskNotReady) {
   std::filesystem::path dir = temp.path();
   std::filesystem::remove(dir);
   Sink sink;
-  Channels ch(sink, PortTable{}, dir);
+  RecordFiles ch(sink, dir);
   ch.OpenAppend(1, "PERSONAL.DB");
   EXPECT_EQ(sink.codes, std::vector<int>{code::kDiskNotReady});
   EXPECT_FALSE(ch.IsOpen(1));

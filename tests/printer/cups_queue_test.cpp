@@ -13,10 +13,10 @@
 #include <set>
 #include <tuple>
 
-#include "channels/channels.hpp"
 #include "core/label_text.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
+#include "printer/printer.hpp"
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
 #include "support/label_bytes.hpp"
@@ -65,7 +65,7 @@ void WriteRecords(Scenario& s, const KindFile& k, const std::vector<Fields>& rec
 std::string PrintFileRun(const KindFile& k, LabelSize size, const CupsServer* server,
                          const std::vector<Fields>& records) {
   Scenario s;
-  if (server) s.ports().devices["LPT1:"] = {server->target()};
+  if (server) s.ports().devices[Port::kLpt1] = {server->target()};
   WriteRecords(s, k, records);
   StartUpWithSize(s, size);
   s.Keys({'p', Enter, k.letter, Enter});
@@ -146,7 +146,7 @@ TEST_F(QueueTest, EveryTestLabelIsAJob) {
   std::string on_file;
   for (const CupsServer* server : {static_cast<CupsServer*>(nullptr), server_.get()}) {
     Scenario s;
-    if (server) s.ports().devices["LPT1:"] = {server->target()};
+    if (server) s.ports().devices[Port::kLpt1] = {server->target()};
     // Start-up (the size accepted), the bar rests on Align Label: Enter opens
     // it, and each Enter then prints the test label.
     s.Keys({Esc, Enter, Esc, Enter, Enter, Enter});
@@ -213,7 +213,7 @@ TEST_P(PrinterState, ShowsItsMessageAndPrintsOnceItClears) {
   if (*c.state) server_->SetState(c.state);
   if (c.stopped) server_->Stop();
   Scenario s;
-  s.ports().devices["LPT1:"] = {server_->target()};
+  s.ports().devices[Port::kLpt1] = {server_->target()};
   PrintPersonal(s, '2');
   std::vector<Seen> seen;
   s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
@@ -259,7 +259,7 @@ TEST_F(QueueTest, StalledPrinterShowsTheDeviceOutBoxAfterTheTimeOut) {
   if (!server_->ok()) return;
   server_->SetState("");
   Scenario s;
-  s.ports().devices["LPT1:"] = {server_->target()};
+  s.ports().devices[Port::kLpt1] = {server_->target()};
   s.ports().stall_timeout = Millis(600);
   PrintPersonal(s, '1');
   std::vector<Seen> seen;
@@ -293,7 +293,7 @@ TEST_P(QueueAway, IsADeviceNotAvailable) {
   if (!server_->ok()) return;
   const std::string what = GetParam().what;
   Scenario s;
-  s.ports().devices["LPT1:"] = {what == "missing" ? "cups:NoSuchQueue" : server_->target()};
+  s.ports().devices[Port::kLpt1] = {what == "missing" ? "cups:NoSuchQueue" : server_->target()};
   if (what == "rejecting") server_->Admin("cupsreject " + server_->queue());
   s.Keys({Esc, Enter});  // the port accepted as it stands
   std::string box;
@@ -340,7 +340,7 @@ TEST_P(MidRun, EndsWithABoxAndAWayOutAndNoLabelTwice) {
   ASSERT_EQ(end, whole.size());
 
   Scenario s;
-  s.ports().devices["LPT1:"] = {server.target()};
+  s.ports().devices[Port::kLpt1] = {server.target()};
   s.ports().stall_timeout = Millis(2000);
   WriteRecords(s, k, records);
   s.StartUp().Keys({'p', Enter, k.letter, Enter});
@@ -411,9 +411,9 @@ TEST_F(QueueTest, ProgramKilledMidJobLeavesNoJobOpen) {
     if (pid == 0) {
       NoteSink sink;
       PortTable ports = PortTable::AllTo("/dev/null");
-      ports.devices["LPT1:"] = {server_->target()};
-      Channels ch(sink, ports, ".");
-      ch.OpenPort("LPT1:");
+      ports.devices[Port::kLpt1] = {server_->target()};
+      Printer ch(sink, ports);
+      ch.OpenPort(Port::kLpt1);
       ch.BeginJob("tagger: Business x 1");
       ch.PrintLine("half a label");
       ::raise(sig);

@@ -105,8 +105,8 @@ TEST(PortMapFile, FoundThroughTheEnvironment) {
 TEST(PortMapFile, TargetsReplaceTheFixedListsOfTheirPortsOnly) {
   PortTable t = PortTable::Linux();
   ApplyPortMap(t, ParsePortMap("LPT1 = cups:Q\n", "f", ""));
-  EXPECT_EQ(t.Resolve("LPT1:"), "cups:Q");
-  EXPECT_EQ(t.devices.at("LPT2:"), PortTable::Linux().devices.at("LPT2:"));
+  EXPECT_EQ(t.Resolve(Port::kLpt1), "cups:Q");
+  EXPECT_EQ(t.devices.at(Port::kLpt2), PortTable::Linux().devices.at(Port::kLpt2));
 }
 
 }  // namespace

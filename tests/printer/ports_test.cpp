@@ -83,22 +83,21 @@ TEST(PortCodes, ErrnoAndPrinterStatus) {
 TEST(PortTableTest, FixedTableAndResolve) {
   PortTable linux_table = PortTable::Linux();
   using V = std::vector<std::string>;
-  EXPECT_EQ(linux_table.devices.at("LPT1:"), (V{"/dev/usb/lp0", "/dev/lp0"}));
-  EXPECT_EQ(linux_table.devices.at("LPT2:"), (V{"/dev/usb/lp1", "/dev/lp1"}));
-  EXPECT_EQ(linux_table.devices.at("COM1:"), (V{"/dev/ttyUSB0", "/dev/ttyS0"}));
-  EXPECT_EQ(linux_table.devices.at("COM2:"), (V{"/dev/ttyUSB1", "/dev/ttyS1"}));
+  EXPECT_EQ(linux_table.devices.at(Port::kLpt1), (V{"/dev/usb/lp0", "/dev/lp0"}));
+  EXPECT_EQ(linux_table.devices.at(Port::kLpt2), (V{"/dev/usb/lp1", "/dev/lp1"}));
+  EXPECT_EQ(linux_table.devices.at(Port::kCom1), (V{"/dev/ttyUSB0", "/dev/ttyS0"}));
+  EXPECT_EQ(linux_table.devices.at(Port::kCom2), (V{"/dev/ttyUSB1", "/dev/ttyS1"}));
   ASSERT_TRUE(linux_table.is_console);
 
   TempDir temp{"tagger-ports"};
   fs::path dir = temp.path();
   std::ofstream(dir / "there").put('x');
   PortTable t;
-  t.devices = {{"LPT1:", {(dir / "gone").string(), (dir / "there").string()}},
-               {"LPT2:", {(dir / "gone").string(), (dir / "gone2").string()}}};
-  EXPECT_EQ(t.Resolve("LPT1:"), (dir / "there").string());
-  EXPECT_EQ(t.Resolve("LPT1"), (dir / "there").string());  // the start-up name has no colon
-  EXPECT_EQ(t.Resolve("LPT2:"), (dir / "gone2").string());
-  EXPECT_EQ(t.Resolve("COM3:"), "");
+  t.devices = {{Port::kLpt1, {(dir / "gone").string(), (dir / "there").string()}},
+               {Port::kLpt2, {(dir / "gone").string(), (dir / "gone2").string()}}};
+  EXPECT_EQ(t.Resolve(Port::kLpt1), (dir / "there").string());
+  EXPECT_EQ(t.Resolve(Port::kLpt2), (dir / "gone2").string());
+  EXPECT_EQ(t.Resolve(Port::kCom1), "");
 }
 
 TEST_F(Ports, OpenFailuresAreUnavailable) {

@@ -393,7 +393,7 @@ TEST(BatchRun, PortChangedWithF2TakesTheRestOfTheRun) {
   Scenario s;
   const std::string second = (s.dir() / "second.out").string();
   s.WriteFile("second.out", "");
-  s.ports().devices["LPT2:"] = {second};
+  s.ports().devices[Port::kLpt2] = {second};
   WriteRecords(s, k.master, k.records);
   s.StartUp().Keys({'p', key::kEnter, 'f', key::kEnter, key::kF2, key::kDown, key::kEnter});
   s.Run();

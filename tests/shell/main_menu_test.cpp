@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "channels/channels.hpp"
+#include "records/record_files.hpp"
 #include "support/case_name.hpp"
 #include "support/scenario.hpp"
 #include "tagger_version.hpp"
@@ -171,13 +171,27 @@ TEST(Exit, StayingAfterKillReopensThePrinter) {
   EXPECT_EQ(s.Text(19, 11, 4), "LPT1");
 }
 
+TEST(Exit, StayingAfterKillReopensTheChosenPort) {
+  Scenario s;
+  s.WriteFile("VIDEO.TMP", "x");
+  s.WriteFile("com1.out", "");
+  s.ports().devices[Port::kCom1] = {(s.dir() / "com1.out").string()};
+  // F2 to COM1, then Kill Yes, Exit No; Align Label prints a test label.
+  s.StartUp().Keys({key::kF2, key::kDown, key::kDown, key::kEnter});
+  s.Keys({key::kEsc, 'y', key::kEnter, key::kEnter});
+  s.Keys({'l', key::kEnter, key::kEnter, key::kEsc});
+  s.Run();
+  EXPECT_NE(s.File("com1.out"), "");
+  EXPECT_EQ(s.Printed(), "");  // nothing on LPT1
+}
+
 TEST(Exit, AnotherCopyInTheDirectoryKeepsItsSessionFiles) {
   struct NoSink final : FailureSink {
     Resolution Fail(int) override { return Resolution::kContinue; }
   } sink;
   Scenario s;
   s.WriteFile("VIDEO.TMP", "x");
-  auto other = std::make_unique<Channels>(sink, PortTable{}, s.dir());  // a second copy runs
+  auto other = std::make_unique<RecordFiles>(sink, s.dir());  // a second copy runs
   s.StartUp().Keys({key::kEsc, 'y', key::kEnter});
   s.Then([&] {
     EXPECT_EQ(s.Text(17, 35, 35), "│ Temp Files In Use: Not Deleted  │");

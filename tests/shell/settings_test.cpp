@@ -13,6 +13,7 @@
 
 #include "displays/boxes.hpp"
 #include "support/app_rig.hpp"
+#include "support/port_names.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
 
@@ -29,17 +30,18 @@ class Settings : public ::testing::Test {
   AppRig& Rig(std::initializer_list<std::string> absent = {}) {
     PortTable t;
     t.is_console = [](const std::string&) { return false; };
-    for (const char* port : {"LPT1:", "LPT2:", "COM1:", "COM2:"}) {
-      fs::path file = dir_ / std::string(port, 4);
+    for (Port port : kPorts) {
+      fs::path file = dir_ / std::string(PortSpelling(port));
       std::ofstream(file).flush();
       t.devices[port] = {file.string()};
     }
-    for (const std::string& port : absent) t.devices[port] = {(dir_ / "absent").string()};
+    for (const std::string& port : absent)
+      t.devices[PortNamed(port)] = {(dir_ / "absent").string()};
     rig_ = std::make_unique<AppRig>(t, dir_);
     Screen& s = rig_->scr;
     s.Color(1, 1);
     s.Cls();
-    DrawStatusPanel(s, rig_->st.PortName, Name(rig_->st.LabelSize));
+    DrawStatusPanel(s, rig_->st.PortName.Text(), Name(rig_->st.LabelSize));
     return *rig_;
   }
   void Keys(const std::vector<Key>& keys) {
@@ -75,8 +77,8 @@ TEST_F(Settings, PortDialogKeys) {
     DrawPortDefaultPanel(r.scr);
     Keys(c.keys);
     PortDialog(r.app);
-    EXPECT_EQ(r.st.PortName, c.port_name);
-    EXPECT_EQ(r.ch.PortOpenOn(), c.open_on);
+    EXPECT_EQ(r.st.PortName.Text(), c.port_name);
+    EXPECT_EQ(r.printer.PortOpenOn(), PortNamed(c.open_on));
     EXPECT_TRUE(r.script.Empty());
   }
 }
@@ -108,14 +110,14 @@ TEST_F(Settings, PortDialogFailedOpenReportsAndFallsBackToLpt1) {
   r.Then([&] {
     EXPECT_EQ(r.ColorAt(9, 52), "0/7");  // the bar is on 2-LPT2 again
     for (int row = 13; row <= 16; ++row) EXPECT_TRUE(r.AllColored(row, 3, 78, 1, 1)) << row;
-    EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
-    EXPECT_EQ(r.st.PortName, "LPT1:");  // names the device that is open
+    EXPECT_EQ(r.printer.PortOpenOn(), Port::kLpt1);
+    EXPECT_EQ(r.st.PortName.Text(), "LPT1:");  // names the device that is open
   });
   Keys({key::kEsc});
   PortDialog(r.app);
   EXPECT_EQ(box, "│ Device Out: LPT2: Not Available.  Press [Esc]  Make Another Selection. │");
-  EXPECT_EQ(r.st.PortName, "LPT1:");
-  EXPECT_EQ(r.ch.PortOpenOn(), "LPT1:");
+  EXPECT_EQ(r.st.PortName.Text(), "LPT1:");
+  EXPECT_EQ(r.printer.PortOpenOn(), Port::kLpt1);
   EXPECT_FALSE(r.st.PrintFlag);
   EXPECT_TRUE(r.script.Empty());
 
@@ -124,8 +126,8 @@ TEST_F(Settings, PortDialogFailedOpenReportsAndFallsBackToLpt1) {
   DrawPortDefaultPanel(t.scr);
   Keys({'2', key::kEnter, key::kEsc, key::kRight, key::kEnter});
   PortDialog(t.app);
-  EXPECT_EQ(t.st.PortName, "COM1:");
-  EXPECT_EQ(t.ch.PortOpenOn(), "COM1:");
+  EXPECT_EQ(t.st.PortName.Text(), "COM1:");
+  EXPECT_EQ(t.printer.PortOpenOn(), Port::kCom1);
 }
 
 TEST_F(Settings, PortChangeKeys) {
@@ -150,21 +152,21 @@ TEST_F(Settings, PortChangeKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port_name) + " " + ::testing::PrintToString(c.keys));
     AppRig& r = Rig();
-    r.ch.OpenPort(c.port_name);
-    r.st.PortName = c.port_name;
+    r.printer.OpenPort(PortNamed(c.port_name));
+    r.st.PortName = ShownAs(c.port_name);
     Keys(c.keys);
     PortChange(r.app, r.st.PortName);
     EXPECT_EQ(r.Text(19, 11, 12), c.field);
     EXPECT_TRUE(r.AllColored(19, 11, 22, 0, 3));
-    EXPECT_EQ(r.ch.PortOpenOn(), c.open_on);
-    EXPECT_EQ(r.st.PortName, c.open_on);
+    EXPECT_EQ(r.printer.PortOpenOn(), PortNamed(c.open_on));
+    EXPECT_EQ(r.st.PortName.Text(), c.open_on);
     EXPECT_TRUE(r.script.Empty());
   }
 }
 
 TEST_F(Settings, PortChangeShowsTheChoiceInTheField) {
   AppRig& r = Rig();
-  r.ch.OpenPort("LPT1");
+  r.printer.OpenPort(Port::kLpt1);
   std::vector<std::string> fields;
   auto field = [&] { fields.push_back(r.Text(19, 11, 12) + " " + r.ColorAt(19, 11)); };
   r.Then(field);
@@ -176,13 +178,13 @@ TEST_F(Settings, PortChangeShowsTheChoiceInTheField) {
   PortChange(r.app, r.st.PortName);
   EXPECT_EQ(fields,
             (std::vector<std::string>{"LPT1:        0/7", "COM2:        0/7", "COM1:        0/7"}));
-  EXPECT_EQ(r.st.PortName, "COM1:");
+  EXPECT_EQ(r.st.PortName.Text(), "COM1:");
 }
 
 TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) {
   AppRig& r = Rig({"COM1:"});
-  r.st.PortName = "LPT2:";
-  r.ch.OpenPort("LPT2:");
+  r.st.PortName = {Port::kLpt2, true};
+  r.printer.OpenPort(Port::kLpt2);
   const Screen before = r.scr;
   const int beeps = r.script.beeps();
   std::string after_pause;
@@ -198,8 +200,8 @@ TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) 
   EXPECT_EQ(r.script.beeps(), beeps + 1);
   EXPECT_FALSE(r.st.PrintFlag);
   // Back on the port that was open, and nothing drawn but the field.
-  EXPECT_EQ(r.st.PortName, "LPT2:");
-  EXPECT_EQ(r.ch.PortOpenOn(), "LPT2:");
+  EXPECT_EQ(r.st.PortName.Text(), "LPT2:");
+  EXPECT_EQ(r.printer.PortOpenOn(), Port::kLpt2);
   EXPECT_EQ(r.Text(19, 11, 12), "LPT2:       ");
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col)
@@ -210,7 +212,7 @@ TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) 
 
 TEST_F(Settings, PortChangeOtherFailureEndsOnCyan) {
   AppRig& r = Rig();
-  r.ch.OpenPort("LPT1");
+  r.printer.OpenPort(Port::kLpt1);
   r.Then([&] { r.handler.Fail(61); });
   EXPECT_THROW(PortChange(r.app, r.st.PortName), ProgramEnd);
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(r.AllColored(row, 1, 80, 0, 3)) << row;
@@ -222,15 +224,15 @@ TEST_F(Settings, SerialPortGetsTheExactBytes) {
   char name[128];
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
   AppRig& r = Rig();
-  r.ch.ports().devices["COM1:"] = {name};
-  r.ch.OpenPort("LPT1");
+  r.printer.ports().devices[Port::kCom1] = {name};
+  r.printer.OpenPort(Port::kLpt1);
   Keys({key::kDown, key::kDown, key::kEnter});
   PortChange(r.app, r.st.PortName);
   const std::string body(
       "\x1b\x0e"
       "Disk 1\x1b\x0f\x1b\x12 \xb3\n",
       14);
-  r.ch.PrintLine(body);
+  r.printer.PrintLine(body);
   std::string got;
   char buf[64];
   while (got.size() < body.size() + 2) {
@@ -239,7 +241,8 @@ TEST_F(Settings, SerialPortGetsTheExactBytes) {
     got.append(buf, n);
   }
   EXPECT_EQ(got, body + "\r\n");
-  r.ch.CloseAll();
+  r.files.CloseAll();
+  r.printer.Close();
   ::close(slave);
   ::close(master);
 }

@@ -26,8 +26,8 @@
 #include <sstream>
 #include <thread>
 
-#include "channels/channels.hpp"
 #include "labels/record.hpp"
+#include "records/record_files.hpp"
 #include "support/scenario.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
@@ -571,7 +571,7 @@ class Walk {
     }
     // A second copy of the program in the same directory, for a while.
     if (!other_ && Chance(on[kKillTemp] ? 0.2 : 0.001)) {
-      other_ = std::make_unique<Channels>(other_sink_, PortTable{}, s_.dir());
+      other_ = std::make_unique<RecordFiles>(other_sink_, s_.dir());
       Fault("a second copy runs");
     } else if (other_ && Chance(0.01)) {
       other_.reset();
@@ -987,7 +987,7 @@ class Walk {
   struct NoSink final : FailureSink {
     Resolution Fail(int) override { return Resolution::kContinue; }
   } other_sink_;
-  std::unique_ptr<Channels> other_;  // a second copy's hold on the directory
+  std::unique_ptr<RecordFiles> other_;  // a second copy's hold on the directory
   Port port_ = kPortMissing;
   std::optional<int> status_;
   bool disk_full_ = false, read_only_ = false;

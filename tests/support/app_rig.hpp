@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // An App built by hand on a virtual screen with scripted keys, for driving the
-// error handler, the channels, the field editor and the settings dialogs
+// error handler, the printer, the record files, the field editor and the settings dialogs
 // directly; the fuzz targets build theirs on it too.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "errors/error_handler.hpp"
+#include "printer/printer.hpp"
+#include "records/record_files.hpp"
 #include "support/scenario.hpp"
 #include "terminal/console.hpp"
 
@@ -39,9 +41,11 @@ class RecordingTerminal final : public Terminal {
 
 struct AppRig {
   explicit AppRig(PortTable ports, std::filesystem::path dir)
-      : ch(handler, std::move(ports), std::move(dir)) {
+      : printer(handler, std::move(ports)), files(handler, std::move(dir)) {
     handler.Attach(app);
-    ch.BeforeWaiting([this] { con.Present(); });
+    // As the program wires them.
+    files.BeforeFailure([this] { printer.FlushHeld(); });
+    printer.BeforeWaiting([this] { con.Present(); });
   }
 
   ScriptedTerminal& Keys(std::initializer_list<Key> keys) {
@@ -67,9 +71,10 @@ struct AppRig {
   RecordingTerminal term{script};
   Console con{scr, term, clock};
   ErrorHandler handler;
-  Channels ch;
+  Printer printer;
+  RecordFiles files;
   State st;
-  App app{con, scr, ch, st, handler};
+  App app{con, scr, printer, files, st, handler};
 };
 
 }  // namespace tagger::testing

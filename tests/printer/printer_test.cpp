@@ -1,231 +1,126 @@
 // SPDX-License-Identifier: MIT
-// The channels' failure side: which code each failing operation hands over, and
-// what a retry or a skip does to the printer line and the record files.
-#include "channels/channels.hpp"
-#include "base/error_codes.hpp"
+// The printer port's failure side: which code each failing operation hands
+// over, what a retry or a skip sends, and what every label that starts takes
+// on the stock.
+#include "printer/printer.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "base/failure.hpp"
+#include "support/failing_calls.hpp"
+#include "support/failure_log.hpp"
 #include "support/fifo_printer.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger {
 namespace {
 
+using testing::FailureLog;
 using testing::TempDir;
 
 namespace fs = std::filesystem;
 
-// Records every failure with the retry count the channels hand over, and answers
-// as the test says (continue when it says nothing).
-struct Sink final : FailureSink {
-  std::vector<int> codes, retries;
-  std::function<Resolution(int)> answer;
-  // The channels always say how often the operation was retried: -1 shows
-  // a failure handed over without it.
-  Resolution Fail(int c) override { return Fail(c, -1); }
-  Resolution Fail(int c, int r) override {
-    codes.push_back(c);
-    retries.push_back(r);
-    return answer ? answer(c) : Resolution::kContinue;
-  }
-};
-
-class ChannelsTest : public ::testing::Test {
+class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fifo_.Make((dir_ / "printer").string()));
     PortTable t = PortTable::AllTo(fifo_.path());
     t.stall_timeout = Millis(30);
-    ch_ = std::make_unique<Channels>(sink_, t, dir_);
+    printer_ = std::make_unique<Printer>(sink_, t);
   }
   void TearDown() override {
-    ch_.reset();
+    printer_.reset();
     fifo_.CloseReader();
   }
 
-  TempDir temp_{"tagger-channels"};
+  TempDir temp_{"tagger-printer"};
   fs::path dir_ = temp_.path();
   testing::FifoPrinter fifo_;
-  Sink sink_;
-  std::unique_ptr<Channels> ch_;
+  FailureLog sink_;
+  std::unique_ptr<Printer> printer_;
 };
-
-TEST(FileCodes, ErrnoOfRecordFiles) {
-  struct Case {
-    int err;
-    bool writing;
-    int code;
-  } cases[] = {
-      {ENOENT, false, code::kFileNotFound},    {ENOENT, true, code::kDiskNotReady},
-      {ENOSPC, true, code::kDiskFull},         {EDQUOT, true, code::kDiskFull},
-      {EFBIG, true, code::kDiskFull},          {EROFS, true, code::kPermissionDenied},
-      {EACCES, true, code::kPermissionDenied}, {EPERM, true, code::kPermissionDenied},
-      {ENOMEDIUM, true, code::kDiskNotReady},  {EIO, true, code::kDiskMedia},
-      {EIO, false, code::kDiskMedia},          {EBADF, true, code::kBadFileNumber},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FileErrorCode(c.err, c.writing), c.code) << c.err;
-}
-
-TEST_F(ChannelsTest, ChannelMisuse) {
-  ch_->PrintLine("x");  // never opened
-  ch_->AppendLine(1, "x\r\n");
-  ch_->ReadField(3);
-  fifo_.OpenReader();
-  ch_->OpenPort("LPT1:");
-  ch_->OpenPort("LPT2:");
-  ch_->OpenAppend(1, "A.DB");
-  ch_->OpenAppend(1, "B.DB");
-  ch_->OpenRead(3, "MISSING.TMP");
-  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kBadFileNumber, code::kBadFileNumber,
-                                           code::kBadFileNumber, code::kFileAlreadyOpen,
-                                           code::kFileAlreadyOpen, code::kFileNotFound}));
-  EXPECT_EQ(ch_->PortOpenOn(), "LPT1:");
-}
-
-TEST_F(ChannelsTest, PrinterAbsentThenPluggedInLater) {
-  sink_.answer = [&](int) {
-    return sink_.codes.size() == 1 ? Resolution::kRetry : Resolution::kContinue;
-  };
-  ch_->OpenPort("LPT1:");  // no reader: unavailable; retried once, then skipped
-  ch_->PrintLine("lost");  // still none: unavailable again, not a closed channel
-  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
-                                           code::kDeviceUnavailable}));
-  fifo_.OpenReader();
-  ch_->PrintLine("first");
-  EXPECT_EQ(fifo_.Drain(), "first\r\n");
-  fifo_.CloseReader();  // unplugged mid-job
-  ch_->PrintLine("dropped");
-  fifo_.OpenReader();
-  ch_->PrintLine("second");
-  EXPECT_EQ(fifo_.Drain(), "second\r\n");
-  EXPECT_EQ(sink_.codes.size(), 4u);
-  EXPECT_EQ(sink_.codes.back(), code::kDeviceUnavailable);
-}
-
-TEST_F(ChannelsTest, RetriedLineSendsOnlyItsRest) {
-  const int room = fifo_.OpenSmallReader();
-  ASSERT_GT(room, 0);
-  ch_->OpenPort("LPT1:");
-  std::string line(room + 500, 'x');
-  std::string got;
-  sink_.answer = [&](int) {
-    got += fifo_.Drain();  // the printer takes the paper in
-    return Resolution::kRetry;
-  };
-  ch_->PrintLine(line);
-  got += fifo_.Drain();
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceTimeout});
-  EXPECT_EQ(got, line + "\r\n");
-}
-
-TEST_F(ChannelsTest, RetriesAreCountedPerOperation) {
-  fifo_.OpenReader();
-  PortTable& t = ch_->ports();
-  int faults = 0;
-  t.printer_status = [&]() -> std::optional<int> {
-    return faults-- > 0 ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
-  };
-  ch_->OpenPort("LPT1:");
-  sink_.answer = [](int) { return Resolution::kRetry; };
-  faults = 3;
-  ch_->PrintLine("one");
-  faults = 1;
-  ch_->PrintLine("two");
-  EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
-  EXPECT_EQ(fifo_.Drain(), "one\r\ntwo\r\n");
-}
-
-TEST_F(ChannelsTest, RecordFileFailures) {
-  ch_->OpenRead(1, "NONE.DB");
-  ch_->DeleteTmpFiles();  // none there
-  ch_->OpenAppend(3, "gone/X.TMP");
-  EXPECT_EQ(sink_.codes,
-            (std::vector<int>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
-  EXPECT_FALSE(ch_->IsOpen(1));
-  EXPECT_FALSE(ch_->IsOpen(3));
-}
-
-}  // namespace
-}  // namespace tagger
-
-namespace tagger {
-namespace {
 
 std::string FileText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST_F(ChannelsTest, SpecialFilesStandingForRecordFiles) {
-  // Each is met at once, without blocking, with the missing-file or the disk
-  // message; nothing is read from or written to it.
-  ASSERT_EQ(::mkfifo((dir_ / "FIFO.DB").c_str(), 0644), 0);
-  fs::create_directory(dir_ / "DIR.DB");
-  fs::create_symlink("/dev/null", dir_ / "NULL.DB");
-  struct Case {
-    const char* name;
-    bool append;
-    int code;
-  } cases[] = {
-      {"FIFO.DB", false, code::kFileNotFound}, {"FIFO.DB", true, code::kDiskMedia},
-      {"DIR.DB", false, code::kFileNotFound},  {"DIR.DB", true, code::kDiskMedia},
-      {"NULL.DB", false, code::kFileNotFound}, {"NULL.DB", true, code::kDiskMedia},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.append ? " append" : " read"));
-    sink_.codes.clear();
-    if (c.append)
-      ch_->OpenAppend(1, c.name);
-    else
-      ch_->OpenRead(1, c.name);
-    EXPECT_EQ(sink_.codes, std::vector<int>{c.code});
-    EXPECT_FALSE(ch_->IsOpen(1));
-  }
+TEST_F(PrinterTest, PortMisuse) {
+  printer_->PrintLine("x");  // never opened
+  fifo_.OpenReader();
+  printer_->OpenPort(Port::kLpt1);
+  printer_->OpenPort(Port::kLpt2);
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kBadFileNumber, code::kFileAlreadyOpen}));
+  EXPECT_EQ(printer_->PortOpenOn(), Port::kLpt1);
 }
 
-TEST_F(ChannelsTest, TornTailIsEndedBeforeTheNextRecord) {
-  struct Case {
-    const char* before;
-    const char* after;
-  } cases[] = {
-      {"", "\"new\"\r\n"},
-      {"\"a\"\r\n", "\"a\"\r\n\"new\"\r\n"},
-      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                    // LF alone is a line end
-      {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\r\n\"new\"\r\n"},  // cut by a crash
-      {"\"a\"\r", "\"a\"\r\r\n\"new\"\r\n"},
+TEST_F(PrinterTest, PrinterAbsentThenPluggedInLater) {
+  sink_.answer = [&](int) {
+    return sink_.codes.size() == 1 ? Resolution::kRetry : Resolution::kContinue;
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    std::ofstream(dir_ / "T.DB", std::ios::binary) << c.before;
-    ch_->OpenAppend(1, "T.DB");
-    ch_->AppendLine(1, "\"new\"\r\n");
-    ch_->Close(1);
-    EXPECT_EQ(FileText(dir_ / "T.DB"), c.after);
-  }
-  EXPECT_TRUE(sink_.codes.empty());
+  printer_->OpenPort(Port::kLpt1);  // no reader: unavailable; retried once, then skipped
+  printer_->PrintLine("lost");      // still none: unavailable again, not a closed channel
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
+                                           code::kDeviceUnavailable}));
+  fifo_.OpenReader();
+  printer_->PrintLine("first");
+  EXPECT_EQ(fifo_.Drain(), "first\r\n");
+  fifo_.CloseReader();  // unplugged mid-job
+  printer_->PrintLine("dropped");
+  fifo_.OpenReader();
+  printer_->PrintLine("second");
+  EXPECT_EQ(fifo_.Drain(), "second\r\n");
+  EXPECT_EQ(sink_.codes.size(), 4u);
+  EXPECT_EQ(sink_.codes.back(), code::kDeviceUnavailable);
 }
 
-}  // namespace
-}  // namespace tagger
+TEST_F(PrinterTest, RetriedLineSendsOnlyItsRest) {
+  const int room = fifo_.OpenSmallReader();
+  ASSERT_GT(room, 0);
+  printer_->OpenPort(Port::kLpt1);
+  std::string line(room + 500, 'x');
+  std::string got;
+  sink_.answer = [&](int) {
+    got += fifo_.Drain();  // the printer takes the paper in
+    return Resolution::kRetry;
+  };
+  printer_->PrintLine(line);
+  got += fifo_.Drain();
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceTimeout});
+  EXPECT_EQ(got, line + "\r\n");
+}
 
-namespace tagger {
-namespace {
+TEST_F(PrinterTest, RetriesAreCountedPerOperation) {
+  fifo_.OpenReader();
+  PortTable& t = printer_->ports();
+  int faults = 0;
+  t.printer_status = [&]() -> std::optional<int> {
+    return faults-- > 0 ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
+  };
+  printer_->OpenPort(Port::kLpt1);
+  sink_.answer = [](int) { return Resolution::kRetry; };
+  faults = 3;
+  printer_->PrintLine("one");
+  faults = 1;
+  printer_->PrintLine("two");
+  EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(fifo_.Drain(), "one\r\ntwo\r\n");
+}
 
 struct Abandoned {};
 
 // A label of six lines (the wide layout's eighteen) met by a fault at one line:
 // what the stock receives, with the next label printed after it. Whatever is
 // skipped, cut short or left, the first label takes exactly its lines.
-TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
+TEST_F(PrinterTest, EveryLabelThatStartsTakesItsLines) {
   struct Case {
     const char* name;
     int lines;
@@ -253,8 +148,8 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
     SCOPED_TRACE(c.name);
     sink_.codes.clear();
     fifo_.OpenReader();
-    ch_->Close(2);
-    ch_->OpenPort("LPT1:");
+    printer_->Close();
+    printer_->OpenPort(Port::kLpt1);
     int line = 0;
     sink_.answer = [&](int) -> Resolution {
       if (fifo_.reader() < 0) fifo_.OpenReader();  // back for the next line
@@ -272,7 +167,7 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
       taken = true;
     };
     try {
-      LabelStock::Label label(ch_->stock(), c.lines, c.last_line);
+      Printer::Label label(*printer_, c.lines, c.last_line);
       for (line = 1; line <= c.lines; ++line) {
         std::string text = "L" + std::to_string(line);
         if (c.lines == 18 && line == 8) text = "\x1b\x0e\x1b\x0f" + text;
@@ -289,25 +184,25 @@ TEST_F(ChannelsTest, EveryLabelThatStartsTakesItsLines) {
             ::close(w);
             text += std::string(6000, 'x');
             long_line = text;
-            ch_->PrintLine(text);  // skipped: the rest of the label follows
+            printer_->PrintLine(text);  // skipped: the rest of the label follows
             take_partial();
             continue;
           }
           fifo_.CloseReader();
         }
-        ch_->PrintLine(text);
+        printer_->PrintLine(text);
       }
     } catch (const Abandoned&) {
     }
     if (c.partly && !taken) take_partial();
     ASSERT_EQ(sink_.codes.size(), 1u);
     {
-      LabelStock::Label next(ch_->stock(), 6);
-      for (int i = 1; i <= 6; ++i) ch_->PrintLine("N" + std::to_string(i));
+      Printer::Label next(*printer_, 6);
+      for (int i = 1; i <= 6; ++i) printer_->PrintLine("N" + std::to_string(i));
     }
     got += fifo_.Drain();
     EXPECT_EQ(got, c.first + "N1\r\nN2\r\nN3\r\nN4\r\nN5\r\nN6\r\n");
-    EXPECT_EQ(ch_->stock().Owed(), "");
+    EXPECT_EQ(printer_->Owed(), "");
     fifo_.CloseReader();
   }
 }
@@ -321,31 +216,31 @@ namespace {
 // A batch run holds its lines and writes them in large pieces. A stall part way
 // through a label stops the run: that label owes the rest of its lines, no
 // later label owes anything, and the failure names the label it met.
-TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
+TEST_F(PrinterTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
   const int pipe_size = fifo_.OpenSmallReader();
   ASSERT_GT(pipe_size, 0);
   const std::size_t room = pipe_size;
-  ch_->OpenPort("LPT1:");
-  ch_->held().Hold();
+  printer_->OpenPort(Port::kLpt1);
   long named = 0;
-  ch_->held().BeforeFailure([&](long number) { named = number; });
+  auto holding =
+      std::make_optional<Printer::BatchHolding>(*printer_, [&](long number) { named = number; });
   std::string all;
   std::vector<std::size_t> label_start;
   for (int l = 1; l <= 100; ++l) {
     label_start.push_back(all.size());
     {
-      LabelStock::Label label(ch_->stock(), 6, {}, l);
+      Printer::Label label(*printer_, 6, {}, l);
       for (int i = 1; i <= 6; ++i) {
         const std::string text = "label " + std::to_string(l) + " line " + std::to_string(i);
-        ch_->PrintLine(text);
+        printer_->PrintLine(text);
         all += text + "\r\n";
       }
     }
-    ch_->held().EndOfLabel();  // held on: far less than a large write yet
+    holding->EndOfLabel();  // held on: far less than a large write yet
   }
   ASSERT_GT(all.size(), room);
   sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
-  EXPECT_THROW(ch_->held().Flush(), Abandoned);
+  EXPECT_THROW(holding->Flush(), Abandoned);
   const std::string got = fifo_.Drain();
   EXPECT_EQ(got, all.substr(0, room));
   // The label the first unsent byte belongs to, and the rest of its lines.
@@ -359,62 +254,146 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
     if (end > room) owed += room > at && room == end - 1 ? "\n" : "\r\n";
     at = end;
   }
-  EXPECT_EQ(ch_->stock().Owed(), owed);
-  ch_->held().Stop();
-  ch_->held().BeforeFailure(nullptr);
+  EXPECT_EQ(printer_->Owed(), owed);
+  holding.reset();
   {
-    LabelStock::Label next(ch_->stock(), 6);
-    for (int i = 0; i < 6; ++i) ch_->PrintLine("next");
+    Printer::Label next(*printer_, 6);
+    for (int i = 0; i < 6; ++i) printer_->PrintLine("next");
   }
   EXPECT_EQ(fifo_.Drain(), owed + "next\r\nnext\r\nnext\r\nnext\r\nnext\r\nnext\r\n");
 }
 
-}  // namespace
-}  // namespace tagger
-
-namespace tagger {
-namespace {
-
-TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
+TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   const std::string other = (dir_ / "other.out").string();
-  ch_->ports().devices["LPT2:"] = {other};
+  printer_->ports().devices[Port::kLpt2] = {other};
   std::ofstream(other).flush();
   const int pipe_size = fifo_.OpenSmallReader();
   ASSERT_GT(pipe_size, 0);
   const std::size_t room = pipe_size;
   // A label left after its first line, the printer stalled: five lines owed.
   auto leave_a_label = [&](bool printer_back) {
-    ch_->Close(2);
-    ch_->OpenPort("LPT1:");
+    printer_->Close();
+    printer_->OpenPort(Port::kLpt1);
     sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
     try {
-      LabelStock::Label label(ch_->stock(), 6);
-      ch_->PrintLine("first");
+      Printer::Label label(*printer_, 6);
+      printer_->PrintLine("first");
       int w = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
       const std::string fill(room - 7, '#');
       ASSERT_EQ(::write(w, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
       ::close(w);
-      ch_->PrintLine("second");
+      printer_->PrintLine("second");
     } catch (const Abandoned&) {
     }
-    EXPECT_EQ(ch_->stock().Owed(), "\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
     if (printer_back) {
       EXPECT_EQ(fifo_.Drain().substr(0, 7), "first\r\n");
     }
   };
   leave_a_label(true);
   // The program ends (or F2 closes the port) with the printer taking data again.
-  ch_->Close(2);
+  printer_->Close();
   EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\n\r\n\r\n");
-  EXPECT_EQ(ch_->stock().Owed(), "");
+  EXPECT_EQ(printer_->Owed(), "");
 
   leave_a_label(false);
-  ch_->Close(2);  // the printer still takes nothing: still owed, to it
-  EXPECT_EQ(ch_->stock().Owed(), "\r\n\r\n\r\n\r\n\r\n");
-  ch_->OpenPort("LPT2:");  // another printer, with stock of its own
-  EXPECT_EQ(ch_->stock().Owed(), "");
-  ch_->PrintLine("elsewhere");
+  printer_->Close();  // the printer still takes nothing: still owed, to it
+  EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  printer_->OpenPort(Port::kLpt1);  // the same printer again: still owed
+  EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n\r\n\r\n");
+  printer_->Close();
+  printer_->OpenPort(Port::kLpt2);  // another printer, with stock of its own
+  EXPECT_EQ(printer_->Owed(), "");
+  printer_->PrintLine("elsewhere");
   EXPECT_EQ(FileText(other), "elsewhere\r\n");
+}
+
+// A port's device is found among its candidates each time it is opened, so a
+// printer plugged in later (a USB printer beside the parallel port) is the one
+// the next line goes to.
+TEST_F(PrinterTest, PrinterPluggedInLaterIsFoundAmongItsCandidates) {
+  const fs::path usb = dir_ / "usb-lp0", parallel = dir_ / "no-lp0";
+  printer_->ports().devices[Port::kLpt1] = {usb.string(), parallel.string()};
+  printer_->OpenPort(Port::kLpt1);  // neither is there
+  std::ofstream(usb).flush();       // plugged in
+  printer_->PrintLine("found");
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceUnavailable});
+  EXPECT_EQ(FileText(usb), "found\r\n");
+}
+
+// A batch run's held lines on a printer that is a plain file, each write of
+// them failing as the test says.
+class HeldOnAFile : public PrinterTest {
+ protected:
+  void SetUp() override {
+    std::ofstream(out_).flush();
+    printer_ = std::make_unique<Printer>(sink_, PortTable::AllTo(out_.string()));
+    printer_->OpenPort(Port::kLpt1);
+  }
+  // A label of `lines` lines, "label L line I" each.
+  void PrintLabel(int label, int lines, Printer::BatchHolding& holding) {
+    {
+      Printer::Label on_stock(*printer_, lines, {}, label);
+      for (int i = 1; i <= lines; ++i) printer_->PrintLine(Line(label, i));
+    }
+    holding.EndOfLabel();
+  }
+  static std::string Line(int label, int i) {
+    return "label " + std::to_string(label) + " line " + std::to_string(i);
+  }
+  fs::path out_ = dir_ / "printer.out";
+  testing::FailingCalls calls_;
+};
+
+// Every failure of a held line starts its own count of retries, also after an
+// earlier one was skipped: the count is what decides when to give up.
+TEST_F(HeldOnAFile, RetriesAreCountedAfreshAfterASkip) {
+  calls_.write_fails = [](int n) { return n <= 3 ? ENOSPC : 0; };
+  std::vector<Resolution> answers{Resolution::kRetry, Resolution::kContinue, Resolution::kContinue};
+  sink_.answer = [&](int) {
+    const Resolution r = answers.front();
+    answers.erase(answers.begin());
+    return r;
+  };
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    PrintLabel(1, 3, holding);
+    holding.Flush();
+  }
+  EXPECT_EQ(sink_.codes, std::vector<int>(3, code::kOutOfPaper));
+  EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 0}));
+  // The skipped first line keeps its place.
+  EXPECT_EQ(FileText(out_), "\r\n" + Line(1, 2) + "\r\n" + Line(1, 3) + "\r\n");
+}
+
+// A run stopped by a held line's failure finishes that line's label and sends
+// nothing of a later one, not even the rest of the label being printed when
+// the held lines were written.
+TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
+  calls_.write_fails = [](int n) { return n == 1 ? ENOSPC : 0; };
+  sink_.answer = [&](int) {
+    printer_->EndRunAfterLabel();
+    return Resolution::kContinue;
+  };
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    PrintLabel(1, 6, holding);
+    PrintLabel(2, 6, holding);
+    {
+      Printer::Label third(*printer_, 6, {}, 3);
+      printer_->PrintLine(Line(3, 1));
+      printer_->PrintLine(Line(3, 2));
+      holding.Flush();  // the first line fails; the run is stopped
+      for (int i = 3; i <= 6; ++i) printer_->PrintLine(Line(3, i));
+    }
+    holding.EndOfLabel();
+    holding.Flush();
+  }
+  std::string first = "\r\n";
+  for (int i = 2; i <= 6; ++i) first += Line(1, i) + "\r\n";
+  EXPECT_EQ(FileText(out_), first);
+  EXPECT_EQ(sink_.codes, std::vector<int>{code::kOutOfPaper});
+  EXPECT_EQ(printer_->Owed(), "");
 }
 
 }  // namespace

@@ -1,24 +1,25 @@
 // SPDX-License-Identifier: MIT
-#include "channels/channels.hpp"
+// The record files: opening, whole-line appends and their take-back, fields
+// read, the session files deleted, each under the retry and report loop.
+#include "records/record_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 
 #include "base/error_codes.hpp"
 #include "base/sys_calls.hpp"
 #include "base/unique_fd.hpp"
-#include "printer/port_map.hpp"
+#include "records/field_reader.hpp"
 
 namespace tagger {
 
 // An open record file; its descriptor is closed with it.
-struct Channels::File {
+struct RecordFiles::File {
   UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
@@ -26,36 +27,28 @@ struct Channels::File {
   std::filesystem::path path;
 };
 
-Channels::Channels(FailureSink& sink, PortTable ports, std::filesystem::path dir)
-    : sink_(sink), ports_(std::move(ports)), dir_(std::move(dir)), session_files_(dir_) {
-  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
-  std::signal(SIGPIPE, SIG_IGN);
-}
+RecordFiles::RecordFiles(FailureSink& sink, std::filesystem::path dir)
+    : sink_(sink), dir_(std::move(dir)), session_files_(dir_) {}
 
-Channels::~Channels() = default;
+RecordFiles::~RecordFiles() = default;
 
 template <typename Op>
-void Channels::Attempt(Op op) {
+void RecordFiles::Attempt(Op op) {
   for (int retries = 0;; ++retries) {
     int c = op();
     if (c == 0) break;
-    // Lines held back went out before this operation was asked for (unless
-    // they are being sent now).
-    if (held_.HeldBytes() > 0) held_.Flush();
+    if (before_failure_) before_failure_();
     if (sink_.Fail(c, retries) == Resolution::kContinue) break;
   }
 }
 
-Channels::File* Channels::FileOn(int ch) const {
+RecordFiles::File* RecordFiles::FileOn(int ch) const {
   if (ch == 1) return files_[0].get();
   if (ch == 3) return files_[1].get();
   return nullptr;
 }
 
-bool Channels::IsOpen(int ch) const {
-  if (ch == 2) return port_.requested;
-  return FileOn(ch) != nullptr;
-}
+bool RecordFiles::IsOpen(int ch) const { return FileOn(ch) != nullptr; }
 
 static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
 
@@ -78,7 +71,7 @@ static int OpenRecordFile(const std::string& path, int flags) {
   return fd;
 }
 
-void Channels::OpenAppend(int ch, std::string_view name) {
+void RecordFiles::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
@@ -96,7 +89,7 @@ void Channels::OpenAppend(int ch, std::string_view name) {
   });
 }
 
-void Channels::OpenRead(int ch, std::string_view name) {
+void RecordFiles::OpenRead(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
@@ -118,7 +111,7 @@ void Channels::OpenRead(int ch, std::string_view name) {
   });
 }
 
-void Channels::AppendLine(int ch, std::string_view line) {
+void RecordFiles::AppendLine(int ch, std::string_view line) {
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
@@ -153,7 +146,7 @@ void Channels::AppendLine(int ch, std::string_view line) {
   });
 }
 
-bool Channels::TakeBack(const Appended& a) {
+bool RecordFiles::TakeBack(const Appended& a) {
   if (a.at < 0) return false;
   UniqueFd fd;
   do {
@@ -167,13 +160,13 @@ bool Channels::TakeBack(const Appended& a) {
   return ok;
 }
 
-std::string Channels::ReadField(int ch) {
+std::string RecordFiles::ReadField(int ch) {
   std::string field;
   ReadField(ch, field);
   return field;
 }
 
-void Channels::ReadField(int ch, std::string& field) {
+void RecordFiles::ReadField(int ch, std::string& field) {
   // The usual case without the retry machinery: a batch run reads a field
   // millions of times.
   if (File* f = FileOn(ch); f && f->reading && !f->reader->Error()) {
@@ -189,7 +182,7 @@ void Channels::ReadField(int ch, std::string& field) {
   });
 }
 
-bool Channels::Eof(int ch) {
+bool RecordFiles::Eof(int ch) {
   bool at_end = true;
   Attempt([&] {
     File* f = FileOn(ch);
@@ -201,134 +194,17 @@ bool Channels::Eof(int ch) {
   return at_end;
 }
 
-void Channels::OpenPort(std::string_view port) {
-  bool checked = false;
-  Attempt([&] {
-    if (!checked) {
-      if (port_.requested) return static_cast<int>(code::kFileAlreadyOpen);
-      checked = true;
-    }
-    port_.requested = true;
-    port_.name = std::string(port);
-    ForgetOwedUnlessOn(port);
-    return port_.Open();
-  });
-}
-
-void Channels::ForgetOwedUnlessOn(std::string_view port) {
-  // Another printer has stock of its own.
-  if (!stock_.Owed().empty()) stock_.ForgetUnlessOwedTo(ports_.Resolve(port));
-}
-
-void Channels::ReopenPort(std::string_view port) {
-  if (port_.requested) return;
-  port_.requested = true;
-  port_.name = std::string(port);
-  ForgetOwedUnlessOn(port);
-  port_.Open();  // else the next write tries again
-}
-
-void Channels::PrintLine(std::string_view bytes) {
-  if (!stock_.PlaceLine()) return;  // the run stopped before this label
-  int status = -1;                  // asked already, when holding
-  if (held_.holding() && !ports_.printer_status && port_.requested && port_.device->IsOpen() &&
-      stock_.NothingOwed()) {
-    status = port_.device->StatusCode(ports_);
-    if (status == 0) {
-      held_.Keep(bytes, sink_.InForce());
-      return;
-    }
-  }
-  // A printer at fault, or owed bytes: what is held goes first, then this line.
-  if (held_.HeldBytes() > 0) held_.Flush();
-  if (stock_.Discarding()) return;
-  const std::string& line = stock_.Compose(bytes);
-  std::size_t sent = 0;
-  try {
-    Attempt([&] {
-      if (int c = port_.Ready()) return c;
-      if (status > 0) {
-        const int known = status;
-        status = -1;
-        return known;
-      }
-      return port_.device->Write(line, &sent, ports_);
-    });
-  } catch (...) {
-    stock_.Settle(sent);
-    throw;
-  }
-  stock_.Settle(sent);
-}
-
-int Channels::Port::Ready() {
-  if (!requested) return code::kBadFileNumber;
-  // The device could not be opened before (or went away): try again, so a
-  // printer plugged in later just works. Failing, it is unavailable.
-  if (!device->IsOpen()) return Open();
-  return 0;
-}
-
-int Channels::Port::Open() {
-  std::string target = table.Resolve(name);
-  PrinterSink* sink = target.starts_with(kQueuePrefix) ? static_cast<PrinterSink*>(&queue)
-                                                       : static_cast<PrinterSink*>(&path_device);
-  if (sink != device) device->Close();
-  device = sink;
-  int c = device->Open(target, table);
-  if (c == 0 && in_job) device->BeginJob(job_title);
-  return c;
-}
-
-int Channels::Port::Write(std::string_view bytes, std::size_t* sent) {
-  return device->Write(bytes, sent, table, /*check_status=*/false);
-}
-
-bool Channels::Port::TakesLargeWrites() const { return device->TakesLargeWrites(); }
-
-void Channels::BeginJob(std::string_view title) {
-  port_.job_title = std::string(title);
-  port_.in_job = true;
-  port_.device->BeginJob(title);
-}
-
-void Channels::EndJob() {
-  if (held_.HeldBytes() > 0) held_.Flush();
-  port_.in_job = false;
-  if (!port_.requested || !port_.device->IsOpen()) return;
-  Attempt([&] { return port_.device->EndJob(ports_); });
-}
-
-void Channels::AbandonJob() {
-  port_.in_job = false;
-  if (port_.device->HasJobs() && !stock_.Owed().empty())
-    stock_.SentOwed(port_.device->WriteNow(stock_.Owed()));
-  port_.device->AbandonJob();
-}
-
-void Channels::Close(int ch) {
-  if (ch == 2) {
-    // What the stock is owed goes now if the printer takes it at once (the
-    // program may be ending); the rest stays owed to this device only.
-    if (!stock_.Owed().empty() && port_.device->IsOpen())
-      stock_.SentOwed(port_.device->WriteNow(stock_.Owed()));
-    if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
-    port_.device->Close();
-    port_.requested = false;
-    port_.name.clear();
-    return;
-  }
+void RecordFiles::Close(int ch) {
   int s = Slot(ch);
   if (s >= 0) files_[s].reset();
 }
 
-void Channels::CloseAll() {
+void RecordFiles::CloseAll() {
   Close(1);
-  Close(2);
   Close(3);
 }
 
-void Channels::DeleteTmpFiles() {
+void RecordFiles::DeleteTmpFiles() {
   Attempt([&] { return session_files_.DeleteAll(); });
 }
 

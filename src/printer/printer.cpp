@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+// The printer port: the device behind channel 2, and the label stock and the
+// held output it writes for.
+#include "printer/printer.hpp"
+
+#include <csignal>
+
+#include "base/error_codes.hpp"
+#include "printer/cups_queue.hpp"
+#include "printer/held_output.hpp"
+#include "printer/label_stock.hpp"
+#include "printer/port_map.hpp"
+
+namespace tagger {
+
+// Channel 2, which is also where held output goes.
+struct Printer::Channel final : HeldOutput::Outlet {
+  explicit Channel(const PortTable& t) : table(t) {}
+  int Ready() override;
+  int Write(std::string_view bytes, std::size_t* sent) override;
+  bool TakesLargeWrites() const override;
+  // The device of the port asked for, found now: the first of the table's
+  // candidates that exists.
+  void Resolve() { path = table.Resolve(port); }
+  // Opens the sink the port leads to: a print queue or a path.
+  int Open();
+
+  const PortTable& table;
+  tagger::Port port =
+      tagger::Port::kLpt1;  // the port asked for; kept when its device failed to open
+  std::string path;         // and its device, as resolved when it last opened
+  bool requested = false;
+  PortDevice path_device;
+  CupsQueue queue;
+  PrinterSink* device = &path_device;
+  std::string job_title;  // the action's job, begun again on a sink opened during it
+  bool in_job = false;
+};
+
+// The labels on the stock and the output held for them.
+struct Printer::Stock {
+  explicit Stock(Channel& port) : held(port, stock) {}
+  LabelStock stock;
+  HeldOutput held;  // after the stock it uses
+};
+
+Printer::Printer(FailureSink& sink, PortTable ports)
+    : sink_(sink),
+      ports_(std::move(ports)),
+      port_(std::make_unique<Channel>(ports_)),
+      stock_(std::make_unique<Stock>(*port_)) {
+  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Printer::~Printer() = default;
+
+template <typename Op>
+void Printer::Attempt(Op op) {
+  HeldOutput& held = stock_->held;
+  for (int retries = 0;; ++retries) {
+    int c = op();
+    if (c == 0) break;
+    // Lines held back went out before this operation was asked for (unless
+    // they are being sent now).
+    if (held.HeldBytes() > 0) held.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kContinue) break;
+  }
+}
+
+bool Printer::IsOpen() const { return port_->requested; }
+
+std::optional<Port> Printer::PortOpenOn() const {
+  if (!port_->requested) return std::nullopt;
+  return port_->port;
+}
+
+void Printer::Take(Port port) {
+  port_->requested = true;
+  port_->port = port;
+  port_->Resolve();
+  // Another printer has stock of its own.
+  LabelStock& stock = stock_->stock;
+  if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(port_->path);
+}
+
+void Printer::OpenPort(Port port) {
+  bool checked = false;
+  Attempt([&] {
+    if (!checked) {
+      if (port_->requested) return static_cast<int>(code::kFileAlreadyOpen);
+      checked = true;
+    }
+    Take(port);
+    return port_->Open();
+  });
+}
+
+void Printer::ReopenPort(Port port) {
+  if (port_->requested) return;
+  Take(port);
+  port_->Open();  // else the next write tries again
+}
+
+void Printer::PrintLine(std::string_view bytes) {
+  LabelStock& stock = stock_->stock;
+  HeldOutput& held = stock_->held;
+  Channel& port = *port_;
+  if (!stock.PlaceLine()) return;  // the run stopped before this label
+  int status = -1;                 // asked already, when holding
+  if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
+      stock.NothingOwed()) {
+    status = port.device->StatusCode(ports_);
+    if (status == 0) {
+      held.Keep(bytes, sink_.InForce());
+      return;
+    }
+  }
+  // A printer at fault, or owed bytes: what is held goes first, then this line.
+  if (held.HeldBytes() > 0) held.Flush();
+  if (stock.Discarding()) return;
+  const std::string& line = stock.Compose(bytes);
+  std::size_t sent = 0;
+  try {
+    Attempt([&] {
+      if (int c = port.Ready()) return c;
+      if (status > 0) {
+        const int known = status;
+        status = -1;
+        return known;
+      }
+      return port.device->Write(line, &sent, ports_);
+    });
+  } catch (...) {
+    stock.Settle(sent);
+    throw;
+  }
+  stock.Settle(sent);
+}
+
+int Printer::Channel::Ready() {
+  if (!requested) return code::kBadFileNumber;
+  // The device could not be opened before (or went away): try again, so a
+  // printer plugged in later just works. Failing, it is unavailable.
+  if (!device->IsOpen()) {
+    Resolve();
+    return Open();
+  }
+  return 0;
+}
+
+int Printer::Channel::Open() {
+  PrinterSink* sink = path.starts_with(kQueuePrefix) ? static_cast<PrinterSink*>(&queue)
+                                                     : static_cast<PrinterSink*>(&path_device);
+  if (sink != device) device->Close();
+  device = sink;
+  int c = device->Open(path, table);
+  if (c == 0 && in_job) device->BeginJob(job_title);
+  return c;
+}
+
+int Printer::Channel::Write(std::string_view bytes, std::size_t* sent) {
+  return device->Write(bytes, sent, table, /*check_status=*/false);
+}
+
+bool Printer::Channel::TakesLargeWrites() const { return device->TakesLargeWrites(); }
+
+void Printer::BeginJob(std::string_view title) {
+  port_->job_title = std::string(title);
+  port_->in_job = true;
+  port_->device->BeginJob(title);
+}
+
+void Printer::EndJob() {
+  FlushHeld();
+  port_->in_job = false;
+  if (!port_->requested || !port_->device->IsOpen()) return;
+  Attempt([&] { return port_->device->EndJob(ports_); });
+}
+
+void Printer::AbandonJob() {
+  port_->in_job = false;
+  LabelStock& stock = stock_->stock;
+  if (port_->device->HasJobs() && !stock.Owed().empty())
+    stock.SentOwed(port_->device->WriteNow(stock.Owed()));
+  port_->device->AbandonJob();
+}
+
+void Printer::Close() {
+  LabelStock& stock = stock_->stock;
+  if (!stock.Owed().empty() && port_->device->IsOpen())
+    stock.SentOwed(port_->device->WriteNow(stock.Owed()));
+  if (port_->requested) stock.OwedTo(port_->path);
+  port_->device->Close();
+  port_->requested = false;
+}
+
+Printer::Label::Label(Printer& printer, int lines, std::string_view last_line, long number)
+    : printer_(printer) {
+  printer.stock_->stock.BeginLabel(lines, last_line, number);
+}
+
+Printer::Label::~Label() { printer_.stock_->stock.CloseLabel(); }
+
+Printer::BatchHolding::BatchHolding(Printer& printer, std::function<void(long)> before_failure)
+    : printer_(printer) {
+  HeldOutput& held = printer.stock_->held;
+  held.Hold();
+  held.BeforeFailure(std::move(before_failure));
+}
+
+Printer::BatchHolding::~BatchHolding() {
+  HeldOutput& held = printer_.stock_->held;
+  held.Stop();
+  held.BeforeFailure(nullptr);
+}
+
+void Printer::BatchHolding::EndOfLabel() { printer_.stock_->held.EndOfLabel(); }
+
+void Printer::BatchHolding::Flush() { printer_.stock_->held.Flush(); }
+
+bool Printer::BatchHolding::NothingHeld() const { return printer_.stock_->held.HeldBytes() == 0; }
+
+void Printer::FlushHeld() {
+  HeldOutput& held = stock_->held;
+  if (held.HeldBytes() > 0) held.Flush();
+}
+
+void Printer::EndRunAfterLabel() { stock_->held.EndRunAfterLabel(); }
+
+const std::string& Printer::Owed() const { return stock_->stock.Owed(); }
+
+void Printer::BeforeWaiting(std::function<void()> hook) {
+  port_->path_device.BeforeWaiting(hook);
+  port_->queue.BeforeWaiting(std::move(hook));
+}
+
+}  // namespace tagger

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The record files on their numbered channels: 1 for the record file being read
+// or appended to, 3 for the session file being appended to. Every failing
+// operation hands its code to the failure sink and retries or skips as told;
+// none reports a failure to its caller.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/failure.hpp"
+#include "records/session_files.hpp"
+
+namespace tagger {
+
+class RecordFiles {
+ public:
+  RecordFiles(FailureSink& sink, std::filesystem::path dir);
+  ~RecordFiles();
+  RecordFiles(const RecordFiles&) = delete;
+  RecordFiles& operator=(const RecordFiles&) = delete;
+
+  void OpenAppend(int ch, std::string_view name);  // created when missing
+  void OpenRead(int ch, std::string_view name);
+  // Appends one whole line (CR LF included) with a single write and an fsync. A
+  // write that fails part way is cut back, so a file only ever holds whole lines.
+  void AppendLine(int ch, std::string_view line);
+  // Where the last line appended on any channel went, so a save that cannot be
+  // finished can take it back.
+  struct Appended {
+    std::filesystem::path path;
+    off_t at = -1;   // the file's length before the line
+    off_t size = 0;  // what the append added (a torn tail's line end included)
+  };
+  const Appended& LastAppended() const { return last_appended_; }
+  // Cuts the file back to its length before that append, but only while the
+  // appended line is still its end (another copy of the program may have added
+  // to it since). Reports to its caller, not to the sink: true when the line is
+  // gone.
+  bool TakeBack(const Appended& a);
+  std::string ReadField(int ch);
+  void ReadField(int ch, std::string& field);
+  bool Eof(int ch);
+
+  void Close(int ch);
+  void CloseAll();
+  bool IsOpen(int ch) const;
+
+  // Deletes every regular file of the directory whose name ends in ".TMP"
+  // (SessionFiles: while the record files live they hold the directory's
+  // shared lock; when another copy of the program holds it the files are kept
+  // and kFilesInUse is reported).
+  void DeleteTmpFiles();
+
+  // Runs before each failure is handed to the sink: the printer sends what it
+  // holds, which was printed before the failing operation was asked for.
+  void BeforeFailure(std::function<void()> hook) { before_failure_ = std::move(hook); }
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  struct File;
+  File* FileOn(int ch) const;
+  // Runs op until it succeeds (0) or the sink says continue.
+  template <typename Op>
+  void Attempt(Op op);
+
+  FailureSink& sink_;
+  std::filesystem::path dir_;
+  SessionFiles session_files_;      // after dir_, which it is made from
+  std::unique_ptr<File> files_[2];  // channels 1 and 3
+  Appended last_appended_;
+  std::function<void()> before_failure_;
+};
+
+}  // namespace tagger
