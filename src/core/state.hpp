@@ -16,6 +16,11 @@ struct State {
   std::string ReviewFlag;            // "T" while a session file is shown
   std::string ReviewFileName;        // the session file being shown
   std::string DiskFlag;              // "T" while a 3 1/2 inch diskette label is entered
+  // A save given up after its master record could not be taken back: that
+  // master file, the record line and where the line ends in it. Saving the same
+  // entry again adds it to the session file only, while the line still stands.
+  std::string MasterOnlyFile, MasterOnlyLine;
+  long long MasterOnlyEnd = -1;
 };
 
 }  // namespace tagger

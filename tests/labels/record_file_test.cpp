@@ -91,7 +91,8 @@ class AppendOnSmallDisk : public ::testing::Test {
 TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
   // The file's last page has room for only part of the line, so the write
   // stops short when the disk is full.
-  const std::string before = std::string(4088, 'x') + "\r\n";
+  // (Whole records: a shorter one would be completed first.)
+  const std::string before = "\"" + std::string(4068, 'x') + "\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
   std::ofstream(dir_ / "BUSINESS.DB", std::ios::binary) << before;
   disk_->Fill();
   const std::string line = "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n";
