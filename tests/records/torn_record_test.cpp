@@ -37,7 +37,7 @@ Fields Numbered(const char* stem, int count) {
 struct Tear {
   const char* name;
   std::string (*bytes)(const Fields& whole, int n);
-  int survive;              // whole fields that survive
+  int survive;                // whole fields that survive
   const char* cut = nullptr;  // and what survives of the next one
 };
 std::string Quoted(const Fields& f, int upto) {
@@ -124,11 +124,11 @@ TEST(TornRecordCompletion, Bytes) {
       {"\"a\",\"b\",\"c\"", "\r\n"},
       {"\"a\",\"b", "\",\"\"\r\n"},
       {"\"a\",", "\"\",\"\"\r\n"},
-      {"\"a\"\r\n", "\"\",\"\"\r\n"},      // the missing fields on a line of their own
-      {"\"a\",\"b\",\"c\"x y", "\r\n"},    // passed over after the closing quote
-      {"a , b", ",\"\"\r\n"},              // bare fields
-      {"\"a\",\"b\",\"c\",", "\r\n"},      // a comma ends the last field
-      {"\"a\",\"b\r\n\"c\"\r\n", ""},       // a quote a line end closed: in step again
+      {"\"a\"\r\n", "\"\",\"\"\r\n"},    // the missing fields on a line of their own
+      {"\"a\",\"b\",\"c\"x y", "\r\n"},  // passed over after the closing quote
+      {"a , b", ",\"\"\r\n"},            // bare fields
+      {"\"a\",\"b\",\"c\",", "\r\n"},    // a comma ends the last field
+      {"\"a\",\"b\r\n\"c\"\r\n", ""},    // a quote a line end closed: in step again
       {"\"a\",\"b\",\"c\"\r", "\r\n"},
   };
   for (auto [file, completion] : cases) {
