@@ -215,9 +215,32 @@ void Channels::OpenPort(std::string_view port) {
     }
     port_.requested = true;
     port_.name = std::string(port);
-    ForgetOwedUnlessOn(port);
-    return port_.device.Open(ports_.Resolve(port), ports_);
+    return port_.OpenDevice(port);
   });
+}
+
+int Channels::Port::OpenDevice(std::string_view port) {
+  const std::string path = table.Resolve(port);
+  if (!device.ParkedOn(path)) {
+    device.Close();
+    channels.AccountDropped();
+    channels.ForgetOwedUnlessOn(port);
+    int c = device.Open(path, table);
+    channels.stock_.RememberSent(c == 0 && device.MayDrop());
+    return c;
+  }
+  return device.Open(path, table);
+}
+
+void Channels::AccountDropped() {
+  const PortDevice::Dropped d = port_.device.TakeDropped();
+  if (!d) return;
+  const SentHistory::Unsent u = d.bytes > 0 ? stock_.Unsent(d.bytes) : SentHistory::Unsent{};
+  if (!after_drop_) return;
+  if (d.unknown || u.beyond)
+    after_drop_(std::nullopt);
+  else if (u.cut_label != 0 || u.first_lost != 0)
+    after_drop_(u.last_whole);
 }
 
 void Channels::ForgetOwedUnlessOn(std::string_view port) {
@@ -229,8 +252,7 @@ void Channels::ReopenPort(std::string_view port) {
   if (port_.requested) return;
   port_.requested = true;
   port_.name = std::string(port);
-  ForgetOwedUnlessOn(port);
-  port_.device.Open(ports_.Resolve(port), ports_);  // else the next write tries again
+  port_.OpenDevice(port);  // else the next write tries again
 }
 
 void Channels::PrintLine(std::string_view bytes) {
@@ -249,6 +271,7 @@ void Channels::PrintLine(std::string_view bytes) {
   if (stock_.Discarding()) return;
   const std::string& line = stock_.Compose(bytes);
   std::size_t sent = 0;
+  bool settled = false;
   try {
     Attempt([&] {
       if (int c = port_.Ready()) return c;
@@ -257,20 +280,32 @@ void Channels::PrintLine(std::string_view bytes) {
         status = -1;
         return known;
       }
-      return port_.device.Write(line, &sent, ports_);
+      const int c = port_.device.Write(line, &sent, ports_);
+      if (c != 0 && port_.device.HasDropped()) {
+        // The device went away with bytes it had taken: this line is settled
+        // as it stands (its rest is owed), then what was dropped is not
+        // counted as sent. A retry has nothing more of it to send.
+        stock_.Settle(sent);
+        AccountDropped();
+        sent = line.size();
+        settled = true;
+      }
+      return c;
     });
   } catch (...) {
-    stock_.Settle(sent);
+    if (!settled) stock_.Settle(sent);
+    AccountDropped();
     throw;
   }
-  stock_.Settle(sent);
+  if (!settled) stock_.Settle(sent);
+  AccountDropped();
 }
 
 int Channels::Port::Ready() {
   if (!requested) return code::kBadFileNumber;
   // The device could not be opened before (or went away): try again, so a
   // printer plugged in later just works. Failing, it is unavailable.
-  if (!device.IsOpen()) return device.Open(table.Resolve(name), table);
+  if (!device.IsOpen()) return OpenDevice(name);
   return 0;
 }
 
@@ -290,7 +325,10 @@ void Channels::Close(int ch) {
     if (!stock_.Owed().empty() && port_.device.IsOpen())
       stock_.SentOwed(port_.device.WriteNow(stock_.Owed()));
     if (port_.requested) stock_.OwedTo(ports_.Resolve(port_.name));
-    port_.device.Close();
+    // A stalled serial printer keeps what it queued until it is clear whether
+    // the same device comes back.
+    port_.device.Park();
+    AccountDropped();
     port_.requested = false;
     port_.name.clear();
     return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,14 @@ class Channels {
   // Runs before the printer port waits for a device that takes no more bytes
   // for now (main brings the screen up to date there).
   void BeforeWaiting(std::function<void()> hook) { port_.device.BeforeWaiting(std::move(hook)); }
+  // Runs when the printer dropped bytes it had taken (a serial queue flushed
+  // on leaving a stalled printer, a FIFO whose reader went away), once they
+  // are no longer counted as sent: with the number of the last label that
+  // went out whole, or without one when the device could not say how much it
+  // dropped (the printer may then be a few lines out of step).
+  void AfterDrop(std::function<void(std::optional<long> last_whole)> hook) {
+    after_drop_ = std::move(hook);
+  }
   // The port channel 2 was opened on; "" when it is closed.
   const std::string& PortOpenOn() const { return port_.name; }
 
@@ -91,11 +100,16 @@ class Channels {
   struct File;
   // Channel 2, which is also where held output goes.
   struct Port final : HeldOutput::Outlet {
-    explicit Port(const PortTable& t) : table(t) {}
+    Port(Channels& c, const PortTable& t) : channels(c), table(t) {}
     int Ready() override;
     int Write(std::string_view bytes, std::size_t* sent) override;
     bool TakesLargeWrites() const override;
+    void Settled() override { channels.AccountDropped(); }
+    // Opens the device of `name` (the same device parked is taken up as it
+    // stands; another one first lets go of it).
+    int OpenDevice(std::string_view name);
 
+    Channels& channels;
     const PortTable& table;
     std::string name;  // the port asked for; kept when its device failed to open
     bool requested = false;
@@ -106,13 +120,16 @@ class Channels {
   template <typename Op>
   void Attempt(Op op);
   void ForgetOwedUnlessOn(std::string_view port);
+  // What the printer dropped is no longer counted as sent (LabelStock::Unsent).
+  void AccountDropped();
 
   FailureSink& sink_;
   PortTable ports_;
   std::filesystem::path dir_;
   SessionFiles session_files_;      // after dir_, which it is made from
   std::unique_ptr<File> files_[2];  // channels 1 and 3
-  Port port_{ports_};
+  Port port_{*this, ports_};
+  std::function<void(std::optional<long>)> after_drop_;
   Appended last_appended_;
   LabelStock stock_;
   HeldOutput held_{port_, stock_};  // after the port and the stock it uses

@@ -56,6 +56,18 @@ void HeldOutput::Drop() {
   sent_ = 0;
 }
 
+void HeldOutput::RecordSent(std::size_t from) {
+  if (!stock_.RemembersSent()) return;
+  std::size_t i = 0;
+  while (i < lines_.size() && lines_[i].end <= from) ++i;
+  for (; i < lines_.size() && LineStart(i) < sent_; ++i) {
+    const std::size_t start = std::max(LineStart(i), from);
+    const std::size_t end = std::min(lines_[i].end, sent_);
+    stock_.Sent(std::string_view(held_).substr(start, end - start), lines_[i].label,
+                lines_[i].number, false);
+  }
+}
+
 void HeldOutput::Flush() {
   if (flushing_) return;
   flushing_ = true;
@@ -76,7 +88,10 @@ void HeldOutput::Flush() {
   for (int retries = 0; sent_ < held_.size();) {
     int c = outlet_.Ready();
     if (c == 0) {
+      const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
+      RecordSent(before);
+      outlet_.Settled();
       note_sent();
       if (c == 0) break;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -67,9 +68,29 @@ class PortDevice {
   // The printer's status as a failure code, 0 when it is ready.
   int StatusCode(const PortTable& table) const;
   // Closes; after a failed write, unsent serial output is dropped first (a close
-  // could otherwise wait on a stalled line for half a minute).
+  // could otherwise wait on a stalled line for half a minute), and how much
+  // was dropped is learnt first (TakeDropped). A pseudo-terminal is closed
+  // without dropping anything: its close does not wait.
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  // Leaves the channel: a serial device whose write failed stays open, with
+  // what it queued, in case the same device is opened again (Open then takes
+  // it up as it is); anything else is closed.
+  void Park();
+  bool IsOpen() const { return fd_ >= 0 && !parked_; }
+  // Parked on this device: opening it takes it up as it stands.
+  bool ParkedOn(const std::string& path) const { return parked_ && path == path_; }
+
+  // What the device dropped of the bytes it had taken, since this was last
+  // asked: a count, or not known (the driver does not say).
+  struct Dropped {
+    std::size_t bytes = 0;
+    bool unknown = false;
+    explicit operator bool() const { return bytes > 0 || unknown; }
+  };
+  Dropped TakeDropped() { return std::exchange(dropped_, {}); }
+  bool HasDropped() const { return static_cast<bool>(dropped_); }
+  // Whether the device can drop bytes it has taken: a serial line or a FIFO.
+  bool MayDrop() const { return kind_ == Kind::kSerial || kind_ == Kind::kFifo; }
   // Runs once before a write starts to wait for the device (the screen is
   // brought up to date then, so nothing stale shows while the program waits).
   void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
@@ -80,10 +101,18 @@ class PortDevice {
  private:
   int Gone();
 
+  // Learns how much of what the device took is still queued in the kernel;
+  // those bytes are lost when the device closes.
+  void LearnQueued();
+
   int fd_ = -1;
   std::function<void()> before_waiting_;
   Kind kind_ = Kind::kFile;
   bool failed_ = false;
+  bool pty_ = false;     // a pseudo-terminal standing in for a serial line
+  bool parked_ = false;  // kept open after the channel was closed (Park)
+  std::string path_;
+  Dropped dropped_;
 };
 
 // The LP_* status word of a printer to a failure code, 0 when it is ready.
