@@ -223,10 +223,17 @@ int Channels::Port::OpenDevice(std::string_view port) {
   const std::string path = table.Resolve(port);
   if (!device.ParkedOn(path)) {
     device.Close();
+    const bool dropped = device.HasDropped();
     channels.AccountDropped();
+    // Places a dropped label still owes its printer are forgotten with it when
+    // another printer is chosen: the user is told.
+    if (dropped && !channels.stock_.Owed().empty() && path != device_path &&
+        channels.after_drop_)
+      channels.after_drop_(std::nullopt);
     channels.ForgetOwedUnlessOn(port);
     int c = device.Open(path, table);
     channels.stock_.RememberSent(c == 0 && device.MayDrop());
+    device_path = path;
     return c;
   }
   return device.Open(path, table);

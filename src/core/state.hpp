@@ -20,6 +20,9 @@ struct State {
   // master file, the record line and where the line ends in it. Saving the same
   // entry again adds it to the session file only, while the line still stands.
   std::string MasterOnlyFile, MasterOnlyLine;
+  // "T" when the printer dropped bytes and could not say how many: the user is
+  // told once, at the main menu, that the stock may be out of step.
+  std::string OutOfStepFlag;
   long long MasterOnlyEnd = -1;
 };
 

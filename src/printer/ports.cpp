@@ -124,7 +124,7 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
     else if (::isatty(fd))
       kind_ = Kind::kSerial;
     // Pseudo-terminal slaves: the Unix 98 majors 136 to 143, and the old 3.
-    pty_ = (maj >= 136 && maj <= 143) || maj == 3;
+    pty_ = ((maj >= 136 && maj <= 143) || maj == 3) && !table.pty_is_line;
   }
   if (kind_ == Kind::kSerial) {
     // Raw bytes at 9600 baud, 8N1, no modem control, RTS/CTS handshake.

@@ -26,6 +26,10 @@ struct PortTable {
   // taken from here for every kind of device instead of asking the driver, so a
   // paper-out or off-line printer can be played on a file or a FIFO.
   std::function<std::optional<int>()> printer_status;
+  // A pseudo-terminal stands for a serial line whose driver keeps a queue of
+  // its own, flushed on leaving a stalled printer (tests; the program closes
+  // a pseudo-terminal without dropping anything).
+  bool pty_is_line = false;
 
   // The fixed table of the program (see README).
   static PortTable Linux();
