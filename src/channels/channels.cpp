@@ -227,8 +227,7 @@ int Channels::Port::OpenDevice(std::string_view port) {
     channels.AccountDropped();
     // Places a dropped label still owes its printer are forgotten with it when
     // another printer is chosen: the user is told.
-    if (dropped && !channels.stock_.Owed().empty() && path != device_path &&
-        channels.after_drop_)
+    if (dropped && !channels.stock_.Owed().empty() && path != device_path && channels.after_drop_)
       channels.after_drop_(std::nullopt);
     channels.ForgetOwedUnlessOn(port);
     int c = device.Open(path, table);

@@ -111,7 +111,7 @@ class Channels {
 
     Channels& channels;
     const PortTable& table;
-    std::string name;  // the port asked for; kept when its device failed to open
+    std::string name;         // the port asked for; kept when its device failed to open
     std::string device_path;  // the device it was last opened on
     bool requested = false;
     PortDevice device;

@@ -17,8 +17,7 @@ constexpr std::size_t kKeep = std::size_t{256} * 1024;
 void SentHistory::Add(std::string_view bytes, long label, long number, bool place) {
   if (bytes.empty()) return;
   bytes_.append(bytes);
-  if (!marks_.empty() && marks_.back().label == label && marks_.back().place == place &&
-      place) {
+  if (!marks_.empty() && marks_.back().label == label && marks_.back().place == place && place) {
     marks_.back().end = bytes_.size();  // owed bytes in a row stay one piece
   } else {
     marks_.push_back({bytes_.size(), label, number, place});
@@ -59,8 +58,7 @@ SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
   if (i < marks_.size() && !marks_[i].place && marks_[i].label != 0) {
     const long label = marks_[i].label;
     bool left = Start(i) < from;
-    for (std::size_t j = i; !left && j-- > 0 && marks_[j].label == label;)
-      left = !marks_[j].place;
+    for (std::size_t j = i; !left && j-- > 0 && marks_[j].label == label;) left = !marks_[j].place;
     if (left) cut = label;
   }
   u.cut_label = cut;

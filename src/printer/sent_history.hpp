@@ -25,11 +25,11 @@ class SentHistory {
   std::size_t Size() const { return bytes_.size(); }
 
   struct Unsent {
-    std::string places;      // owed again: the dropped lines of the label cut
-    long cut_label = 0;      // the label cut part way (or the open one), 0 if none
-    long first_lost = 0;     // the first label none of whose bytes is left, 0 if none
-    long last_whole = 0;     // the number of the last label all of whose bytes left
-    bool beyond = false;     // more was dropped than is remembered
+    std::string places;   // owed again: the dropped lines of the label cut
+    long cut_label = 0;   // the label cut part way (or the open one), 0 if none
+    long first_lost = 0;  // the first label none of whose bytes is left, 0 if none
+    long last_whole = 0;  // the number of the last label all of whose bytes left
+    bool beyond = false;  // more was dropped than is remembered
   };
   // The last `n` bytes did not leave; they are forgotten here. `open_label`
   // is the label being printed now (0 if none): it goes on, so the places of

@@ -120,6 +120,14 @@ void PortChange(App& app, std::string& port_name) {
       app.ch.Close(2);
       app.ch.OpenPort(port_name);
       if (!failed) {
+        if (app.st.OutOfStepFlag == "T") {
+          // The printer left behind dropped output it could not count, or a
+          // label it still owes lines to: said where the change was made, in
+          // the shape of "Cannot Open", until a key or the end of a pause.
+          app.st.OutOfStepFlag.clear();
+          Write(app.scr, 19, 11, {0, 7}, "Align Label ");
+          app.con.KeyPause(pause::kKeyPause);
+        }
         Write(app.scr, 19, 11, {0, 3}, bar.Current()->bar);
         return;
       }

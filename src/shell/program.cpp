@@ -18,19 +18,15 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   console.BeforeTraps([&channels] { channels.held().Flush(); });
   // Whatever the printer waits for, the screen shows where things stand.
   channels.BeforeWaiting([&console] { console.Present(); });
-  // Labels the printer dropped are not printed: a count in Prn goes back to
-  // the last label that went out whole.
+  // Labels the printer dropped are not printed: Prn shows the last label that
+  // went out whole.
   channels.AfterDrop([&screen, &state](std::optional<long> last_whole) {
     if (!last_whole) {
       state.OutOfStepFlag.assign(1, 'T');
       return;
     }
-    bool counting = false;
-    for (int col = status::kColPrn; col < status::kColPrn + 3; ++col)
-      counting = counting || screen.CellChar(status::kRowCounts, col) != ' ';
-    if (!counting) return;
     std::string text = NumberText(*last_whole);
-    text.resize(3, ' ');
+    text.push_back(' ');
     WriteBytes(screen, status::kRowCounts, status::kColPrn, {0, 3}, text);
   });
   try {
