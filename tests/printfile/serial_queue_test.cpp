@@ -126,9 +126,7 @@ TEST_P(SerialStall, PrnAndThePrinterAgreeAndLabelsStartWhereLabelsStart) {
   s.WriteFile("FREESTYL.DB", file);
   const Fields next_label{"Next Title", "", "90 min", "G", ""};
   s.WriteFile("VIDEO.DB", RecordLine(next_label, 5));
-  auto label = [](const Fields& f) {
-    return LabelCopyBytes(Kind::kFreestyle, f, kOneInch, false);
-  };
+  auto label = [](const Fields& f) { return LabelCopyBytes(Kind::kFreestyle, f, kOneInch, false); };
   if (c.stop == Stop::kTcflow) ::tcflow(slave_, TCOOFF);
 
   // COM1, then Print File of the labels: the printer stops, the run times
