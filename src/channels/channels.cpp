@@ -167,8 +167,12 @@ bool Channels::TakeBack(const Appended& a) {
   if (!fd.valid()) return false;
   struct stat st;
   bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
-            calls.Ftruncate(fd.get(), a.at) == 0 && calls.Fsync(fd.get()) == 0;
-  if (ok) last_appended_ = {};
+            calls.Ftruncate(fd.get(), a.at) == 0;
+  // Once cut, the file no longer holds the line, whatever its sync says.
+  if (ok) {
+    calls.Fsync(fd.get());
+    last_appended_ = {};
+  }
   return ok;
 }
 

@@ -44,7 +44,7 @@ class Channels {
   // Cuts the file back to its length before that append, but only while the
   // appended line is still its end (another copy of the program may have added
   // to it since). Reports to its caller, not to the sink: true when the line is
-  // gone.
+  // gone (the file was cut back).
   bool TakeBack(const Appended& a);
   std::string ReadField(int ch);
   void ReadField(int ch, std::string& field);

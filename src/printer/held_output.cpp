@@ -91,8 +91,8 @@ void HeldOutput::Flush() {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
       RecordSent(before);
-      outlet_.Settled();
       note_sent();
+      outlet_.Settled();  // after the label is marked started: a drop may undo it
       if (c == 0) break;
     }
     while (lines_[line].end <= sent_) ++line;

@@ -78,6 +78,12 @@ SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
       if (u.first_lost == 0) u.places.append(rest);
     } else if (marks_[j].label != 0 && (marks_[j].label == cut || marks_[j].label == open_label)) {
       AppendPlace(u.places, rest, start > Start(j) && bytes_[start - 1] == kEsc);
+      // A piece that is not the end of its line (the rest of the line did not
+      // go and is owed on its own) takes no line end here.
+      if (bytes_[marks_[j].end - 1] != '\n') {
+        u.places.resize(u.places.size() - 2);
+        if (rest.back() == '\r') u.places += '\r';  // the line feed's place is owed apart
+      }
     } else if (marks_[j].label != 0 && u.first_lost == 0) {
       u.first_lost = marks_[j].label;
     }

@@ -34,9 +34,10 @@ TEST(SentHistory, DroppedTailsAndWhatTheyMeanForTheLabels) {
     h.Add("A2\r\n", 1, 7, false);
     h.Add("\r\n", 1, 7, true);
     h.Add("B1\r\n", 2, 8, false);
-    h.Add("\x1b\x0e"
-          "B2\r\n",
-          2, 8, false);
+    h.Add(
+        "\x1b\x0e"
+        "B2\r\n",
+        2, 8, false);
     const std::size_t before = h.Size();
     const SentHistory::Unsent u = h.Drop(c.dropped, c.open_label);
     EXPECT_EQ(u.places, c.want.places);
