@@ -97,9 +97,11 @@ void LabelStock::Settle(std::size_t sent) {
 
 SentHistory::Unsent LabelStock::Unsent(std::size_t n) {
   const long open = label_open_ ? label_ : 0;
+  const bool open_started = open != 0 && started_through_ >= open;
   SentHistory::Unsent u = history_.Drop(n, open);
-  if (u.first_lost != 0 && open == 0) {
-    // What is owed now came after a label that never reached the printer.
+  if (u.first_lost != 0 && !open_started) {
+    // What is owed now belongs to labels from one that never reached the
+    // printer on (the open label, not started, owes apart).
     owed_ = u.places;
   } else {
     owed_.insert(0, u.places);

@@ -374,6 +374,36 @@ TEST_F(ChannelsTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
 namespace tagger {
 namespace {
 
+// A printer whose reader goes away with a label's first lines unread never got
+// that label: the printer that comes back is not sent its owed lines.
+TEST_F(ChannelsTest, LabelLostWithAGoneReaderOwesNothingToTheNextReader) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);  // 4 KiB
+  ch_->OpenPort("LPT1:");
+  int failures = 0;
+  // The stall times out: the run is left. Then the reader is gone: go on.
+  sink_.answer = [&](int) -> Resolution {
+    if (++failures == 1) throw Abandoned{};
+    return Resolution::kContinue;
+  };
+  try {
+    LabelStock::Label label(ch_->stock(), 6);
+    ch_->PrintLine(std::string(3000, 'a'));
+    ch_->PrintLine(std::string(3000, 'b'));  // fills the pipe part way through
+  } catch (const Abandoned&) {
+  }
+  fifo_.CloseReader();  // with all of it unread
+  {
+    LabelStock::Label label(ch_->stock(), 3);
+    ch_->PrintLine("n1");  // no reader: the device is gone
+    fifo_.OpenReader();    // a printer again
+    ch_->PrintLine("n2");
+    ch_->PrintLine("n3");
+  }
+  EXPECT_EQ(fifo_.Drain(), "\r\nn2\r\nn3\r\n");
+  EXPECT_EQ(ch_->stock().Owed(), "");
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceTimeout, code::kDeviceUnavailable}));
+}
+
 TEST_F(ChannelsTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   const std::string other = (dir_ / "other.out").string();
   ch_->ports().devices["LPT2:"] = {other};
