@@ -22,7 +22,7 @@ struct Channels::File {
   UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
-  std::string buffer;  // a line with the line end of a torn tail before it
+  std::string buffer;  // a torn last record's completion, then the line
   std::filesystem::path path;
 };
 

@@ -30,15 +30,17 @@ class Channels {
   // Record files, channels 1 and 3.
   void OpenAppend(int ch, std::string_view name);  // created when missing
   void OpenRead(int ch, std::string_view name);
-  // Appends one whole line (CR LF included) with a single write and an fsync. A
-  // write that fails part way is cut back, so a file only ever holds whole lines.
+  // Appends one whole line (CR LF included) with a single write and an fsync.
+  // Its room is reserved first where the file system can (ReserveAppend), and
+  // a write that fails part way is cut back, so a file only ever holds whole
+  // lines. A torn last record is made whole first (CompleteTornRecord).
   void AppendLine(int ch, std::string_view line);
   // Where the last line appended on any channel went, so a save that cannot be
   // finished can take it back.
   struct Appended {
     std::filesystem::path path;
     off_t at = -1;   // the file's length before the line
-    off_t size = 0;  // what the append added (a torn tail's line end included)
+    off_t size = 0;  // what the append added (a torn record's completion included)
   };
   const Appended& LastAppended() const { return last_appended_; }
   // Cuts the file back to its length before that append, but only while the

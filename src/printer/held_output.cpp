@@ -57,14 +57,22 @@ void HeldOutput::Drop() {
 }
 
 void HeldOutput::RecordSent(std::size_t from) {
-  if (!stock_.RemembersSent()) return;
-  std::size_t i = 0;
-  while (i < lines_.size() && lines_[i].end <= from) ++i;
-  for (; i < lines_.size() && LineStart(i) < sent_; ++i) {
+  if (!stock_.RemembersSent() || from >= sent_) return;
+  // The first line the write reached, then label by label (the lines of one
+  // label go as one piece).
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(lines_.begin(), lines_.end(), from,
+                       [](std::size_t at, const HeldLine& l) { return at < l.end; }) -
+      lines_.begin());
+  while (i < lines_.size() && LineStart(i) < sent_) {
+    const long label = lines_[i].label, number = lines_[i].number;
     const std::size_t start = std::max(LineStart(i), from);
+    while (i + 1 < lines_.size() && lines_[i + 1].label == label &&
+           lines_[i + 1].number == number && lines_[i].end < sent_)
+      ++i;
     const std::size_t end = std::min(lines_[i].end, sent_);
-    stock_.Sent(std::string_view(held_).substr(start, end - start), lines_[i].label,
-                lines_[i].number, false);
+    stock_.Sent(std::string_view(held_).substr(start, end - start), label, number, false);
+    ++i;
   }
 }
 

@@ -17,8 +17,11 @@ constexpr std::size_t kKeep = std::size_t{256} * 1024;
 void SentHistory::Add(std::string_view bytes, long label, long number, bool place) {
   if (bytes.empty()) return;
   bytes_.append(bytes);
-  if (!marks_.empty() && marks_.back().label == label && marks_.back().place == place && place) {
-    marks_.back().end = bytes_.size();  // owed bytes in a row stay one piece
+  // Bytes of one label (or owed bytes) in a row stay one piece: a batch run
+  // sends millions of lines.
+  if (!marks_.empty() && marks_.back().label == label && marks_.back().place == place &&
+      marks_.back().number == number) {
+    marks_.back().end = bytes_.size();
   } else {
     marks_.push_back({bytes_.size(), label, number, place});
   }
@@ -35,6 +38,30 @@ void SentHistory::Trim() {
   marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(i));
   for (Mark& m : marks_) m.end -= cut;
   trimmed_ = true;
+}
+
+void SentHistory::AppendPlaces(std::string& out, std::size_t from, std::size_t end) const {
+  std::string_view rest = std::string_view(bytes_).substr(from, end - from);
+  bool after_esc = from > 0 && bytes_[from - 1] == kEsc;
+  if (rest.starts_with('\n') && from > 0 && bytes_[from - 1] == '\r') {
+    out += '\n';  // the end of a line whose CR went
+    rest.remove_prefix(1);
+    after_esc = false;
+  }
+  while (!rest.empty()) {
+    const std::size_t eol = rest.find("\r\n");
+    if (eol == std::string_view::npos) {
+      // The line goes on past this piece (its rest did not go and is owed on
+      // its own): its codes, and no line end but a CR that went.
+      AppendPlace(out, rest, after_esc);
+      out.resize(out.size() - 2);
+      if (rest.back() == '\r') out += '\r';
+      return;
+    }
+    AppendPlace(out, rest.substr(0, eol + 2), after_esc);
+    rest.remove_prefix(eol + 2);
+    after_esc = false;
+  }
 }
 
 void SentHistory::Clear() {
@@ -77,13 +104,7 @@ SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
       // Owed bytes go again, unless a label that never started came first.
       if (u.first_lost == 0) u.places.append(rest);
     } else if (marks_[j].label != 0 && (marks_[j].label == cut || marks_[j].label == open_label)) {
-      AppendPlace(u.places, rest, start > Start(j) && bytes_[start - 1] == kEsc);
-      // A piece that is not the end of its line (the rest of the line did not
-      // go and is owed on its own) takes no line end here.
-      if (bytes_[marks_[j].end - 1] != '\n') {
-        u.places.resize(u.places.size() - 2);
-        if (rest.back() == '\r') u.places += '\r';  // the line feed's place is owed apart
-      }
+      AppendPlaces(u.places, start, marks_[j].end);
     } else if (marks_[j].label != 0 && u.first_lost == 0) {
       u.first_lost = marks_[j].label;
     }

@@ -44,6 +44,8 @@ class SentHistory {
   };
   std::size_t Start(std::size_t i) const { return i > 0 ? marks_[i - 1].end : 0; }
   void Trim();
+  // The places of the lines of bytes_[from, end) (one label's), appended.
+  void AppendPlaces(std::string& out, std::size_t from, std::size_t end) const;
 
   std::string bytes_;
   std::vector<Mark> marks_;
