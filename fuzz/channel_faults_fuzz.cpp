@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: MIT
 // Faults put into the channels' and ports' system calls at any call: short
 // writes, EAGAIN, ENOSPC, EPIPE, EIO, EINTR, a stall that resumes or times out,
-// a failed open or fsync. The input is: the label size, the number of
-// operations and each one (save a label, print one copy, print a file of n
-// records), then the fault script, one byte consumed at each call. Every box is
-// answered with Esc. Checked after each operation:
+// a failed open, fsync, space reservation or take-back, and what the printer
+// says it dropped (FIONREAD: a count, which the printer then really loses, or
+// no answer). The printer is a FIFO that the target reads. The input is: the
+// label size, the number of operations and each one (save a label, print one
+// copy, print a file of n records), then the fault script, one byte consumed
+// at each call. Every box is answered with Esc. Checked after each operation:
 // - the master and session files hold only whole records, the same number each
-//   (a save is both or neither);
+//   (a save is both or neither), except one record more in the master after a
+//   save told as "Saved In Master Only" until the entry is saved again;
 // - what reached the printer and what is owed to it make whole labels: lines of
 //   6, 9 or 18 a label, each line what the label prints there, or a part of it
-//   followed by the printer codes (ESC and one byte) it carried;
+//   followed by the printer codes (ESC and one byte) it carried; unless the
+//   printer dropped bytes without saying how many, and the program said so;
 // - no record file is left open, no batch flag is left set, and no key beyond
 //   the boxes' was needed.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "app_fuzz.hpp"
 #include "base/sys_calls.hpp"
@@ -33,10 +41,45 @@ int Failed(int err) {
   return -1;
 }
 
+// The printer: a FIFO whose reader is the target. What it read is what the
+// printer got; bytes it is told to lose were never printed.
+class FifoPrinter {
+ public:
+  FifoPrinter() {
+    const std::string path = Path();
+    ::unlink(path.c_str());
+    if (::mkfifo(path.c_str(), 0600) != 0) Fail();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) Fail();
+  }
+  ~FifoPrinter() { ::close(fd_); }
+  static std::string Path() { return (Dir() / "printer.fifo").string(); }
+  // Reads what the pipe holds; the last `lose` bytes of it are lost.
+  std::size_t Read(std::size_t lose = 0) {
+    std::string now;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;) now.append(buf, n);
+    lose = std::min(lose, now.size());
+    got_.append(now, 0, now.size() - lose);
+    return lose;
+  }
+  // The bytes the pipe holds now (without reading them).
+  std::size_t Held() const {
+    int n = 0;
+    return ::ioctl(fd_, FIONREAD, &n) == 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  const std::string& got() const { return got_; }
+
+ private:
+  int fd_ = -1;
+  std::string got_;
+};
+
 class Faults final : public sys::Calls {
  public:
-  explicit Faults(std::string_view script) : script_(script) {}
+  Faults(std::string_view script, FifoPrinter& printer) : script_(script), printer_(printer) {}
   int Open(const char* path, int flags, mode_t mode) override {
+    int fd;
     switch (Next() % 8) {
       case 1:
         return Failed(ENOSPC);
@@ -45,9 +88,44 @@ class Faults final : public sys::Calls {
       case 3:
         return Failed(EIO);
       default:
-        return ::open(path, flags, mode);
+        fd = ::open(path, flags, mode);
+    }
+    // A record file opened to be cut back (a take-back) rather than appended to.
+    if (fd >= 0) cutting_[fd] = (flags & O_APPEND) == 0 && (flags & O_ACCMODE) == O_WRONLY;
+    return fd;
+  }
+  int Ftruncate(int fd, off_t length) override {
+    if (cutting_[fd] && Next() % 4 == 1) return Failed(EROFS);  // the take-back fails
+    return ::ftruncate(fd, length);
+  }
+  int Fallocate(int fd, int mode, off_t at, off_t length) override {
+    switch (Next() % 6) {
+      case 1:
+        return Failed(ENOSPC);
+      case 2:
+        return Failed(EOPNOTSUPP);  // then a short write is cut back instead
+      default:
+        return ::fallocate(fd, mode, at, length);
     }
   }
+  int Flock(int fd, int op) override {
+    if (Next() % 4 == 1) return Failed(EINTR);
+    return ::flock(fd, op);
+  }
+  int IoctlCount(int fd, unsigned long request, int* count) override {
+    if (request != FIONREAD) return ::ioctl(fd, request, count);
+    const std::uint8_t b = Next();
+    if (b % 4 == 1) {
+      // No answer: whatever the pipe held is lost unseen.
+      printer_.Read(printer_.Held());
+      unknown_ = true;
+      return Failed(ENOTTY);
+    }
+    // The reader went away with part of what the pipe held unread.
+    *count = static_cast<int>(printer_.Read(b / 4 % 2 ? printer_.Held() : b / 8));
+    return 0;
+  }
+  bool unknown() const { return unknown_; }
   ssize_t Write(int fd, const void* buf, size_t n) override {
     switch (Next() % 10) {
       case 1:  // short
@@ -83,6 +161,9 @@ class Faults final : public sys::Calls {
  private:
   std::uint8_t Next() { return pos_ < script_.size() ? script_[pos_++] : 0; }
   std::string_view script_;
+  FifoPrinter& printer_;
+  std::map<int, bool> cutting_;
+  bool unknown_ = false;
   std::size_t pos_ = 0;
   std::chrono::steady_clock::time_point now_{};
 };
@@ -118,8 +199,14 @@ FUZZ_CHECK bool InPlace(const std::string& got, const std::string& want) {
   return true;
 }
 
-FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
-  const std::string out = ReadFile(PrinterPath()) + rig.printer.Owed();
+FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size, const FifoPrinter& printer) {
+  const std::string out = printer.got() + rig.printer.Owed();
+  if (std::getenv("TAGGER_FUZZ_SHOW")) {
+    std::fprintf(stderr, "printer got %zu bytes, %zu owed:\n", printer.got().size(),
+                 rig.printer.Owed().size());
+    for (char ch : out) std::fprintf(stderr, ch >= 32 && ch < 127 ? "%c" : "<%02x>", ch & 0xff);
+    std::fprintf(stderr, "\n");
+  }
   const std::vector<std::string> lines = SplitLines(out);
   if (lines.size() % size.lines != 0) Fail();
   std::vector<std::string> want =
@@ -134,7 +221,7 @@ FUZZ_CHECK void CheckPrinter(const Rig& rig, const Size& size) {
   }
 }
 
-FUZZ_CHECK void CheckRecords() {
+FUZZ_CHECK void CheckRecords(const State& st) {
   const std::string line = RecordLine(kEntry, 7);
   std::size_t counts[2];
   int i = 0;
@@ -145,7 +232,10 @@ FUZZ_CHECK void CheckRecords() {
       if (text.compare(at, line.size(), line) != 0) Fail();
     counts[i++] = text.size() / line.size();
   }
-  if (counts[0] != counts[1]) Fail();
+  // One more in the master only while the save that left it there is owned up.
+  if (counts[0] != counts[1] + (st.MasterOnlyLine.empty() ? 0 : 1) && counts[0] != counts[1])
+    Fail();
+  if (counts[0] < counts[1]) Fail();
 }
 
 }  // namespace
@@ -158,7 +248,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script(reinterpret_cast<const char*>(data) + 2 + ops, size - 2 - ops);
   for (const char* name : {"printer.out", "BUSINESS.DB", "BUSINESS.TMP"}) WriteFile(name, "");
 
+  FifoPrinter printer;
   Rig rig;
+  rig.printer.ports().devices[Port::kLpt1] = {FifoPrinter::Path()};
+  // As the program does: a drop the printer could not count is to be told.
+  rig.printer.AfterDrop([&rig](std::optional<long> last_whole) {
+    if (!last_whole) rig.st.OutOfStepFlag = true;
+  });
   rig.st.LabelSize = label.value;
   rig.printer.ports().stall_timeout = Millis(10000);
   int keys = 0;
@@ -169,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return key::kEsc;
   });
   rig.printer.OpenPort(Port::kLpt1);
-  Faults faults(script);
+  Faults faults(script, printer);
   for (std::size_t op = 0; op < ops; ++op) {
     const std::uint8_t what = data[2 + op];
     if (what % 3 == 2) {
@@ -208,8 +304,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rig.st.AbortFlag = false;
     }
     if (rig.st.PrintFlag || rig.st.AbortFlag) Fail();
-    CheckRecords();
-    CheckPrinter(rig, label);
+    CheckRecords(rig.st);
+    printer.Read();
+    // Bytes dropped without a count: the program must have said so.
+    if (faults.unknown()) {
+      if (!rig.st.OutOfStepFlag) Fail();
+      continue;
+    }
+    CheckPrinter(rig, label, printer);
   }
   return 0;
 }

@@ -18,6 +18,14 @@ struct State {
   bool ReviewFlag = false;           // while a session file is shown
   std::string ReviewFileName;        // the session file being shown
   bool DiskFlag = false;             // while a 3 1/2 inch diskette label is entered
+  // A save given up after its master record could not be taken back: that
+  // master file, the record line and where the line ends in it. Saving the same
+  // entry again adds it to the session file only, while the line still stands.
+  std::string MasterOnlyFile, MasterOnlyLine;
+  // True when the printer dropped bytes and could not say how many: the user
+  // is told once, at the main menu, that the stock may be out of step.
+  bool OutOfStepFlag = false;
+  long long MasterOnlyEnd = -1;
 };
 
 }  // namespace tagger

@@ -12,6 +12,7 @@
 #include "labels/layouts.hpp"
 #include "labels/record.hpp"
 #include "records/record_files.hpp"
+#include "records/torn_record.hpp"
 
 namespace tagger {
 namespace {
@@ -56,26 +57,47 @@ Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
 
 void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.plain); }
 
+enum class Saved { kBoth, kNeither, kMasterOnly };
+
 // The master file first, then the session file, each opened and closed around
 // its one line. The two are one save: when the session file's step is given up,
 // the master record is taken back, so both files hold the label or neither
-// does. False when the save was given up.
-bool SaveRecord(App& app, const Fields& f, const KindInfo& info) {
+// does. When the take-back fails too, the record stands in the master file
+// only, and a later save of the same entry adds it to the session file alone.
+Saved SaveRecord(App& app, const Fields& f, const KindInfo& info) {
   const std::string line = RecordLine(f, info.field_count);
+  State& st = app.st;
+  const bool in_master =
+      st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
+      RecordStandsAt(app.files.dir() / info.master, static_cast<off_t>(st.MasterOnlyEnd), line);
+  if (!in_master) {
+    st.MasterOnlyFile.clear();
+    st.MasterOnlyLine.clear();
+    st.MasterOnlyEnd = -1;
+  }
   RecordFiles::Appended master;
   try {
-    app.files.OpenAppend(1, info.master);
-    app.files.AppendLine(1, line);
-    master = app.files.LastAppended();
-    app.files.Close(1);
+    if (!in_master) {
+      app.files.OpenAppend(1, info.master);
+      app.files.AppendLine(1, line);
+      master = app.files.LastAppended();
+      app.files.Close(1);
+    }
     app.files.OpenAppend(3, info.session);
     app.files.AppendLine(3, line);
     app.files.Close(3);
   } catch (const GivenUp&) {
-    app.files.TakeBack(master);
-    return false;
+    if (in_master) return Saved::kMasterOnly;
+    if (master.at < 0 || app.files.TakeBack(master)) return Saved::kNeither;
+    st.MasterOnlyFile = info.master;
+    st.MasterOnlyLine = line;
+    st.MasterOnlyEnd = master.at + master.size;
+    return Saved::kMasterOnly;
   }
-  return true;
+  st.MasterOnlyFile.clear();
+  st.MasterOnlyLine.clear();
+  st.MasterOnlyEnd = -1;
+  return Saved::kBoth;
 }
 
 }  // namespace
@@ -100,9 +122,10 @@ void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& ans
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {
       answer = "Y";
-      if (!SaveRecord(app, f, kind)) {
+      if (const Saved saved = SaveRecord(app, f, kind); saved != Saved::kBoth) {
         // The entry stays in the form: the revise question comes next.
-        app.err.Tell("Given Up: Entry Not Saved/Press [Esc]       ");
+        app.err.Tell(saved == Saved::kNeither ? "Given Up: Entry Not Saved/Press [Esc]       "
+                                              : "Given Up: Saved In Master Only/Press [Esc]  ");
         break;
       }
       std::string print;

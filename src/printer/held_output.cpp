@@ -57,6 +57,26 @@ void HeldOutput::Drop() {
   sent_ = 0;
 }
 
+void HeldOutput::RecordSent(std::size_t from) {
+  if (!stock_.RemembersSent() || from >= sent_) return;
+  // The first line the write reached, then label by label (the lines of one
+  // label go as one piece).
+  auto i = static_cast<std::size_t>(
+      std::upper_bound(lines_.begin(), lines_.end(), from,
+                       [](std::size_t at, const HeldLine& l) { return at < l.end; }) -
+      lines_.begin());
+  while (i < lines_.size() && LineStart(i) < sent_) {
+    const long label = lines_[i].label, number = lines_[i].number;
+    const std::size_t start = std::max(LineStart(i), from);
+    while (i + 1 < lines_.size() && lines_[i + 1].label == label &&
+           lines_[i + 1].number == number && lines_[i].end < sent_)
+      ++i;
+    const std::size_t end = std::min(lines_[i].end, sent_);
+    stock_.Sent(std::string_view(held_).substr(start, end - start), label, number, false);
+    ++i;
+  }
+}
+
 void HeldOutput::Flush() {
   if (flushing_) return;
   flushing_ = true;
@@ -77,8 +97,11 @@ void HeldOutput::Flush() {
   for (int retries = 0; sent_ < held_.size();) {
     int c = outlet_.Ready();
     if (c == 0) {
+      const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
+      RecordSent(before);
       note_sent();
+      outlet_.Settled();  // after the label is marked started: a drop may undo it
       if (c == 0) break;
     }
     while (lines_[line].end <= sent_) ++line;

@@ -31,6 +31,9 @@ class HeldOutput {
     virtual int Write(std::string_view bytes, std::size_t* sent) = 0;
     // A file or a FIFO, which takes large writes at once.
     virtual bool TakesLargeWrites() const = 0;
+    // Runs after what a write sent is noted on the stock (a device that
+    // dropped queued bytes meanwhile is accounted for then).
+    virtual void Settled() {}
   };
 
   HeldOutput(Outlet& outlet, LabelStock& stock);
@@ -80,6 +83,8 @@ class HeldOutput {
   // Held lines not sent are dropped; what of them belongs to a label that has
   // started is owed.
   void Drop();
+  // Notes on the stock the held bytes from `from` to sent_, which went out.
+  void RecordSent(std::size_t from);
 
   Outlet& outlet_;
   LabelStock& stock_;

@@ -64,6 +64,12 @@ const std::string& LabelStock::Compose(std::string_view bytes) {
 void LabelStock::Settle(std::size_t sent) {
   const std::string& line = line_;
   const std::size_t committed = committed_, pending = pending_;
+  if (remember_ && sent > 0) {
+    const long label = label_open_ ? label_ : 0;
+    const std::string_view went = std::string_view(line).substr(0, sent);
+    history_.Add(went.substr(0, std::min(sent, pending)), label, label_number_, true);
+    if (sent > pending) history_.Add(went.substr(pending), label, label_number_, false);
+  }
   if (label_open_ && sent > committed) started_through_ = std::max(started_through_, label_);
   if (sent >= line.size()) {
     owed_.clear();
@@ -88,6 +94,25 @@ void LabelStock::Settle(std::size_t sent) {
     // never took a place.
     owed_ = std::move(still);
   }
+}
+
+SentHistory::Unsent LabelStock::Unsent(std::size_t n) {
+  const long open = label_open_ ? label_ : 0;
+  const bool open_started = open != 0 && started_through_ >= open;
+  SentHistory::Unsent u = history_.Drop(n, open);
+  if (u.first_lost != 0 && !open_started) {
+    // What is owed now belongs to labels from one that never reached the
+    // printer on (the open label, not started, owes apart).
+    owed_ = u.places;
+  } else {
+    owed_.insert(0, u.places);
+  }
+  if (u.first_lost != 0) {
+    // Labels from that one on never started; the open one goes on as begun.
+    const long kept = open != 0 && started_through_ >= open ? open : 0;
+    started_through_ = std::max(std::min(started_through_, u.first_lost - 1), kept);
+  }
+  return u;
 }
 
 }  // namespace tagger

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "printer/sent_history.hpp"
+
 namespace tagger {
 
 class LabelStock {
@@ -31,6 +33,10 @@ class LabelStock {
   void CloseLabel();
   // What is owed to the stock now and not sent yet.
   const std::string& Owed() const { return owed_; }
+
+  // The device dropped the last `n` bytes it had taken (SentHistory): they
+  // are not counted as sent. Returns what that means for the labels.
+  SentHistory::Unsent Unsent(std::size_t n);
 
   // The rest is for the port channel and the output it holds, which write.
  private:
@@ -67,10 +73,24 @@ class LabelStock {
   // Bytes owed beyond what is owed already (places of lines dropped unsent).
   void Owe(std::string_view bytes) { owed_ += bytes; }
   // The first `n` owed bytes went out.
-  void SentOwed(std::size_t n) { owed_.erase(0, n); }
+  void SentOwed(std::size_t n) {
+    Sent(std::string_view(owed_).substr(0, n), 0, 0, true);
+    owed_.erase(0, n);
+  }
   // What is owed belongs to the printer it was owed on: OwedTo names it when
   // the channel closes, and opening the channel on another device forgets it.
   void OwedTo(std::string device) { owed_path_ = std::move(device); }
+  // Whether the device can drop what it took (a serial line, a FIFO): then
+  // what goes to it is remembered (SentHistory), else not.
+  void RememberSent(bool on) {
+    remember_ = on;
+    history_.Clear();
+  }
+  bool RemembersSent() const { return remember_; }
+  // Bytes of `label` (or owed bytes, `place`) went to the device.
+  void Sent(std::string_view bytes, long label, long number, bool place) {
+    if (remember_) history_.Add(bytes, label, number, place);
+  }
   void ForgetUnlessOwedTo(const std::string& device) {
     if (device != owed_path_) owed_.clear();
   }
@@ -88,6 +108,8 @@ class LabelStock {
   int label_lines_ = 0, label_placed_ = 0;
   std::string label_last_line_;
   bool label_open_ = false;
+  bool remember_ = false;
+  SentHistory history_;
 };
 
 // The place of a line's unsent rest, appended to `out`: its mode-setting

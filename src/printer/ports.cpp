@@ -83,6 +83,11 @@ bool IsOwnTerminal(const std::string& path) {
 }
 
 int PortDevice::Open(const std::string& path, const PortTable& table) {
+  if (parked_ && path == path_) {
+    // The same device again: what it still queues goes out when it can.
+    parked_ = false;
+    return 0;
+  }
   Close();
   if (path.empty()) return code::kDeviceUnavailable;
   if (table.is_console && table.is_console(path)) return code::kDeviceUnavailable;
@@ -104,6 +109,8 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   }
   fd_ = fd;
   failed_ = false;
+  path_ = path;
+  pty_ = false;
   kind_ = Kind::kFile;
   if (S_ISFIFO(st.st_mode)) {
     kind_ = Kind::kFifo;
@@ -115,6 +122,8 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
       kind_ = Kind::kUsbPrinter;
     else if (::isatty(fd))
       kind_ = Kind::kSerial;
+    // Pseudo-terminal slaves: the Unix 98 majors 136 to 143, and the old 3.
+    pty_ = ((maj >= 136 && maj <= 143) || maj == 3) && !table.pty_is_line;
   }
   if (kind_ == Kind::kSerial) {
     // Raw bytes at 9600 baud, 8N1, no modem control, RTS/CTS handshake.
@@ -142,9 +151,13 @@ int PortDevice::StatusCode(const PortTable& table) {
   return PrinterStatusCode(status);
 }
 
-// The device went away: close it, so the next write opens it again.
+// The device went away: close it, so the next write opens it again. What it
+// still held is lost.
 int PortDevice::Gone() {
   failed_ = true;
+  // (A serial line learns its queue as it closes; a pseudo-terminal's other
+  // end took its bytes with it.)
+  if (kind_ == Kind::kFifo || pty_) LearnQueued();
   Close();
   return code::kDeviceUnavailable;
 }
@@ -214,12 +227,37 @@ std::size_t PortDevice::WriteNow(std::string_view bytes) {
   return sent;
 }
 
+void PortDevice::LearnQueued() {
+  if (fd_ < 0 || !MayDrop()) return;
+  // A FIFO says what its reader has not read; a serial driver what it has not
+  // sent. A pseudo-terminal says 0 whatever its other end holds.
+  int queued = 0;
+  const unsigned long ask = kind_ == Kind::kFifo ? FIONREAD : TIOCOUTQ;
+  if (!pty_ && sys::Current().IoctlCount(fd_, ask, &queued) == 0 && queued >= 0)
+    dropped_.bytes += static_cast<std::size_t>(queued);
+  else
+    dropped_.unknown = true;
+}
+
+void PortDevice::Park() {
+  if (fd_ >= 0 && failed_ && kind_ == Kind::kSerial) {
+    parked_ = true;
+    return;
+  }
+  Close();
+}
+
 void PortDevice::Close() {
   if (fd_ < 0) return;
-  if (failed_ && kind_ == Kind::kSerial) ::tcflush(fd_, TCOFLUSH);
+  // A pseudo-terminal's close does not wait for its reader; nothing is dropped.
+  if (failed_ && kind_ == Kind::kSerial && !pty_) {
+    LearnQueued();
+    ::tcflush(fd_, TCOFLUSH);
+  }
   ::close(fd_);
   fd_ = -1;
   failed_ = false;
+  parked_ = false;
 }
 
 }  // namespace tagger

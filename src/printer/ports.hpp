@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -28,6 +29,10 @@ struct PortTable {
   // taken from here for every kind of device instead of asking the driver, so a
   // paper-out or off-line printer can be played on a file or a FIFO.
   std::function<std::optional<int>()> printer_status;
+  // A pseudo-terminal stands for a serial line whose driver keeps a queue of
+  // its own, flushed on leaving a stalled printer (tests; the program closes
+  // a pseudo-terminal without dropping anything).
+  bool pty_is_line = false;
 
   // The fixed table of the program (see README).
   static PortTable Linux();
@@ -63,10 +68,30 @@ class PortDevice final : public PrinterSink {
   std::size_t WriteNow(std::string_view bytes) override;
   int StatusCode(const PortTable& table) override;
   // Closes; after a failed write, unsent serial output is dropped first (a close
-  // could otherwise wait on a stalled line for half a minute).
+  // could otherwise wait on a stalled line for half a minute), and how much
+  // was dropped is learnt first (TakeDropped). A pseudo-terminal is closed
+  // without dropping anything: its close does not wait.
   void Close() override;
-  bool IsOpen() const override { return fd_ >= 0; }
+  // Leaves the channel: a serial device whose write failed stays open, with
+  // what it queued, in case the same device is opened again (Open then takes
+  // it up as it is); anything else is closed.
+  void Park();
+  bool IsOpen() const override { return fd_ >= 0 && !parked_; }
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
+  // Parked on this device: opening it takes it up as it stands.
+  bool ParkedOn(const std::string& path) const { return parked_ && path == path_; }
+
+  // What the device dropped of the bytes it had taken, since this was last
+  // asked: a count, or not known (the driver does not say).
+  struct Dropped {
+    std::size_t bytes = 0;
+    bool unknown = false;
+    explicit operator bool() const { return bytes > 0 || unknown; }
+  };
+  Dropped TakeDropped() { return std::exchange(dropped_, {}); }
+  bool HasDropped() const { return static_cast<bool>(dropped_); }
+  // Whether the device can drop bytes it has taken: a serial line or a FIFO.
+  bool MayDrop() const { return kind_ == Kind::kSerial || kind_ == Kind::kFifo; }
 
   enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
   Kind kind() const { return kind_; }
@@ -74,9 +99,17 @@ class PortDevice final : public PrinterSink {
  private:
   int Gone();
 
+  // Learns how much of what the device took is still queued in the kernel;
+  // those bytes are lost when the device closes.
+  void LearnQueued();
+
   int fd_ = -1;
   Kind kind_ = Kind::kFile;
   bool failed_ = false;
+  bool pty_ = false;     // a pseudo-terminal standing in for a serial line
+  bool parked_ = false;  // kept open after the channel was closed (Park)
+  std::string path_;
+  Dropped dropped_;
 };
 
 // The LP_* status word of a printer to a failure code, 0 when it is ready.

@@ -15,20 +15,24 @@ namespace tagger {
 
 // Channel 2, which is also where held output goes.
 struct Printer::Channel final : HeldOutput::Outlet {
-  explicit Channel(const PortTable& t) : table(t) {}
+  Channel(Printer& p, const PortTable& t) : printer(p), table(t) {}
   int Ready() override;
   int Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
+  void Settled() override { printer.AccountDropped(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { path = table.Resolve(port); }
-  // Opens the sink the port leads to: a print queue or a path.
+  // Opens the sink the port leads to: a print queue or a path (the same device
+  // parked is taken up as it stands; another one first lets go of it).
   int Open();
 
+  Printer& printer;
   const PortTable& table;
   tagger::Port port =
       tagger::Port::kLpt1;  // the port asked for; kept when its device failed to open
   std::string path;         // and its device, as resolved when it last opened
+  std::string device_path;  // the device it was last opened on
   bool requested = false;
   PortDevice path_device;
   CupsQueue queue;
@@ -47,7 +51,7 @@ struct Printer::Stock {
 Printer::Printer(FailureSink& sink, PortTable ports)
     : sink_(sink),
       ports_(std::move(ports)),
-      port_(std::make_unique<Channel>(ports_)),
+      port_(std::make_unique<Channel>(*this, ports_)),
       stock_(std::make_unique<Stock>(*port_)) {
   // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
   std::signal(SIGPIPE, SIG_IGN);
@@ -79,9 +83,18 @@ void Printer::Take(Port port) {
   port_->requested = true;
   port_->port = port;
   port_->Resolve();
-  // Another printer has stock of its own.
+}
+
+void Printer::AccountDropped() {
+  const PortDevice::Dropped d = port_->path_device.TakeDropped();
+  if (!d) return;
   LabelStock& stock = stock_->stock;
-  if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(port_->path);
+  const SentHistory::Unsent u = d.bytes > 0 ? stock.Unsent(d.bytes) : SentHistory::Unsent{};
+  if (!after_drop_) return;
+  if (d.unknown || u.beyond)
+    after_drop_(std::nullopt);
+  else if (u.cut_label != 0 || u.first_lost != 0)
+    after_drop_(u.last_whole);
 }
 
 void Printer::OpenPort(Port port) {
@@ -121,6 +134,7 @@ void Printer::PrintLine(std::string_view bytes) {
   if (stock.Discarding()) return;
   const std::string& line = stock.Compose(bytes);
   std::size_t sent = 0;
+  bool settled = false;
   try {
     Attempt([&] {
       if (int c = port.Ready()) return c;
@@ -129,13 +143,25 @@ void Printer::PrintLine(std::string_view bytes) {
         status = -1;
         return known;
       }
-      return port.device->Write(line, &sent, ports_);
+      const int c = port.device->Write(line, &sent, ports_);
+      if (c != 0 && port.path_device.HasDropped()) {
+        // The device went away with bytes it had taken: this line is settled
+        // as it stands (its rest is owed), then what was dropped is not
+        // counted as sent. A retry has nothing more of it to send.
+        stock.Settle(sent);
+        AccountDropped();
+        sent = line.size();
+        settled = true;
+      }
+      return c;
     });
   } catch (...) {
-    stock.Settle(sent);
+    if (!settled) stock.Settle(sent);
+    AccountDropped();
     throw;
   }
-  stock.Settle(sent);
+  if (!settled) stock.Settle(sent);
+  AccountDropped();
 }
 
 int Printer::Channel::Ready() {
@@ -150,11 +176,30 @@ int Printer::Channel::Ready() {
 }
 
 int Printer::Channel::Open() {
-  PrinterSink* sink = path.starts_with(kQueuePrefix) ? static_cast<PrinterSink*>(&queue)
-                                                     : static_cast<PrinterSink*>(&path_device);
-  if (sink != device) device->Close();
-  device = sink;
-  int c = device->Open(path, table);
+  const bool to_queue = path.starts_with(kQueuePrefix);
+  PrinterSink* sink =
+      to_queue ? static_cast<PrinterSink*>(&queue) : static_cast<PrinterSink*>(&path_device);
+  int c;
+  if (!to_queue && path_device.ParkedOn(path)) {
+    device = sink;
+    c = path_device.Open(path, table);
+  } else {
+    if (sink != device) device->Close();
+    path_device.Close();
+    const bool dropped = path_device.HasDropped();
+    printer.AccountDropped();
+    LabelStock& stock = printer.stock_->stock;
+    // Places a dropped label still owes its printer are forgotten with it when
+    // another printer is chosen: the user is told.
+    if (dropped && !stock.Owed().empty() && path != device_path && printer.after_drop_)
+      printer.after_drop_(std::nullopt);
+    // Another printer has stock of its own.
+    if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(path);
+    device = sink;
+    c = device->Open(path, table);
+    stock.RememberSent(c == 0 && !to_queue && path_device.MayDrop());
+    device_path = path;
+  }
   if (c == 0 && in_job) device->BeginJob(job_title);
   return c;
 }
@@ -191,7 +236,13 @@ void Printer::Close() {
   if (!stock.Owed().empty() && port_->device->IsOpen())
     stock.SentOwed(port_->device->WriteNow(stock.Owed()));
   if (port_->requested) stock.OwedTo(port_->path);
-  port_->device->Close();
+  // A stalled serial printer keeps what it queued until it is clear whether
+  // the same device comes back.
+  if (port_->device == &port_->path_device)
+    port_->path_device.Park();
+  else
+    port_->device->Close();
+  AccountDropped();
   port_->requested = false;
 }
 

@@ -122,6 +122,14 @@ class Printer {
   // Runs before the printer port waits for a device that takes no more bytes
   // for now (main brings the screen up to date there).
   void BeforeWaiting(std::function<void()> hook);
+  // Runs when the printer dropped bytes it had taken (a serial queue flushed
+  // on leaving a stalled printer, a FIFO whose reader went away), once they
+  // are no longer counted as sent: with the number of the last label that
+  // went out whole, or without one when the device could not say how much it
+  // dropped (the printer may then be a few lines out of step).
+  void AfterDrop(std::function<void(std::optional<long> last_whole)> hook) {
+    after_drop_ = std::move(hook);
+  }
   PortTable& ports() { return ports_; }
 
  private:
@@ -133,11 +141,14 @@ class Printer {
   // Channel 2 is asked for on `port`; what the stock owes another printer is
   // forgotten.
   void Take(Port port);
+  // What the printer dropped is no longer counted as sent (LabelStock::Unsent).
+  void AccountDropped();
 
   FailureSink& sink_;
   PortTable ports_;
   std::unique_ptr<Channel> port_;
   std::unique_ptr<Stock> stock_;  // after the port, which its held output uses
+  std::function<void(std::optional<long>)> after_drop_;
 };
 
 }  // namespace tagger

@@ -15,6 +15,8 @@
 #include "base/sys_calls.hpp"
 #include "base/unique_fd.hpp"
 #include "records/field_reader.hpp"
+#include "records/reserve.hpp"
+#include "records/torn_record.hpp"
 
 namespace tagger {
 
@@ -23,7 +25,7 @@ struct RecordFiles::File {
   UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
-  std::string buffer;  // a line with the line end of a torn tail before it
+  std::string buffer;  // a torn last record's completion, then the line
   std::filesystem::path path;
 };
 
@@ -73,6 +75,9 @@ static int OpenRecordFile(const std::string& path, int flags) {
 
 void RecordFiles::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
+  // A session file is only written under the directory's shared lock, so
+  // another copy's deletion cannot take it away unseen.
+  if (name.ends_with(".TMP")) session_files_.HoldShared();
   Attempt([&] {
     if (Slot(ch) < 0) return code::kBadFileNumber;
     if (IsOpen(ch)) return code::kFileAlreadyOpen;
@@ -118,15 +123,15 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
     struct stat st;
     if (::fstat(f->fd.get(), &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
-    // A tail without its line end (a write cut short by a crash, a file written
-    // by other means) is ended first, in the same write, so the new record
-    // starts on a line of its own and later reads stay in step.
+    // A torn last record (a write cut short by a crash, a file written by
+    // other means) is made whole first, in the same write, so the new record
+    // is read as one and later reads stay in step.
     std::string_view out = line;
-    char last = '\n';
-    if (before > 0 && ::pread(f->fd.get(), &last, 1, before - 1) == 1 && last != '\n') {
-      f->buffer.assign("\r\n").append(line);
-      out = f->buffer;
-    }
+    if (int err = CompleteTornRecord(f->fd.get(), before, FieldsInLine(line), f->buffer))
+      return FileErrorCode(err, true);
+    if (!f->buffer.empty()) out = f->buffer.append(line);
+    // A full disk fails here, before any byte of the record is in the file.
+    if (int err = ReserveAppend(f->fd.get(), before, out.size())) return FileErrorCode(err, true);
     ssize_t n;
     do {
       n = sys::Current().Write(f->fd.get(), out.data(), out.size());
@@ -137,7 +142,8 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
     bool synced = err != 0 || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
-      if (n > 0 && ::ftruncate(f->fd.get(), before) != 0) return static_cast<int>(code::kDiskMedia);
+      if (n > 0 && sys::Current().Ftruncate(f->fd.get(), before) != 0)
+        return static_cast<int>(code::kDiskMedia);
       if (!synced) return static_cast<int>(code::kDiskMedia);
       return FileErrorCode(err, true);
     }
@@ -148,15 +154,20 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
 
 bool RecordFiles::TakeBack(const Appended& a) {
   if (a.at < 0) return false;
+  sys::Calls& calls = sys::Current();
   UniqueFd fd;
   do {
-    fd.reset(::open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fd.reset(calls.Open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
   } while (!fd.valid() && errno == EINTR);
   if (!fd.valid()) return false;
   struct stat st;
   bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
-            ::ftruncate(fd.get(), a.at) == 0 && ::fsync(fd.get()) == 0;
-  if (ok) last_appended_ = {};
+            calls.Ftruncate(fd.get(), a.at) == 0;
+  // Once cut, the file no longer holds the line, whatever its sync says.
+  if (ok) {
+    calls.Fsync(fd.get());
+    last_appended_ = {};
+  }
   return ok;
 }
 

@@ -14,8 +14,15 @@ namespace tagger {
 class SessionFiles {
  public:
   // Takes a shared advisory lock (flock) on the directory for as long as it
-  // lives; every copy of the program running in the directory holds one.
+  // lives; every copy of the program running in the directory holds one. When
+  // another copy holds it exclusively (it is deleting), waits a moment; if that
+  // is not enough, HoldShared takes it later.
   explicit SessionFiles(const std::filesystem::path& dir);
+
+  // Takes the shared lock if it is not held, waiting for another copy's
+  // deletion to end: called before a session file is written, so no copy ever
+  // writes one without it.
+  void HoldShared();
 
   // Deletes the session files: 0, or kFilesInUse (another copy holds the lock:
   // nothing is deleted), kFileNotFound (there are none), or the code of a file
@@ -24,8 +31,12 @@ class SessionFiles {
   int DeleteAll();
 
  private:
+  // LOCK_SH, waiting (0) or not (LOCK_NB); whether it is held now.
+  bool TakeShared(int wait);
+
   std::filesystem::path dir_;
   UniqueFd lock_;
+  bool shared_ = false;
 };
 
 }  // namespace tagger

@@ -48,7 +48,9 @@ std::string HelpText(const PortMap& map) {
     auto it = ports.devices.find(port);
     if (it == ports.devices.end()) continue;
     const std::string name(PortSpelling(port));
-    t += (map.targets.contains(name + ":") ? "* " : "  ") + name + "  ";
+    t += map.targets.contains(name + ":") ? "* " : "  ";
+    t += name;
+    t += "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i)
       t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
     t += "\n";

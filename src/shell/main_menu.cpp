@@ -151,6 +151,12 @@ void MainMenu(App& app) {
   Redisplay(app, bar);
   for (;;) {
     app.scr.HideCursor();
+    if (app.st.OutOfStepFlag) {
+      // The printer dropped output and could not say how much.
+      app.st.OutOfStepFlag = false;
+      app.err.Tell("Printer Out Of Step: Align Label/Press [Esc]");
+      ClearWorkArea(app.scr);
+    }
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
       RunAction(app, bar, app.st.MenuState);

@@ -104,6 +104,14 @@ void PortChange(App& app, ShownPort& port_name) {
       app.printer.Close();
       app.printer.OpenPort(port_name.port);
       if (!failed) {
+        if (app.st.OutOfStepFlag) {
+          // The printer left behind dropped output it could not count, or a
+          // label it still owes lines to: said where the change was made, in
+          // the shape of "Cannot Open", until a key or the end of a pause.
+          app.st.OutOfStepFlag = false;
+          Write(app.scr, 19, 11, {0, 7}, "Align Label ");
+          app.con.KeyPause(pause::kKeyPause);
+        }
         Write(app.scr, 19, 11, {0, 3}, bar.Current()->bar);
         return;
       }

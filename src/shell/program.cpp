@@ -2,6 +2,7 @@
 // The program from entry to end, on whatever platform it is handed.
 #include <exception>
 
+#include "displays/boxes.hpp"
 #include "errors/error_handler.hpp"
 #include "printer/printer.hpp"
 #include "records/record_files.hpp"
@@ -24,6 +25,17 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   console.BeforeTraps([&printer] { printer.FlushHeld(); });
   // Whatever the printer waits for, the screen shows where things stand.
   printer.BeforeWaiting([&console] { console.Present(); });
+  // Labels the printer dropped are not printed: Prn shows the last label that
+  // went out whole.
+  printer.AfterDrop([&screen, &state](std::optional<long> last_whole) {
+    if (!last_whole) {
+      state.OutOfStepFlag = true;
+      return;
+    }
+    std::string text = NumberText(*last_whole);
+    text.push_back(' ');
+    WriteBytes(screen, status::kRowCounts, status::kColPrn, {0, 3}, text);
+  });
   try {
     try {
       StartUp(app);

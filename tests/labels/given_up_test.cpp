@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <linux/lp.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <string>
+
+#include "base/sys_calls.hpp"
 
 #include "labels/form_script.hpp"
 #include "support/case_name.hpp"
@@ -113,6 +118,58 @@ TEST(GiveUpPrinting, PrinterThatStaysAwayEndsTheCopiesAfterTheFourthBox) {
   s.Run();
   EXPECT_EQ(boxes, 4);
   EXPECT_EQ(s.File("FREESTYL.DB"), kNew);  // the save stands
+}
+
+// The session file's fsync fails (EIO) and the master file has turned
+// read-only (EROFS) when its record is to be taken back.
+class SessionSyncAndTakeBackFail final : public sys::Calls {
+ public:
+  int Open(const char* path, int flags, mode_t mode) override {
+    int fd = sys::Calls::Open(path, flags, mode);
+    if (fd >= 0) paths_[fd] = path;
+    return fd;
+  }
+  int Fsync(int fd) override { return Fails(fd, ".TMP", EIO) ? -1 : sys::Calls::Fsync(fd); }
+  int Ftruncate(int fd, off_t length) override {
+    return Fails(fd, ".DB", EROFS) ? -1 : sys::Calls::Ftruncate(fd, length);
+  }
+
+ private:
+  bool Fails(int fd, std::string_view ending, int err) {
+    if (!paths_[fd].ends_with(ending)) return false;
+    errno = err;
+    return true;
+  }
+  std::map<int, std::string> paths_;
+};
+
+// A take-back that fails is told as it is, and saving the same entry again
+// adds it to the session file only: the master holds it once.
+TEST(GiveUpSaving, TakeBackThatFailsLeavesTheRecordInTheMasterOnlyAndOnce) {
+  Scenario s;
+  s.WriteFile("FREESTYL.DB", kOld);
+  s.WriteFile("FREESTYL.TMP", kOld);
+  SessionSyncAndTakeBackFail faults;
+  sys::Install(&faults);
+  s.StartUp().Keys({'f', key::kEnter});
+  Fill(s, {"one", "two", "", "four", "five"});
+  s.Keys({key::kEnter});                             // Save: Yes
+  for (int i = 1; i <= 4; ++i) s.Keys({key::kEsc});  // "Cannot Write To Disk"
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Saved In Master Only/Press [Esc]  ");
+    EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew);
+    EXPECT_EQ(s.File("FREESTYL.TMP"), kOld);
+    sys::Install(nullptr);  // the disk is mended
+  });
+  s.Keys({key::kEsc, key::kEnter});  // Revise: Yes, the same entry
+  Fill(s, {"", "", "", "", ""});
+  s.Keys({key::kEnter});  // Save: Yes
+  s.Then([&] { EXPECT_EQ(s.Text(12, 31, 16), "Print Label Now?"); });
+  s.Keys({key::kEsc, key::kEsc});
+  s.Run();
+  sys::Install(nullptr);
+  EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew);
+  EXPECT_EQ(s.File("FREESTYL.TMP"), kOld + kNew);
 }
 
 }  // namespace

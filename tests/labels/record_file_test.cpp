@@ -2,12 +2,17 @@
 // Record lines, file names of the kinds, and appending records on a disk that
 // fills up or turns read-only.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
+#include "base/sys_calls.hpp"
 #include "labels/record.hpp"
 #include "records/field_reader.hpp"
 #include "records/record_files.hpp"
@@ -93,7 +98,8 @@ class AppendOnSmallDisk : public ::testing::Test {
 TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
   // The file's last page has room for only part of the line, so the write
   // stops short when the disk is full.
-  const std::string before = std::string(4088, 'x') + "\r\n";
+  // (Whole records: a shorter one would be completed first.)
+  const std::string before = "\"" + std::string(4068, 'x') + "\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
   std::ofstream(dir_ / "BUSINESS.DB", std::ios::binary) << before;
   disk_->Fill();
   const std::string line = "\"ACME\",\"\",\"\",\"\",\"Mesa\",\"AZ\",\"85201\"\r\n";
@@ -111,6 +117,33 @@ TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
   EXPECT_EQ(sink_.codes, std::vector<int>{code::kDiskFull});
   EXPECT_EQ(seen, before);  // nothing half-written while the message shows
   EXPECT_EQ(Slurp(dir_ / "BUSINESS.DB"), before + line);
+}
+
+// The program killed where a part-written record would be cut back: no part of
+// the record is in the file, because the space was reserved before the write.
+TEST_F(AppendOnSmallDisk, KillAfterAShortWriteLeavesNoPartRecord) {
+  const std::string before = "\"" + std::string(4054, 'x') + "\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+  ASSERT_EQ(before.size(), 4076u);  // 20 bytes free on the last page
+  std::ofstream(dir_ / "BUSINESS.DB", std::ios::binary) << before;
+  disk_->Fill();
+  struct KilledAtCutBack final : sys::Calls {
+    int Ftruncate(int, off_t) override { return ::raise(SIGKILL); }
+  };
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    KilledAtCutBack killed;
+    sys::Install(&killed);
+    RecordFiles ch(sink_, dir_);
+    ch.OpenAppend(1, "BUSINESS.DB");
+    ch.AppendLine(
+        1, "\"Pat Example\",\"123 Imaginary Lane\",\"\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r\n");
+    ::_exit(sink_.codes == std::vector<int>{code::kDiskFull} ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(Slurp(dir_ / "BUSINESS.DB"), before);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);  // the disk full was told
 }
 
 TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {

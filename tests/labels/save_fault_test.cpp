@@ -54,7 +54,9 @@ TEST_P(DiskFull, RetriedAfterSpaceIsFreed) {
   // The master file already holds this many bytes. With 4090 its last page has
   // room for a few bytes only, so the write stops part way; with 100 the master
   // record fits and the new session file is the one that fails.
-  const std::string before = std::string(GetParam() - 2, 'x') + "\r\n";
+  // One whole record of the kind (a shorter one would be completed first).
+  const std::string before =
+      "\"" + std::string(GetParam() - 22, 'x') + "\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
   const bool master_fails = GetParam() % 4096 > 4096 - kRecord.size();
   s.WriteFile("BUSINESS.DB", before);
   disk_->Fill();

@@ -137,16 +137,17 @@ TEST(ListCommands, HelpAndVersion) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
-// Records go after those already there, a torn last line ended first, as a
-// save adds them; one label is "label".
-TEST(ListCommands, ImportAddsAfterWhatIsThereAndEndsATornTail) {
+// Records go after those already there, a torn last record made whole first
+// (its open quote closed, its missing fields added empty), as a save adds
+// them; one label is "label".
+TEST(ListCommands, ImportAddsAfterWhatIsThereAndMakesATornRecordWhole) {
   TempDir dir("tagger-list");
   dir.Write("BUSINESS.DB", kAcme + "\"Torn Co\",\"Ki");
   const CommandResult r =
       Import(dir.path(), {"--kind", "Business", "-"}, "Company,City,State,Zip\nBeta,Troy,NY,1\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "tagger-import: 1 business label added to BUSINESS.DB\n");
-  EXPECT_EQ(dir.Read("BUSINESS.DB"), kAcme + "\"Torn Co\",\"Ki\r\n" +
+  EXPECT_EQ(dir.Read("BUSINESS.DB"), kAcme + RecordLine({"Torn Co", "Ki", "", "", "", "", ""}, 7) +
                                          RecordLine({"Beta", "", "", "", "Troy", "NY", "1"}, 7));
   EXPECT_FALSE(std::filesystem::exists(dir / "BUSINESS.TMP"));
 

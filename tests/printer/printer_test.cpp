@@ -263,6 +263,36 @@ TEST_F(PrinterTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
   EXPECT_EQ(fifo_.Drain(), owed + "next\r\nnext\r\nnext\r\nnext\r\nnext\r\nnext\r\n");
 }
 
+// A printer whose reader goes away with a label's first lines unread never got
+// that label: the printer that comes back is not sent its owed lines.
+TEST_F(PrinterTest, LabelLostWithAGoneReaderOwesNothingToTheNextReader) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);  // 4 KiB
+  printer_->OpenPort(Port::kLpt1);
+  int failures = 0;
+  // The stall times out: the run is left. Then the reader is gone: go on.
+  sink_.answer = [&](int) -> Resolution {
+    if (++failures == 1) throw Abandoned{};
+    return Resolution::kContinue;
+  };
+  try {
+    Printer::Label label(*printer_, 6);
+    printer_->PrintLine(std::string(3000, 'a'));
+    printer_->PrintLine(std::string(3000, 'b'));  // fills the pipe part way through
+  } catch (const Abandoned&) {
+  }
+  fifo_.CloseReader();  // with all of it unread
+  {
+    Printer::Label label(*printer_, 3);
+    printer_->PrintLine("n1");  // no reader: the device is gone
+    fifo_.OpenReader();         // a printer again
+    printer_->PrintLine("n2");
+    printer_->PrintLine("n3");
+  }
+  EXPECT_EQ(fifo_.Drain(), "\r\nn2\r\nn3\r\n");
+  EXPECT_EQ(printer_->Owed(), "");
+  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceTimeout, code::kDeviceUnavailable}));
+}
+
 TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   const std::string other = (dir_ / "other.out").string();
   printer_->ports().devices[Port::kLpt2] = {other};

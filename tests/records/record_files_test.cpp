@@ -113,8 +113,8 @@ TEST_F(RecordFilesTest, TornTailIsEndedBeforeTheNextRecord) {
   } cases[] = {
       {"", "\"new\"\r\n"},
       {"\"a\"\r\n", "\"a\"\r\n\"new\"\r\n"},
-      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                    // LF alone is a line end
-      {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\r\n\"new\"\r\n"},  // cut by a crash
+      {"\"a\"\n", "\"a\"\n\"new\"\r\n"},                      // LF alone is a line end
+      {"\"a\"\r\n\"hal", "\"a\"\r\n\"hal\"\r\n\"new\"\r\n"},  // cut by a crash
       {"\"a\"\r", "\"a\"\r\r\n\"new\"\r\n"},
   };
   for (const Case& c : cases) {

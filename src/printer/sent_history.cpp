@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "printer/sent_history.hpp"
+
+#include <algorithm>
+
+#include "printer/label_stock.hpp"
+
+namespace tagger {
+
+namespace {
+constexpr char kEsc = '\x1b';
+// More than any device queue here holds: a serial driver's few KiB, a pipe's
+// 64 KiB.
+constexpr std::size_t kKeep = std::size_t{256} * 1024;
+}  // namespace
+
+void SentHistory::Add(std::string_view bytes, long label, long number, bool place) {
+  if (bytes.empty()) return;
+  bytes_.append(bytes);
+  // Bytes of one label (or owed bytes) in a row stay one piece: a batch run
+  // sends millions of lines.
+  if (!marks_.empty() && marks_.back().label == label && marks_.back().place == place &&
+      marks_.back().number == number) {
+    marks_.back().end = bytes_.size();
+  } else {
+    marks_.push_back({bytes_.size(), label, number, place});
+  }
+  if (bytes_.size() > 2 * kKeep) Trim();
+}
+
+void SentHistory::Trim() {
+  // Forget whole pieces from the front, down to about kKeep bytes.
+  std::size_t i = 0;
+  while (i < marks_.size() && bytes_.size() - marks_[i].end > kKeep) ++i;
+  if (i == 0) return;
+  const std::size_t cut = marks_[i - 1].end;
+  bytes_.erase(0, cut);
+  marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (Mark& m : marks_) m.end -= cut;
+  trimmed_ = true;
+}
+
+void SentHistory::AppendPlaces(std::string& out, std::size_t from, std::size_t end) const {
+  std::string_view rest = std::string_view(bytes_).substr(from, end - from);
+  bool after_esc = from > 0 && bytes_[from - 1] == kEsc;
+  if (rest.starts_with('\n') && from > 0 && bytes_[from - 1] == '\r') {
+    out += '\n';  // the end of a line whose CR went
+    rest.remove_prefix(1);
+    after_esc = false;
+  }
+  while (!rest.empty()) {
+    const std::size_t eol = rest.find("\r\n");
+    if (eol == std::string_view::npos) {
+      // The line goes on past this piece (its rest did not go and is owed on
+      // its own): its codes, and no line end but a CR that went.
+      AppendPlace(out, rest, after_esc);
+      out.resize(out.size() - 2);
+      if (rest.back() == '\r') out += '\r';
+      return;
+    }
+    AppendPlace(out, rest.substr(0, eol + 2), after_esc);
+    rest.remove_prefix(eol + 2);
+    after_esc = false;
+  }
+}
+
+void SentHistory::Clear() {
+  bytes_.clear();
+  marks_.clear();
+  trimmed_ = false;
+}
+
+SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
+  Unsent u;
+  if (n == 0) return u;
+  if (n > bytes_.size()) {
+    u.beyond = true;
+    n = bytes_.size();
+  }
+  const std::size_t from = bytes_.size() - n;
+  std::size_t i = 0;
+  while (i < marks_.size() && marks_[i].end <= from) ++i;
+  // The label met at the cut started when some byte of it is left before it.
+  long cut = 0;
+  if (i < marks_.size() && !marks_[i].place && marks_[i].label != 0) {
+    const long label = marks_[i].label;
+    bool left = Start(i) < from;
+    for (std::size_t j = i; !left && j-- > 0 && marks_[j].label == label;) left = !marks_[j].place;
+    if (left) cut = label;
+  }
+  u.cut_label = cut;
+  // The last label that left whole: the latest one before the cut other than
+  // the label cut.
+  for (std::size_t j = i; j-- > 0;) {
+    if (!marks_[j].place && marks_[j].label != 0 && marks_[j].label != cut) {
+      u.last_whole = marks_[j].number;
+      break;
+    }
+  }
+  for (std::size_t j = i; j < marks_.size(); ++j) {
+    const std::size_t start = std::max(Start(j), from);
+    std::string_view rest = std::string_view(bytes_).substr(start, marks_[j].end - start);
+    if (marks_[j].place) {
+      // Owed bytes go again, unless a label that never started came first.
+      if (u.first_lost == 0) u.places.append(rest);
+    } else if (marks_[j].label != 0 && (marks_[j].label == cut || marks_[j].label == open_label)) {
+      AppendPlaces(u.places, start, marks_[j].end);
+    } else if (marks_[j].label != 0 && u.first_lost == 0) {
+      u.first_lost = marks_[j].label;
+    }
+  }
+  if (open_label != 0 && u.cut_label == 0) {
+    for (const Mark& m : marks_)
+      if (m.label == open_label) u.cut_label = open_label;
+  }
+  if (trimmed_ && n == bytes_.size()) u.beyond = true;
+  bytes_.resize(from);
+  while (!marks_.empty() && Start(marks_.size() - 1) >= from) marks_.pop_back();
+  if (!marks_.empty()) marks_.back().end = from;
+  return u;
+}
+
+}  // namespace tagger
