@@ -61,13 +61,18 @@ set(CPACK_DEBIAN_PACKAGE_SOURCE pinewood-tagger)
 # Each package's name and description (the summary, then lines of the long
 # description kept under 80 columns, as Debian wants them).
 set(CPACK_DEBIAN_TAGGER_PACKAGE_NAME ${TAGGER_PACKAGE_NAME_tagger})
+# tagger loads libcups only when a port leads to a print queue (dlopen), which
+# dpkg-shlibdeps cannot see: it is recommended, as most machines that print
+# have it.
+set(CPACK_DEBIAN_TAGGER_PACKAGE_RECOMMENDS libcups2)
 string(JOIN "\n" CPACK_COMPONENT_TAGGER_DESCRIPTION
        "compose, save and print adhesive labels on a line printer"
        "Pinewood Tag Composer (tagger) is a full-screen text-mode program for"
        "Linux terminals. It composes address, freestyle, software diskette and"
        "video cassette labels, previews them, keeps them in plain record files"
        "in the working directory and prints them on continuous label stock in a"
-       "dot-matrix or line printer on a parallel, USB or serial port.")
+       "dot-matrix or line printer on a parallel, USB or serial port, or through"
+       "a raw queue of the system's print spooler (CUPS).")
 set(CPACK_DEBIAN_PROOF_PACKAGE_NAME ${TAGGER_PACKAGE_NAME_proof})
 set(CPACK_DEBIAN_PROOF_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROOF_PACKAGE_SUGGESTS ${TAGGER_PACKAGE_NAME_tagger})

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   int probe = -1;
   tagger::PortTable ports = tagger::PortTable::AllTo(fifo);
   if (argc > 3) {
-    ports.devices["LPT1:"] = {argv[3]};
+    ports.devices[tagger::Port::kLpt1] = {argv[3]};
   } else {
     ::mkfifo(fifo.c_str(), 0600);
     drain = ::fork();

@@ -2,11 +2,13 @@
 #include "printer/cups_queue.hpp"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <thread>
+#include <type_traits>
 
 #include "base/failure.hpp"
 #include "base/sys_calls.hpp"
@@ -15,6 +17,66 @@
 
 namespace tagger {
 namespace {
+// libcups, loaded the first time a port leads to a print queue: a program
+// that never prints through one does not carry the library and the dozens it
+// needs (TLS, Kerberos, D-Bus) in its memory.
+struct CupsLibrary {
+  decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
+  decltype(&::cupsEncryption) cupsEncryption = nullptr;
+  decltype(&::cupsGetResponse) cupsGetResponse = nullptr;
+  decltype(&::cupsSendRequest) cupsSendRequest = nullptr;
+  decltype(&::cupsServer) cupsServer = nullptr;
+  decltype(&::cupsUser) cupsUser = nullptr;
+  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+  decltype(&::httpAssembleURIf) httpAssembleURIf = nullptr;
+  decltype(&::httpClose) httpClose = nullptr;
+  decltype(&::httpConnect2) httpConnect2 = nullptr;
+  decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
+  decltype(&::ippAddInteger) ippAddInteger = nullptr;
+  decltype(&::ippAddString) ippAddString = nullptr;
+  decltype(&::ippAddStrings) ippAddStrings = nullptr;
+  decltype(&::ippDelete) ippDelete = nullptr;
+  decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+  decltype(&::ippGetBoolean) ippGetBoolean = nullptr;
+  decltype(&::ippGetCount) ippGetCount = nullptr;
+  decltype(&::ippGetInteger) ippGetInteger = nullptr;
+  decltype(&::ippGetStatusCode) ippGetStatusCode = nullptr;
+  decltype(&::ippGetString) ippGetString = nullptr;
+  decltype(&::ippNewRequest) ippNewRequest = nullptr;
+  decltype(&::ippPort) ippPort = nullptr;
+};
+
+const CupsLibrary* LoadCups() {
+  static const CupsLibrary* loaded = []() -> const CupsLibrary* {
+    void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static CupsLibrary lib;
+    auto Find = [handle](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(handle, name));
+      return fn != nullptr;
+    };
+    if (Find(lib.cupsDoRequest, "cupsDoRequest") && Find(lib.cupsEncryption, "cupsEncryption") &&
+        Find(lib.cupsGetResponse, "cupsGetResponse") &&
+        Find(lib.cupsSendRequest, "cupsSendRequest") && Find(lib.cupsServer, "cupsServer") &&
+        Find(lib.cupsUser, "cupsUser") && Find(lib.cupsWriteRequestData, "cupsWriteRequestData") &&
+        Find(lib.httpAssembleURIf, "httpAssembleURIf") && Find(lib.httpClose, "httpClose") &&
+        Find(lib.httpConnect2, "httpConnect2") && Find(lib.httpSetTimeout, "httpSetTimeout") &&
+        Find(lib.ippAddInteger, "ippAddInteger") && Find(lib.ippAddString, "ippAddString") &&
+        Find(lib.ippAddStrings, "ippAddStrings") && Find(lib.ippDelete, "ippDelete") &&
+        Find(lib.ippFindAttribute, "ippFindAttribute") &&
+        Find(lib.ippGetBoolean, "ippGetBoolean") && Find(lib.ippGetCount, "ippGetCount") &&
+        Find(lib.ippGetInteger, "ippGetInteger") &&
+        Find(lib.ippGetStatusCode, "ippGetStatusCode") && Find(lib.ippGetString, "ippGetString") &&
+        Find(lib.ippNewRequest, "ippNewRequest") && Find(lib.ippPort, "ippPort") && true)
+      return &lib;
+    return nullptr;
+  }();
+  return loaded;
+}
+
+// The library's calls; only reached once a connection to the server was made,
+// which needs the library loaded.
+const CupsLibrary& Cups() { return *LoadCups(); }
 
 constexpr std::size_t kPiece = std::size_t{64} * 1024;  // bytes handed to the spooler at a time
 // A job is asked after more and more time, up to a few times a second: a short
@@ -28,16 +90,18 @@ int GiveUp(http_t*, void*) { return 0; }
 int Seconds(Millis m) { return std::max(1, static_cast<int>((m.count() + 999) / 1000)); }
 
 http_t* Connect(const PortTable& table) {
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              static_cast<int>(table.stall_timeout.count()), nullptr);
-  if (http) httpSetTimeout(http, Seconds(table.stall_timeout), GiveUp, nullptr);
+  if (!LoadCups()) return nullptr;  // no libcups: no server to reach
+  http_t* http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                                     Cups().cupsEncryption(), 1,
+                                     static_cast<int>(table.stall_timeout.count()), nullptr);
+  if (http) Cups().httpSetTimeout(http, Seconds(table.stall_timeout), GiveUp, nullptr);
   return http;
 }
 
 std::string PrinterUri(const std::string& name) {
   std::array<char, HTTP_MAX_URI> uri{};
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp", nullptr,
-                   "localhost", ippPort(), "/printers/%s", name.c_str());
+  Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), static_cast<int>(uri.size()), "ipp",
+                          nullptr, "localhost", Cups().ippPort(), "/printers/%s", name.c_str());
   return uri.data();
 }
 
@@ -56,10 +120,10 @@ int QueueReasonCode(std::string_view reason) {
 ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
   if (!status_http_) status_http_ = Connect(table);
   if (!status_http_) return nullptr;
-  ipp_t* response = cupsDoRequest(status_http_, request(), "/");
+  ipp_t* response = Cups().cupsDoRequest(status_http_, request(), "/");
   if (!response) {
     // Not answering: the connection is made again next time.
-    httpClose(status_http_);
+    Cups().httpClose(status_http_);
     status_http_ = nullptr;
   }
   return response;
@@ -69,38 +133,39 @@ int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
   const int gone = in_job ? code::kDeviceTimeout : code::kDeviceUnavailable;
   ipp_t* response = Ask(
       [this] {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     PrinterUri(name_).c_str());
+        ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                            PrinterUri(name_).c_str());
         static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
                                               "printer-is-accepting-jobs"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
-                      nullptr, kWanted);
+        Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                             nullptr, kWanted);
         return request;
       },
       table);
   if (!response) return gone;  // not answering, or answering no more
   int result = 0;
-  if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     result = code::kDeviceUnavailable;  // not there, or not ours to print on
   } else {
     ipp_attribute_t* accepting =
-        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
-    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+        Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    ipp_attribute_t* state = Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    ipp_attribute_t* reasons =
+        Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     int fault = 0;
-    for (int i = 0; reasons && i < ippGetCount(reasons); ++i) {
-      int c = QueueReasonCode(ippGetString(reasons, i, nullptr));
+    for (int i = 0; reasons && i < Cups().ippGetCount(reasons); ++i) {
+      int c = QueueReasonCode(Cups().ippGetString(reasons, i, nullptr));
       if (c != 0 && fault != code::kOutOfPaper) fault = c;  // out of paper says most
     }
-    if (accepting && !ippGetBoolean(accepting, 0))
+    if (accepting && !Cups().ippGetBoolean(accepting, 0))
       result = code::kDeviceUnavailable;
     else if (fault)
       result = fault;
-    else if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+    else if (state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
       result = code::kDeviceFault;
   }
-  ippDelete(response);
+  Cups().ippDelete(response);
   last_code_ = result;
   asked_at_ = sys::Current().Now();
   return result;
@@ -131,18 +196,18 @@ int CupsQueue::StartJob(const PortTable& table) {
   // the job only once the request is whole, so a program that ends half way
   // (a signal, a kill) or a server that goes away leaves no job behind.
   std::string title = title_.empty() ? "tagger" : title_;
-  ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-               PrinterUri(name_).c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               CUPS_FORMAT_RAW);
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_PRINT_JOB);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(name_).c_str());
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      Cups().cupsUser());
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                      CUPS_FORMAT_RAW);
   resource_ = "/printers/" + name_;
   http_status_t status =
-      cupsSendRequest(job_http_, request, resource_.c_str(), CUPS_LENGTH_VARIABLE);
-  ippDelete(request);
+      Cups().cupsSendRequest(job_http_, request, resource_.c_str(), CUPS_LENGTH_VARIABLE);
+  Cups().ippDelete(request);
   if (status != HTTP_STATUS_CONTINUE) {
     DropJobConnection();
     return code::kDeviceUnavailable;
@@ -162,7 +227,7 @@ int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable&
     if (int c = StartJob(table)) return c;
   while (*sent < bytes.size()) {
     std::size_t n = std::min(kPiece, bytes.size() - *sent);
-    if (cupsWriteRequestData(job_http_, bytes.data() + *sent, n) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsWriteRequestData(job_http_, bytes.data() + *sent, n) != HTTP_STATUS_CONTINUE) {
       // The server went away with the job half written; it drops such a job.
       DropJobConnection();
       return code::kDeviceTimeout;
@@ -176,7 +241,7 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
   // Only into a document already open: a job is not begun for what is owed to
   // the stock when the program ends.
   if (!streaming_ || bytes.empty()) return 0;
-  if (cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     DropJobConnection();
     return 0;
   }
@@ -185,25 +250,25 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
 
 int CupsQueue::FinishDocument() {
   streaming_ = false;
-  ipp_t* response = cupsGetResponse(job_http_, resource_.c_str());
+  ipp_t* response = Cups().cupsGetResponse(job_http_, resource_.c_str());
   int result = code::kDeviceTimeout;  // no answer: the server went away
   if (response) {
-    ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
-    if (ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE || !id) {
+    ipp_attribute_t* id = Cups().ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    if (Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE || !id) {
       result = code::kDeviceUnavailable;  // refused (the queue deleted or rejecting meanwhile)
     } else {
-      job_id_ = ippGetInteger(id, 0);
+      job_id_ = Cups().ippGetInteger(id, 0);
       following_ = true;
       result = 0;
     }
-    ippDelete(response);
+    Cups().ippDelete(response);
   }
   if (result) DropJobConnection();
   return result;
 }
 
 void CupsQueue::DropJobConnection() {
-  if (job_http_) httpClose(job_http_);
+  if (job_http_) Cups().httpClose(job_http_);
   job_http_ = nullptr;
   streaming_ = false;
 }
@@ -227,12 +292,12 @@ int CupsQueue::EndJob(const PortTable& table) {
   for (;;) {
     ipp_t* response = Ask(
         [this] {
-          ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                       PrinterUri(name_).c_str());
-          ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
-          ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                       "job-state");
+          ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+          Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                              PrinterUri(name_).c_str());
+          Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+          Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                              nullptr, "job-state");
           return request;
         },
         table);
@@ -240,10 +305,10 @@ int CupsQueue::EndJob(const PortTable& table) {
       following_ = false;
       return code::kDeviceTimeout;
     }
-    ipp_attribute_t* attr = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    int state = attr ? ippGetInteger(attr, 0) : 0;
-    bool known = ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    ippDelete(response);
+    ipp_attribute_t* attr = Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+    int state = attr ? Cups().ippGetInteger(attr, 0) : 0;
+    bool known = Cups().ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    Cups().ippDelete(response);
     if (known && state == IPP_JSTATE_COMPLETED) {
       following_ = false;
       return 0;
@@ -283,7 +348,7 @@ void CupsQueue::AbandonJob() {
 void CupsQueue::Close() {
   AbandonJob();
   DropJobConnection();
-  if (status_http_) httpClose(status_http_);
+  if (status_http_) Cups().httpClose(status_http_);
   status_http_ = nullptr;
   open_ = false;
   last_code_ = -1;
