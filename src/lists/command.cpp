@@ -21,10 +21,16 @@ int UsageError(std::string_view program, std::string_view message) {
   return 2;
 }
 
+int PrintAnswer(std::string_view program, std::string_view text) {
+  const int error = WriteAll(STDOUT_FILENO, text);
+  if (error == 0) return 0;
+  std::fprintf(stderr, "%.*s: standard output: %s\n", static_cast<int>(program.size()),
+               program.data(), std::strerror(error));
+  return 1;
+}
+
 int PrintVersion(std::string_view program) {
-  std::printf("%.*s (Pinewood Tag Composer) %s\n", static_cast<int>(program.size()), program.data(),
-              kVersion);
-  return 0;
+  return PrintAnswer(program, std::string(program) + " (Pinewood Tag Composer) " + kVersion + "\n");
 }
 
 std::string ReadWhole(const std::string& path, std::string& out) {

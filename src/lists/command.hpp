@@ -10,7 +10,10 @@ namespace tagger {
 
 // "PROGRAM: MESSAGE (see PROGRAM --help)" on standard error; returns 2.
 int UsageError(std::string_view program, std::string_view message);
-// "PROGRAM (Pinewood Tag Composer) VERSION" on standard output; returns 0.
+// `text` on standard output; 0, or 1 with "PROGRAM: standard output: REASON"
+// on standard error when it could not all be written (a full disk, a closed pipe).
+int PrintAnswer(std::string_view program, std::string_view text);
+// "PROGRAM (Pinewood Tag Composer) VERSION" through PrintAnswer.
 int PrintVersion(std::string_view program);
 
 // The whole of a file, or of standard input for "-"; a device is never opened

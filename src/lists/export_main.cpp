@@ -71,8 +71,7 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
+      return PrintAnswer(kProgram, kHelp);
     }
     if (a == "--version" || a == "-V") return PrintVersion(kProgram);
     if (a == "--kind" || a.starts_with("--kind=")) value = &kind_name, name = "--kind";

@@ -47,8 +47,7 @@ int Run(int argc, char** argv) {
     } else if (a == "--") {
       options_done = true;
     } else if (a == "--help" || a == "-h") {
-      std::fputs(kHelp, stdout);
-      return 0;
+      return PrintAnswer(kProgram, kHelp);
     } else if (a == "--version" || a == "-V") {
       return PrintVersion(kProgram);
     } else if (a == "--session") {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,14 @@ int Failed(std::string_view file, const std::string& reason) {
   return 1;
 }
 
+// The answer to --help or --version; a full disk or a closed pipe is a
+// failure, not taken for success.
+int Answer(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    return Failed("standard output", std::strerror(errno));
+  return 0;
+}
+
 struct Input {
   std::string name;
   int fd;
@@ -116,15 +125,9 @@ int Run(int argc, char** argv) {
       options_done = true;
       continue;
     }
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::fputs(HelpText().c_str(), stdout);
-      return 0;
-    }
-    if (a == "--version" || a == "-V") {
-      std::printf("tagger-proof (Pinewood Tag Composer) %s\n", kVersion);
-      return 0;
-    }
+    if (a == "--help" || a == "-h") return Answer(std::string(kUsage) + HelpText());
+    if (a == "--version" || a == "-V")
+      return Answer(std::string("tagger-proof (Pinewood Tag Composer) ") + kVersion + "\n");
     // An option with a value: "--size 2-3/4", "--size=2-3/4", "-o OUT", "-oOUT".
     std::string* value = nullptr;
     std::string_view name = a.substr(0, a.find('='));

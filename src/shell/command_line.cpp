@@ -40,9 +40,10 @@ std::string HelpText(const PortMap& map) {
   t += "\"Kill Temp File?\" Yes on leaving deletes every *.TMP file in that directory.\n"
        "\n"
        "Printer ports: the first device that exists is used";
-  t += map.file.empty()
-           ? std::string(" (no ports file).\n")
-           : "; the ports file " + ShownText(map.file) + "\nleads the ports marked *.\n";
+  // The file's path gets a line of its own, so the text still fits 80 columns.
+  t += map.file.empty() ? std::string(" (no ports file).\n")
+                        : "; the ports marked * lead\nwhere the ports file says:\n  " +
+                              ShownText(map.file) + "\n";
   const PortTable ports = ProgramPorts(map);
   for (Port port : kPorts) {
     auto it = ports.devices.find(port);

@@ -213,6 +213,13 @@ TEST_F(CommandLine, VersionIsTheBuildsVersion) {
       << "doc/tagger.1 names another version: " << th;
 }
 
+// Help must fit the terminal it is asked from.
+void ExpectFitsEightyColumns(const std::string& text) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+}
+
 TEST_F(CommandLine, HelpSaysWhatItIsWhereItsFilesAreAndWhichDevicesThePortsAre) {
   Outcome o = RunTagger({"--help"});
   EXPECT_EQ(o.status, 0);
@@ -226,10 +233,7 @@ TEST_F(CommandLine, HelpSaysWhatItIsWhereItsFilesAreAndWhichDevicesThePortsAre) 
         "tagger(1)"})
     EXPECT_NE(o.terminal.find(part), std::string::npos) << "no \"" << part << "\" in:\n"
                                                         << o.terminal;
-  // It must fit the terminal it is asked from.
-  std::size_t start = 0;
-  for (std::size_t end; (end = o.terminal.find('\n', start)) != std::string::npos; start = end + 1)
-    EXPECT_LE(end - start, 80u) << o.terminal.substr(start, end - start);
+  ExpectFitsEightyColumns(o.terminal);
 }
 
 struct Refused {
@@ -421,6 +425,8 @@ TEST_P(PortsFileRun, RefusedBeforeTheTerminalOrShownInTheHelp) {
     EXPECT_EQ(o.terminal, "");
   }
   EXPECT_NE(o.terminal.find(c.shown), std::string::npos) << o.terminal;
+  // With a ports file under a path of usual length, too.
+  ExpectFitsEightyColumns(o.terminal);
 }
 
 // clang-format off

@@ -137,6 +137,23 @@ TEST(ListCommands, HelpAndVersion) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// An answer that cannot be written (standard output on a full disk) is a
+// failure, not a success with nothing shown.
+TEST(ListCommands, HelpAndVersionOnAFullDiskFail) {
+  const TempDir io("tagger-list-io");
+  for (const char* binary : {TAGGER_IMPORT, TAGGER_EXPORT}) {
+    const std::string program = std::filesystem::path(binary).filename().string();
+    for (const char* arg : {"--help", "--version"}) {
+      SCOPED_TRACE(program + " " + arg);
+      const std::string cmd =
+          ShellQuoted(binary) + " " + arg + " >/dev/full 2>" + ShellQuoted((io / "err").string());
+      const int raw = std::system(cmd.c_str());
+      EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+      EXPECT_EQ(io.Read("err"), program + ": standard output: No space left on device\n");
+    }
+  }
+}
+
 // Records go after those already there, a torn last record made whole first
 // (its open quote closed, its missing fields added empty), as a save adds
 // them; one label is "label".

@@ -2,6 +2,10 @@
 // tagger-proof as a Unix command: its errors, exit statuses and an output that
 // is either whole or not there.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "proof/proof_run.hpp"
 #include "support/case_name.hpp"
@@ -121,6 +125,20 @@ TEST(Command, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
+}
+
+// An answer that cannot be written (standard output on a full disk) is a
+// failure, not a success with nothing shown.
+TEST(Command, HelpAndVersionOnAFullDiskFail) {
+  const TempDir dir;
+  for (const char* arg : {"--help", "--version"}) {
+    SCOPED_TRACE(arg);
+    const std::string cmd = std::string("'") + TAGGER_PROOF + "' " + arg + " >/dev/full 2>'" +
+                            (dir / "err").string() + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(dir.Read("err"), "tagger-proof: standard output: No space left on device\n");
+  }
 }
 
 }  // namespace
