@@ -63,21 +63,11 @@ void Console::DiscardTypeAhead() {
   terminal_.DiscardTypeAhead();
 }
 
-Key Console::WaitKey() {
-  if (discard_before_wait_) DiscardTypeAhead();
-  for (;;) {
-    ServeTraps();
-    if (!queued_.empty()) {
-      Key k = queued_.front();
-      queued_.pop_front();
-      return k;
-    }
-    Present();
-    if (auto k = Take(std::nullopt)) return *k;
-  }
-}
+Key Console::WaitKey() { return *NextKey(std::nullopt); }
 
-std::optional<Key> Console::WaitKeyUntil(TimePoint deadline) {
+std::optional<Key> Console::WaitKeyUntil(TimePoint deadline) { return NextKey(deadline); }
+
+std::optional<Key> Console::NextKey(std::optional<TimePoint> deadline) {
   if (discard_before_wait_) DiscardTypeAhead();
   for (;;) {
     ServeTraps();
@@ -86,7 +76,7 @@ std::optional<Key> Console::WaitKeyUntil(TimePoint deadline) {
       queued_.pop_front();
       return k;
     }
-    if (clock_.Now() >= deadline) return std::nullopt;
+    if (deadline && clock_.Now() >= *deadline) return std::nullopt;
     Present();
     if (auto k = Take(deadline)) return *k;
   }

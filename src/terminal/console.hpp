@@ -73,6 +73,9 @@ class Console {
   };
   Trap* FindTrap(Key k);
   const Trap* FindTrap(Key k) const;
+  // The next key, serving the traps first; none once `deadline` has passed
+  // (never without one).
+  std::optional<Key> NextKey(std::optional<TimePoint> deadline);
   // Takes one key from the terminal; trap keys are noted or dropped. Returns the
   // key when it is an ordinary one.
   std::optional<Key> Take(std::optional<TimePoint> deadline);
