@@ -71,6 +71,8 @@ struct Launch {
   // When this text has come out on the terminal, the program is stopped
   // (SIGTERM); without one it must end by itself.
   const char* stop_at = nullptr;
+  // TAGGER_PORTS is passed on (the ports-file cases set it); otherwise unset.
+  bool own_ports = false;
 };
 
 std::string Drain(int fd) {
@@ -126,6 +128,10 @@ Outcome RunTagger(const Launch& l) {
     ::dup2(err_pipe[1], 2);
     ::close(master);
     ::setenv("TERM", "xterm-256color", 1);
+    // No ports file of whoever runs the tests: a queue or a device named there
+    // must never be printed to. A test names its own through TAGGER_PORTS.
+    ::setenv("XDG_CONFIG_HOME", "/nonexistent/tagger-e2e", 1);
+    if (!l.own_ports) ::unsetenv("TAGGER_PORTS");
     for (const auto& [name, value] : l.env) {
       if (value)
         ::setenv(name, value, 1);
@@ -181,9 +187,11 @@ Outcome RunTagger(const Launch& l) {
   return o;
 }
 
-Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = nullptr) {
+Outcome RunTagger(const std::vector<std::string>& args, const char* out_path = nullptr,
+                  bool own_ports = false) {
   Launch l;
   l.args = args;
+  l.own_ports = own_ports;
   if (out_path) {
     l.out = Launch::Out::kFile;
     l.out_path = out_path;
@@ -413,7 +421,7 @@ TEST_P(PortsFileRun, RefusedBeforeTheTerminalOrShownInTheHelp) {
   const std::string file = std::string(dir) + "/ports";
   if (c.text) std::ofstream(file) << c.text;
   ::setenv("TAGGER_PORTS", file.c_str(), 1);
-  Outcome o = RunTagger(c.args);
+  Outcome o = RunTagger(c.args, nullptr, /*own_ports=*/true);
   ::unsetenv("TAGGER_PORTS");
   std::filesystem::remove_all(dir);
   std::string err = c.err;
