@@ -214,6 +214,7 @@ int CupsQueue::StartJob(const PortTable& table) {
   }
   job_id_ = 0;
   streaming_ = true;
+  in_document_ = 0;
   following_ = false;
   return 0;
 }
@@ -233,6 +234,7 @@ int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable&
       return code::kDeviceTimeout;
     }
     *sent += n;
+    in_document_ += n;
   }
   return 0;
 }
@@ -245,6 +247,7 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
     DropJobConnection();
     return 0;
   }
+  in_document_ += bytes.size();
   return bytes.size();
 }
 
@@ -259,6 +262,7 @@ int CupsQueue::FinishDocument() {
     } else {
       job_id_ = Cups().ippGetInteger(id, 0);
       following_ = true;
+      in_document_ = 0;  // the spooler has them
       result = 0;
     }
     Cups().ippDelete(response);
@@ -271,6 +275,8 @@ void CupsQueue::DropJobConnection() {
   if (job_http_) Cups().httpClose(job_http_);
   job_http_ = nullptr;
   streaming_ = false;
+  // The spooler makes no job of a request it did not get whole.
+  dropped_ += std::exchange(in_document_, 0);
 }
 
 void CupsQueue::BeginJob(std::string_view title) {

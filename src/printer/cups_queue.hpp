@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "printer/sink.hpp"
 
@@ -61,6 +62,12 @@ class CupsQueue final : public PrinterSink {
   void AbandonJob() override;
   bool HasJobs() const override { return true; }
 
+  // Bytes written into a document the spooler never got whole (the server
+  // went away, or refused the request at its end), since this was last asked:
+  // none of them is printed.
+  std::size_t TakeDropped() { return std::exchange(dropped_, 0); }
+  bool HasDropped() const { return dropped_ > 0; }
+
   // The job last submitted or being written (0 for none), for tests.
   int job_id() const { return job_id_; }
 
@@ -76,6 +83,7 @@ class CupsQueue final : public PrinterSink {
   ipp_t* Ask(const std::function<ipp_t*()>& request, const PortTable& table);
   // Ends the request; 0 when the spooler has the job whole.
   int FinishDocument();
+  // Lets go of the job's connection; what the open document holds is dropped.
   void DropJobConnection();
 
   std::string name_;
@@ -85,9 +93,11 @@ class CupsQueue final : public PrinterSink {
   std::string title_;
   std::string resource_;  // where the job's request went
   int job_id_ = 0;
-  bool streaming_ = false;  // a document is open on job_http_
-  bool following_ = false;  // job_id_ is submitted and not seen completed yet
-  int last_code_ = -1;      // the last answer of the printer, -1 for none
+  bool streaming_ = false;       // a document is open on job_http_
+  std::size_t in_document_ = 0;  // bytes written into it
+  std::size_t dropped_ = 0;      // bytes of documents that were lost
+  bool following_ = false;       // job_id_ is submitted and not seen completed yet
+  int last_code_ = -1;           // the last answer of the printer, -1 for none
   std::chrono::steady_clock::time_point asked_at_{};
 };
 

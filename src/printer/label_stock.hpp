@@ -80,8 +80,9 @@ class LabelStock {
   // What is owed belongs to the printer it was owed on: OwedTo names it when
   // the channel closes, and opening the channel on another device forgets it.
   void OwedTo(std::string device) { owed_path_ = std::move(device); }
-  // Whether the device can drop what it took (a serial line, a FIFO): then
-  // what goes to it is remembered (SentHistory), else not.
+  // Whether the device can drop what it took (a serial line, a FIFO, a print
+  // queue whose document may be lost): then what goes to it is remembered
+  // (SentHistory), else not.
   void RememberSent(bool on) {
     remember_ = on;
     history_.Clear();

@@ -26,6 +26,9 @@ struct Printer::Channel final : HeldOutput::Outlet {
   // Opens the sink the port leads to: a print queue or a path (the same device
   // parked is taken up as it stands; another one first lets go of it).
   int Open();
+  // The sink dropped bytes it had taken: a device its queue, a print queue a
+  // document the spooler never got whole.
+  bool HasDropped() const { return path_device.HasDropped() || queue.HasDropped(); }
 
   Printer& printer;
   const PortTable& table;
@@ -86,7 +89,8 @@ void Printer::Take(Port port) {
 }
 
 void Printer::AccountDropped() {
-  const PortDevice::Dropped d = port_->path_device.TakeDropped();
+  PortDevice::Dropped d = port_->path_device.TakeDropped();
+  d.bytes += port_->queue.TakeDropped();
   if (!d) return;
   LabelStock& stock = stock_->stock;
   const SentHistory::Unsent u = d.bytes > 0 ? stock.Unsent(d.bytes) : SentHistory::Unsent{};
@@ -144,7 +148,7 @@ void Printer::PrintLine(std::string_view bytes) {
         return known;
       }
       const int c = port.device->Write(line, &sent, ports_);
-      if (c != 0 && port.path_device.HasDropped()) {
+      if (c != 0 && port.HasDropped()) {
         // The device went away with bytes it had taken: this line is settled
         // as it stands (its rest is owed), then what was dropped is not
         // counted as sent. A retry has nothing more of it to send.
@@ -197,7 +201,7 @@ int Printer::Channel::Open() {
     if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(path);
     device = sink;
     c = device->Open(path, table);
-    stock.RememberSent(c == 0 && !to_queue && path_device.MayDrop());
+    stock.RememberSent(c == 0 && (to_queue || path_device.MayDrop()));
     device_path = path;
   }
   if (c == 0 && in_job) device->BeginJob(job_title);
@@ -220,7 +224,11 @@ void Printer::EndJob() {
   FlushHeld();
   port_->in_job = false;
   if (!port_->requested || !port_->device->IsOpen()) return;
-  Attempt([&] { return port_->device->EndJob(ports_); });
+  Attempt([&] {
+    const int c = port_->device->EndJob(ports_);
+    AccountDropped();  // a document refused or cut off at its end
+    return c;
+  });
 }
 
 void Printer::AbandonJob() {
@@ -229,6 +237,7 @@ void Printer::AbandonJob() {
   if (port_->device->HasJobs() && !stock.Owed().empty())
     stock.SentOwed(port_->device->WriteNow(stock.Owed()));
   port_->device->AbandonJob();
+  AccountDropped();
 }
 
 void Printer::Close() {

@@ -123,7 +123,8 @@ class Printer {
   // for now (main brings the screen up to date there).
   void BeforeWaiting(std::function<void()> hook);
   // Runs when the printer dropped bytes it had taken (a serial queue flushed
-  // on leaving a stalled printer, a FIFO whose reader went away), once they
+  // on leaving a stalled printer, a FIFO whose reader went away, a print
+  // queue's document the spooler never got whole), once they
   // are no longer counted as sent: with the number of the last label that
   // went out whole, or without one when the device could not say how much it
   // dropped (the printer may then be a few lines out of step).

@@ -433,5 +433,37 @@ TEST_F(QueueTest, ProgramKilledMidJobLeavesNoJobOpen) {
   }
 }
 
+// A document the spooler never got whole (the scheduler went away while it was
+// written) printed nothing: its bytes are not counted as sent. The label it
+// cut owes the places of all its lines, as on a device that dropped what it
+// had taken, and the screen is told no label went out whole.
+TEST(QueueLost, DocumentCutOffWithTheSchedulerIsNotCountedAsSent) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  NoteSink sink;
+  PortTable ports = PortTable::AllTo("/dev/null");
+  ports.devices[Port::kLpt1] = {server.target()};
+  Printer ch(sink, ports);
+  std::vector<std::optional<long>> told;
+  ch.AfterDrop([&](std::optional<long> last_whole) { told.push_back(last_whole); });
+  ch.OpenPort(Port::kLpt1);
+  ch.BeginJob("tagger: Freestyle x 2");
+  {
+    Printer::Label first(ch, 3, {}, 1);
+    for (const char* line : {"a1", "a2", "a3"}) ch.PrintLine(line);
+  }
+  {
+    Printer::Label second(ch, 3, {}, 2);
+    ch.PrintLine("b1");
+    server.Kill();
+    ch.PrintLine(std::string(100000, 'b'));  // more than libcups buffers: the write fails
+    ch.PrintLine("b3");
+  }
+  EXPECT_FALSE(sink.codes.empty());
+  EXPECT_EQ(ch.Owed(), "\r\n\r\n\r\n");
+  EXPECT_EQ(told, std::vector<std::optional<long>>{0});
+  ch.AbandonJob();
+}
+
 }  // namespace
 }  // namespace tagger::testing
