@@ -120,4 +120,28 @@ void LabelSizeWarning(Screen& s) { RedBox(s, 16, 30, "│  Check Your Label Size
 
 std::string NumberText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
 
+std::string BatchCountText(long n) {
+  constexpr std::size_t kWidth = status::kEndPrn - status::kColPrn + 1;
+  std::string digits = std::to_string(n);
+  if (digits.size() + 2 <= kWidth) return " " + digits + " ";
+  if (digits.size() + 1 <= kWidth) return " " + digits;
+  if (digits.size() <= kWidth) return digits;
+  std::string text;
+  for (const char* unit : {"k", "M", "G"}) {
+    n /= 1000;
+    text = " " + std::to_string(n) + unit;
+    if (text.size() <= kWidth) break;
+  }
+  return text;
+}
+
+void BlankCount(Screen& s, int col, int n, Attr a) {
+  Blank(s, status::kRowCounts, col, n, a);
+  const bool qty = col <= status::kEndQty;
+  const int first = qty ? status::kColQty : status::kColPrn;
+  const int last = qty ? status::kEndQty : status::kEndPrn;
+  for (int c = first; c <= last; ++c)
+    if (s.CellChar(status::kRowCounts, c) != ' ') Blank(s, status::kRowCounts, c, 1, a);
+}
+
 }  // namespace tagger

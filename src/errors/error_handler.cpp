@@ -35,11 +35,11 @@ void ErrorHandler::BatchMessage(std::string_view text) {
 void ErrorHandler::BlankStatusFields(bool prn_from_19) {
   Screen& s = app_->scr;
   Blank(s, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
-  Blank(s, status::kRowCounts, 11, 2, {0, 3});
+  BlankCount(s, 11, 2, {0, 3});
   if (prn_from_19)
-    Blank(s, status::kRowCounts, 19, 3, {0, 3});
+    BlankCount(s, 19, 3, {0, 3});
   else
-    Blank(s, status::kRowCounts, 20, 2, {0, 3});
+    BlankCount(s, 20, 2, {0, 3});
 }
 
 void ErrorHandler::DeviceOutBox() {

@@ -73,8 +73,8 @@ void PrintLabel(App& app, const Fields& f, const KindInfo& kind) {
     break;
   }
 
-  Blank(s, status::kRowCounts, status::kColQty, 3, kPrompt);
-  Blank(s, status::kRowCounts, status::kColPrn, 3, kPrompt);
+  BlankCount(s, status::kColQty, 3, kPrompt);
+  BlankCount(s, status::kColPrn, 3, kPrompt);
   app.con.TrapsOff();
 }
 

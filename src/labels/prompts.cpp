@@ -134,8 +134,8 @@ void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& ans
         try {
           PrintLabel(app, f, kind);
         } catch (const GivenUp&) {
-          Blank(app.scr, status::kRowCounts, status::kColQty, 3, {0, 3});
-          Blank(app.scr, status::kRowCounts, status::kColPrn, 3, {0, 3});
+          BlankCount(app.scr, status::kColQty, 3, {0, 3});
+          BlankCount(app.scr, status::kColPrn, 3, {0, 3});
           app.err.Tell("Given Up: Copies Not Printed/Press [Esc]    ");
         }
       }

@@ -34,7 +34,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
   // A held line that fails names its own label in Prn, not the one the run
   // had reached.
   Printer::BatchHolding holding(app.printer, [&app](long number) {
-    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(number) + " ");
+    WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, BatchCountText(number));
   });
   Fields f;
   PrintedLabel label;  // keeps its strings from label to label
@@ -55,7 +55,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
     // The count moves only while nothing is held: then every label before
     // this one has left the program.
     if (holding.NothingHeld())
-      WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, NumberText(counter) + " ");
+      WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3}, BatchCountText(counter));
     drawn = app.scr.Generation();
     // The body under the run's rule; the feed or the wide layout by the routine
     // shared with single-label printing, which retries or skips a failing line
@@ -88,8 +88,8 @@ void PrintFileEntry(App& app, const KindInfo& kind, std::string_view file_name) 
   PrintLabelFile(app, kind, file_name);
   app.con.Pause(pause::kAfterFile);
   Blank(app.scr, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
-  Blank(app.scr, status::kRowCounts, 11, 2, {0, 3});
-  Blank(app.scr, status::kRowCounts, 20, 3, {0, 3});
+  BlankCount(app.scr, 11, 2, {0, 3});
+  BlankCount(app.scr, 20, 3, {0, 3});
 }
 
 }  // namespace tagger

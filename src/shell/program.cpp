@@ -32,9 +32,7 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
       state.OutOfStepFlag = true;
       return;
     }
-    std::string text = NumberText(*last_whole);
-    text.push_back(' ');
-    WriteBytes(screen, status::kRowCounts, status::kColPrn, {0, 3}, text);
+    WriteBytes(screen, status::kRowCounts, status::kColPrn, {0, 3}, BatchCountText(*last_whole));
   });
   try {
     try {

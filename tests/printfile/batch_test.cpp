@@ -403,5 +403,59 @@ TEST(BatchRun, PortChangedWithF2TakesTheRestOfTheRun) {
   EXPECT_EQ(s.ColorAt(5, 31), "7/0");
 }
 
+// Counts of any length stay inside the Prn field, and the field is blank once
+// the run is over, whether it ran to its end or stopped at a printer fault.
+TEST(BatchCount, KeptInsideTheField) {
+  const std::pair<long, const char*> cases[] = {
+      {7, " 7 "},        {999, " 999 "},     {1000, " 1000"},    {99999, "99999"},
+      {100000, " 100k"}, {99999999, " 99M"}, {1234567890, " 1G"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(BatchCountText(n), text) << n;
+}
+
+TEST(BatchRun, LongCountsLeaveTheBorderAndNoDigitsBehind) {
+  const std::string panel_row = "│  Qty:     Prn:     │";
+  const int per_label = LabelPitchLines(kOneInch);
+  auto records = [](int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes += RecordLine({"x", "", "", "", ""}, 5);
+    return bytes;
+  };
+  {
+    SCOPED_TRACE("to the end");
+    Scenario s;
+    s.WriteFile("FREESTYL.DB", records(10001));
+    const std::map<int, std::string> shown{{1000, " 1000│"}, {10001, "10001│"}};
+    int line = 0, seen = 0;
+    s.ports().printer_status = [&]() -> std::optional<int> {
+      if (line % per_label == 0) {
+        if (auto it = shown.find(line / per_label + 1); it != shown.end()) {
+          EXPECT_EQ(s.Text(21, 19, 6), it->second);
+          ++seen;
+        }
+      }
+      ++line;
+      return std::nullopt;
+    };
+    s.StartUp().Keys({'p', key::kEnter, 'f', key::kEnter});
+    s.Run();
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(s.Text(21, 3, 22), panel_row);
+  }
+  {
+    SCOPED_TRACE("off-line at label 1234");
+    Scenario s;
+    PlayedPrinter printer(s);
+    printer.StatusAt(1233 * per_label + 1, PlayedPrinter::kOffLine);
+    s.WriteFile("FREESTYL.DB", records(1234));
+    s.StartUp().Keys({'p', key::kEnter, 'f', key::kEnter});
+    s.Then([&] {
+      EXPECT_EQ(s.Text(17, 31, 25), " Put Printer On-Line/Esc ");
+      EXPECT_EQ(s.Text(21, 3, 22), "│  Qty: 1   Prn: 1234│");
+    });
+    s.Keys({key::kEsc});
+    s.Run();
+    EXPECT_EQ(s.Text(21, 3, 22), panel_row);
+  }
+}
 }  // namespace
 }  // namespace tagger::testing
