@@ -103,7 +103,10 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
     stand_in = " --lp0 " + Quote(lp0_);
   }
 
-  std::string name = UniqueName();
+  // The temporary folder's own name as well: a server left behind by a test
+  // that was killed keeps its socket, and a later process with the same pid
+  // would otherwise join that server and see its old screen.
+  std::string name = UniqueName() + "-" + dir_.filename().string().substr(sizeof "tagger-e2e-" - 1);
   inner_socket_ = name + "-run";
   outer_socket_ = name + "-view";
 
