@@ -156,6 +156,35 @@ TEST_F(RecordFilesTest, OpenForAppendFallsBackToWriteOnlyOnlyWhenReadingIsRefuse
   }
 }
 
+// A file system that cannot reserve the space ahead still gets the record,
+// written and cut back as before; a reservation refused for want of space is
+// the full disk, and nothing of the record is written.
+TEST_F(RecordFilesTest, ReservationNotSupportedStillSavesAndNoSpaceIsADiskFull) {
+  struct Case {
+    int err;
+    std::vector<int> codes;
+    const char* after;
+  } cases[] = {
+      {EOPNOTSUPP, {}, "\"new\"\r\n"}, {ENOSYS, {}, "\"new\"\r\n"},
+      {EINVAL, {}, "\"new\"\r\n"},     {ENODEV, {}, "\"new\"\r\n"},
+      {ENOSPC, {code::kDiskFull}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    fs::remove(dir_ / "R.DB");
+    sink_.codes.clear();
+    files_->OpenAppend(1, "R.DB");
+    {
+      testing::FailingCalls calls;
+      calls.fallocate_fails = c.err;
+      files_->AppendLine(1, "\"new\"\r\n");
+    }
+    files_->Close(1);
+    EXPECT_EQ(sink_.codes, c.codes);
+    EXPECT_EQ(FileText(dir_ / "R.DB"), c.after);
+  }
+}
+
 // A batch run holds printed lines back; a record file's failure is reported
 // only after they went out, as they were printed before it.
 TEST_F(RecordFilesTest, HeldPrinterLinesGoOutBeforeAFailureIsReported) {
