@@ -165,9 +165,8 @@ TEST_F(RecordFilesTest, ReservationNotSupportedStillSavesAndNoSpaceIsADiskFull) 
     std::vector<int> codes;
     const char* after;
   } cases[] = {
-      {EOPNOTSUPP, {}, "\"new\"\r\n"}, {ENOSYS, {}, "\"new\"\r\n"},
-      {EINVAL, {}, "\"new\"\r\n"},     {ENODEV, {}, "\"new\"\r\n"},
-      {ENOSPC, {code::kDiskFull}, ""},
+      {EOPNOTSUPP, {}, "\"new\"\r\n"}, {ENOSYS, {}, "\"new\"\r\n"},     {EINVAL, {}, "\"new\"\r\n"},
+      {ENODEV, {}, "\"new\"\r\n"},     {ENOSPC, {code::kDiskFull}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
