@@ -254,6 +254,22 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterState, ::testing::Values(
     tagger::testing::ByCaseName);
 // clang-format on
 
+// A fractional count (".5") prints the next whole number of copies, as one
+// job that says how many.
+TEST_F(QueueTest, FractionalCopiesAreOneJobOfTheCopiesPrinted) {
+  if (!server_->ok()) return;
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  s.StartUp().Keys({'a', Enter, Enter});
+  for (const char* f : {"Ann", "", "", "Town", "ZZ", "00001"}) s.Type(f).Keys({Enter});
+  s.Keys({Enter, Enter}).Type(".5").Keys({Enter});
+  EXPECT_EQ(s.Run(), -1);
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), PersonalCopies(1));
+  EXPECT_EQ(JobsNow(), 1);
+  EXPECT_NE(server_->Jobs().find(" tagger: Personal x 1\n"), std::string::npos) << server_->Jobs();
+}
+
 // Each Esc while the queue is still stopped asks it again, at once: the
 // message comes back, nothing is sent to the queue meanwhile, and copies given
 // up are not printed later when the queue is started again.
