@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <memory>
@@ -252,6 +253,51 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterState, ::testing::Values(
     StateCase{"StoppedQueue", "", true, "Device Fault:Put Printer On-Line/Press [Esc]"}),
     tagger::testing::ByCaseName);
 // clang-format on
+
+// A fractional count (".5") prints the next whole number of copies, as one
+// job that says how many.
+TEST_F(QueueTest, FractionalCopiesAreOneJobOfTheCopiesPrinted) {
+  if (!server_->ok()) return;
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  s.StartUp().Keys({'a', Enter, Enter});
+  for (const char* f : {"Ann", "", "", "Town", "ZZ", "00001"}) s.Type(f).Keys({Enter});
+  s.Keys({Enter, Enter}).Type(".5").Keys({Enter});
+  EXPECT_EQ(s.Run(), -1);
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), PersonalCopies(1));
+  EXPECT_EQ(JobsNow(), 1);
+  EXPECT_NE(server_->Jobs().find(" tagger: Personal x 1\n"), std::string::npos) << server_->Jobs();
+}
+
+// Each Esc while the queue is still stopped asks it again, at once: the
+// message comes back, nothing is sent to the queue meanwhile, and copies given
+// up are not printed later when the queue is started again.
+TEST_F(QueueTest, CopiesGivenUpWhileTheQueueIsStoppedLeaveNoJob) {
+  if (!server_->ok()) return;
+  server_->Stop();
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  PrintPersonal(s, '1');
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Revise This Entry?")) return std::nullopt;
+    return Esc;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_GE(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0], "Device Fault:Put Printer On-Line/Press [Esc]");
+  EXPECT_NE(
+      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
+      prompts.end());
+  server_->Resume();
+  server_->WaitReady();
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), "");
+  EXPECT_EQ(JobsNow(), 0);
+}
 
 // A printer that takes the job and never finishes it: the screen says so after
 // the stall time-out, Esc goes on, and the spooler prints the job later, once.

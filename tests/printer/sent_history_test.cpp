@@ -49,5 +49,19 @@ TEST(SentHistory, DroppedTailsAndWhatTheyMeanForTheLabels) {
   }
 }
 
+// A write cut between a line's CR and its LF: the LF went on as owed bytes.
+// Dropped, the label's line keeps its place as the CR that went, then the LF.
+TEST(SentHistory, DroppedLineCutAfterItsCarriageReturnKeepsIt) {
+  SentHistory h;
+  h.Add("A1\r\n", 1, 7, false);
+  h.Add("B2\r", 2, 8, false);
+  h.Add("\n", 2, 8, true);
+  const SentHistory::Unsent u = h.Drop(4, 2);
+  EXPECT_EQ(u.places, "\r\n");
+  EXPECT_EQ(u.cut_label, 2);
+  EXPECT_EQ(u.first_lost, 0);
+  EXPECT_EQ(u.last_whole, 7);
+}
+
 }  // namespace
 }  // namespace tagger

@@ -156,6 +156,63 @@ TEST_F(RecordFilesTest, OpenForAppendFallsBackToWriteOnlyOnlyWhenReadingIsRefuse
   }
 }
 
+// A file system that cannot reserve the space ahead still gets the record,
+// written and cut back as before; a reservation refused for want of space is
+// the full disk, and nothing of the record is written.
+TEST_F(RecordFilesTest, ReservationNotSupportedStillSavesAndNoSpaceIsADiskFull) {
+  struct Case {
+    int err;
+    std::vector<int> codes;
+    const char* after;
+  } cases[] = {
+      {EOPNOTSUPP, {}, "\"new\"\r\n"}, {ENOSYS, {}, "\"new\"\r\n"},     {EINVAL, {}, "\"new\"\r\n"},
+      {ENODEV, {}, "\"new\"\r\n"},     {ENOSPC, {code::kDiskFull}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    fs::remove(dir_ / "R.DB");
+    sink_.codes.clear();
+    files_->OpenAppend(1, "R.DB");
+    {
+      testing::FailingCalls calls;
+      calls.fallocate_fails = c.err;
+      files_->AppendLine(1, "\"new\"\r\n");
+    }
+    files_->Close(1);
+    EXPECT_EQ(sink_.codes, c.codes);
+    EXPECT_EQ(FileText(dir_ / "R.DB"), c.after);
+  }
+}
+
+// The take-back cuts the file back only while the line is still its last
+// bytes: a file that grew or shrank since (another copy of the program saved,
+// the file was edited) is left as it is.
+TEST_F(RecordFilesTest, TakeBackCutsOnlyALineThatIsStillLast) {
+  struct Case {
+    const char* meanwhile;  // appended by other means after the line
+    int cut_to;             // then the file cut to this size; -1: not cut
+    bool taken;
+    const char* after;
+  } cases[] = {
+      {"", -1, true, "\"old\"\r\n"},
+      {"\"other\"\r\n", -1, false, "\"old\"\r\n\"new\"\r\n\"other\"\r\n"},
+      {"", 3, false, "\"ol"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meanwhile + std::to_string(c.cut_to));
+    std::ofstream(dir_ / "M.DB", std::ios::binary) << "\"old\"\r\n";
+    files_->OpenAppend(1, "M.DB");
+    files_->AppendLine(1, "\"new\"\r\n");
+    const RecordFiles::Appended line = files_->LastAppended();
+    files_->Close(1);
+    std::ofstream(dir_ / "M.DB", std::ios::binary | std::ios::app) << c.meanwhile;
+    if (c.cut_to >= 0) fs::resize_file(dir_ / "M.DB", static_cast<std::uintmax_t>(c.cut_to));
+    EXPECT_EQ(files_->TakeBack(line), c.taken);
+    EXPECT_EQ(FileText(dir_ / "M.DB"), c.after);
+  }
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
 // A batch run holds printed lines back; a record file's failure is reported
 // only after they went out, as they were printed before it.
 TEST_F(RecordFilesTest, HeldPrinterLinesGoOutBeforeAFailureIsReported) {

@@ -130,6 +130,9 @@ TEST(TornRecordCompletion, Bytes) {
       {"\"a\",\"b\",\"c\",", "\r\n"},    // a comma ends the last field
       {"\"a\",\"b\r\n\"c\"\r\n", ""},    // a quote a line end closed: in step again
       {"\"a\",\"b\",\"c\"\r", "\r\n"},
+      // A line end is never a field, not even a blank line's or one after a comma.
+      {"\"a\",\"b\",\"c\"\r\n\r\n", ""},
+      {"\"a\",\r\n", "\"\",\"\"\r\n"},
   };
   for (auto [file, completion] : cases) {
     RecordScan scan(3);
