@@ -511,5 +511,27 @@ TEST(QueueLost, DocumentCutOffWithTheSchedulerIsNotCountedAsSent) {
   ch.AbandonJob();
 }
 
+// A job the spooler aborted (the printer failed it) is not followed as if it
+// were still printing: the end of the job says at once that the printer is not
+// there, not after the stall time-out that a job still printing would get.
+TEST(QueueJobAborted, EndsAsAPrinterNotAvailable) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  server.FailJobs();
+  NoteSink sink;
+  PortTable ports = PortTable::AllTo("/dev/null");
+  ports.devices[Port::kLpt1] = {server.target()};
+  ports.stall_timeout = Millis(3000);
+  Printer ch(sink, ports);
+  ch.OpenPort(Port::kLpt1);
+  {
+    Printer::Job job(ch, "tagger: Freestyle x 1");
+    ch.PrintLine("a label");
+    job.End();
+  }
+  EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
+  EXPECT_EQ(server.Printed(), "");
+}
+
 }  // namespace
 }  // namespace tagger::testing

@@ -163,6 +163,11 @@ void CupsServer::SetState(const std::string& keyword) const {
   std::filesystem::rename(dir_ / "printer/state.new", dir_ / "printer/state");
 }
 
+void CupsServer::FailJobs() const {
+  Admin("lpadmin -p " + queue_ + " -o printer-error-policy=abort-job");
+  std::ofstream(dir_ / "printer/fail").flush();
+}
+
 void CupsServer::ClearState() const {
   std::error_code ec;
   std::filesystem::remove(dir_ / "printer/state", ec);

@@ -43,6 +43,9 @@ class CupsServer {
   // "offline-report", "" for a printer that just stalls. Clear lets the job go.
   void SetState(const std::string& keyword) const;
   void ClearState() const;
+  // Every job from now on fails at the printer, and the spooler aborts it
+  // (the queue's error policy becomes abort-job).
+  void FailJobs() const;
 
   // An administration command run on this scheduler (lpadmin, cupsdisable ...);
   // true when it succeeded.
