@@ -301,6 +301,10 @@ void ErrorHandler::LeaveForMainMenu() {
   st.AbortFlag = false;
   st.ReviewFlag = false;
   st.ReviewFileName.clear();
+  // Given up, the copies are said not to be printed: a job of them that waits
+  // in the queue must not come out once the printer is back. (A batch run's
+  // message asks for the printer to be put on-line: its job stays.)
+  if (print_file_depth_ == 0) app_->printer.CancelWaitingJob();
   app_->printer.ReopenPort(st.PortName.port);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
   throw GivenUp{};

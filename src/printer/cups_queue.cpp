@@ -345,6 +345,24 @@ int CupsQueue::EndJob(const PortTable& table) {
   }
 }
 
+void CupsQueue::CancelWaitingJob(const PortTable& table) {
+  if (!following_ || job_id_ <= 0) return;
+  following_ = false;
+  // A job that ended meanwhile cannot be cancelled, and is not: it printed.
+  ipp_t* response = Ask(
+      [this] {
+        ipp_t* request = Cups().ippNewRequest(IPP_OP_CANCEL_JOB);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                            PrinterUri(name_).c_str());
+        Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+                            nullptr, Cups().cupsUser());
+        return request;
+      },
+      table);
+  if (response) Cups().ippDelete(response);
+}
+
 void CupsQueue::AbandonJob() {
   if (streaming_) FinishDocument();
   following_ = false;

@@ -60,6 +60,8 @@ class CupsQueue final : public PrinterSink {
   // progress for the stall time-out is a time-out, and is left to the spooler.
   int EndJob(const PortTable& table) override;
   void AbandonJob() override;
+  // Cancels the job EndJob was following when it reported a fault.
+  void CancelWaitingJob(const PortTable& table) override;
   bool HasJobs() const override { return true; }
 
   // Bytes written into a document the spooler never got whole (the server

@@ -240,6 +240,10 @@ void Printer::AbandonJob() {
   AccountDropped();
 }
 
+void Printer::CancelWaitingJob() {
+  if (port_->device->IsOpen()) port_->device->CancelWaitingJob(ports_);
+}
+
 void Printer::Close() {
   LabelStock& stock = stock_->stock;
   if (!stock.Owed().empty() && port_->device->IsOpen())

@@ -99,6 +99,9 @@ class Printer {
   // The action was left: the job ends with the whole labels handed over (what
   // the stock is owed goes in first), and is not followed. Reports nothing.
   void AbandonJob();
+  // The work was given up while its job, handed over whole, waited at a
+  // printer fault: the job is taken back from the queue.
+  void CancelWaitingJob();
   // A job for the life of an action: ended by End, abandoned when the action
   // is left otherwise.
   class Job {

@@ -54,6 +54,10 @@ class PrinterSink {
   // device prints what it was sent. Reports nothing (it may run while an
   // exception unwinds).
   virtual void AbandonJob() {}
+  // The work a job was for was given up while the job, handed over whole,
+  // still waited at a printer fault: it is taken back, so nothing of it comes
+  // out later, after the screen said it was not printed.
+  virtual void CancelWaitingJob(const PortTable& table) { (void)table; }
   // True for a sink with jobs.
   virtual bool HasJobs() const { return false; }
 

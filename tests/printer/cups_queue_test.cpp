@@ -299,6 +299,35 @@ TEST_F(QueueTest, CopiesGivenUpWhileTheQueueIsStoppedLeaveNoJob) {
   EXPECT_EQ(JobsNow(), 0);
 }
 
+// Copies handed over whole, then given up while the printer reports a fault
+// (Esc until the retries run out): the job is taken out of the queue, so
+// nothing comes out once the printer is back, as "Copies Not Printed" says.
+TEST_F(QueueTest, CopiesGivenUpWhileTheirJobWaitsAreTakenBack) {
+  if (!server_->ok()) return;
+  server_->SetState("offline-report");
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  PrintPersonal(s, '2');
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Revise This Entry?")) return std::nullopt;
+    return Esc;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_GE(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0], "Device Fault:Put Printer On-Line/Press [Esc]");
+  EXPECT_NE(
+      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
+      prompts.end());
+  server_->ClearState();
+  server_->WaitReady();
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), "");
+  EXPECT_EQ(JobsNow(), 0);
+}
+
 // A printer that takes the job and never finishes it: the screen says so after
 // the stall time-out, Esc goes on, and the spooler prints the job later, once.
 TEST_F(QueueTest, StalledPrinterShowsTheDeviceOutBoxAfterTheTimeOut) {
