@@ -105,6 +105,15 @@ std::string PrinterUri(const std::string& name) {
   return uri.data();
 }
 
+// A request about one job: its printer and its id.
+ipp_t* JobRequest(ipp_op_t op, const std::string& queue, int job_id) {
+  ipp_t* request = Cups().ippNewRequest(op);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(queue).c_str());
+  Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
+  return request;
+}
+
 }  // namespace
 
 int QueueReasonCode(std::string_view reason) {
@@ -298,10 +307,7 @@ int CupsQueue::EndJob(const PortTable& table) {
   for (;;) {
     ipp_t* response = Ask(
         [this] {
-          ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-          Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                              PrinterUri(name_).c_str());
-          Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+          ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name_, job_id_);
           Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                               nullptr, "job-state");
           return request;
@@ -351,10 +357,7 @@ void CupsQueue::CancelWaitingJob(const PortTable& table) {
   // A job that ended meanwhile cannot be cancelled, and is not: it printed.
   ipp_t* response = Ask(
       [this] {
-        ipp_t* request = Cups().ippNewRequest(IPP_OP_CANCEL_JOB);
-        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                            PrinterUri(name_).c_str());
-        Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id_);
+        ipp_t* request = JobRequest(IPP_OP_CANCEL_JOB, name_, job_id_);
         Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
                             nullptr, Cups().cupsUser());
         return request;

@@ -270,41 +270,26 @@ TEST_F(QueueTest, FractionalCopiesAreOneJobOfTheCopiesPrinted) {
   EXPECT_NE(server_->Jobs().find(" tagger: Personal x 1\n"), std::string::npos) << server_->Jobs();
 }
 
-// Each Esc while the queue is still stopped asks it again, at once: the
-// message comes back, nothing is sent to the queue meanwhile, and copies given
-// up are not printed later when the queue is started again.
-TEST_F(QueueTest, CopiesGivenUpWhileTheQueueIsStoppedLeaveNoJob) {
-  if (!server_->ok()) return;
-  server_->Stop();
-  Scenario s;
-  s.ports().devices[Port::kLpt1] = {server_->target()};
-  PrintPersonal(s, '1');
-  std::vector<std::string> prompts;
-  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    if (deadline) return std::nullopt;
-    prompts.push_back(s.Text(12, 31, 44));
-    if (prompts.back().starts_with("Revise This Entry?")) return std::nullopt;
-    return Esc;
-  });
-  EXPECT_EQ(s.Run(), -1);
-  ASSERT_GE(prompts.size(), 2u);
-  EXPECT_EQ(prompts[0], "Device Fault:Put Printer On-Line/Press [Esc]");
-  EXPECT_NE(
-      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
-      prompts.end());
-  server_->Resume();
-  server_->WaitReady();
-  server_->WaitIdle();
-  EXPECT_EQ(PrintedNow(), "");
-  EXPECT_EQ(JobsNow(), 0);
-}
+// Copies given up at a printer fault (Esc until the retries run out) never
+// print later, when the printer is back. A stopped queue is asked again at
+// each Esc and gets nothing meanwhile; a job handed over whole that waits at
+// the printer's fault is taken out of the queue.
+struct GivenUpCase {
+  const char* name;
+  bool stopped;  // the queue stopped before the copies; else the printer off-line
+};
 
-// Copies handed over whole, then given up while the printer reports a fault
-// (Esc until the retries run out): the job is taken out of the queue, so
-// nothing comes out once the printer is back, as "Copies Not Printed" says.
-TEST_F(QueueTest, CopiesGivenUpWhileTheirJobWaitsAreTakenBack) {
+void PrintTo(const GivenUpCase& c, std::ostream* os) { *os << c.name; }
+
+class CopiesGivenUp : public QueueTest, public ::testing::WithParamInterface<GivenUpCase> {};
+
+TEST_P(CopiesGivenUp, AreNeverPrintedLater) {
   if (!server_->ok()) return;
-  server_->SetState("offline-report");
+  const bool stopped = GetParam().stopped;
+  if (stopped)
+    server_->Stop();
+  else
+    server_->SetState("offline-report");
   Scenario s;
   s.ports().devices[Port::kLpt1] = {server_->target()};
   PrintPersonal(s, '2');
@@ -321,12 +306,20 @@ TEST_F(QueueTest, CopiesGivenUpWhileTheirJobWaitsAreTakenBack) {
   EXPECT_NE(
       std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
       prompts.end());
-  server_->ClearState();
+  if (stopped)
+    server_->Resume();
+  else
+    server_->ClearState();
   server_->WaitReady();
   server_->WaitIdle();
   EXPECT_EQ(PrintedNow(), "");
   EXPECT_EQ(JobsNow(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, CopiesGivenUp,
+                         ::testing::Values(GivenUpCase{"QueueStopped", true},
+                                           GivenUpCase{"JobWaitingAtAnOffLinePrinter", false}),
+                         tagger::testing::ByCaseName);
 
 // A printer that takes the job and never finishes it: the screen says so after
 // the stall time-out, Esc goes on, and the spooler prints the job later, once.
