@@ -99,12 +99,20 @@ int Run(int argc, char** argv) {
                                     "': use personal, business, freestyle, software or video");
 
   int out_fd = STDOUT_FILENO;
+  bool straight = false;  // OUT is a FIFO or a device: written into, never renamed over
   if (out != "-") {
     // Never written over: the record file itself.
     struct stat in_st, out_st;
-    if (::stat(input.c_str(), &in_st) == 0 && ::stat(out.c_str(), &out_st) == 0 &&
-        in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino)
+    const bool out_exists = ::stat(out.c_str(), &out_st) == 0;
+    if (out_exists && ::stat(input.c_str(), &in_st) == 0 && in_st.st_dev == out_st.st_dev &&
+        in_st.st_ino == out_st.st_ino)
       return UsageError(kProgram, "'" + out + "' is the record file itself");
+    straight = out_exists && !S_ISREG(out_st.st_mode) && !S_ISDIR(out_st.st_mode);
+  }
+  if (straight) {
+    out_fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out_fd < 0) return Failed(out, std::strerror(errno));
+  } else if (out != "-") {
     // Written under a temporary name beside it and renamed when whole.
     const std::filesystem::path o(out);
     const std::string temp = (o.parent_path() / ("." + o.filename().string() + ".XXXXXX")).string();
@@ -135,6 +143,7 @@ int Run(int argc, char** argv) {
   if (write_errno == EPIPE && out_fd == STDOUT_FILENO) return 1;
   if (write_errno != 0) return Failed(shown_out, std::strerror(write_errno));
   if (out_fd == STDOUT_FILENO) return 0;
+  if (straight) return ::close(out_fd) == 0 ? 0 : Failed(out, std::strerror(errno));
   // The mode a newly created file would have.
   const mode_t mask = ::umask(0);
   ::umask(mask);

@@ -60,6 +60,10 @@ void PrintTestLabel(App& app) {
   constexpr std::string_view kPrinting = " Printing. . .                               ";
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
   app.con.Present();
+  // A Device Out box of an earlier test label marks the state as after a
+  // time-out; cleared, as before copies, so a fault in this one gets the
+  // single label's message rather than a Print File run's.
+  app.st.PrintFlag = false;
   // Printed as a freestyle label of its five lines, so it takes exactly the
   // height of one label of the current size: 6, 9 or 18 lines.
   Fields sample;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ TEST(ListCommands, ExportReadsAsPrintFileReads) {
             "Title 1,Title 2,Length,Rated,Comment\r\n"
             "Grüß Gott,←[2J,,,\r\n"
             "Tail,Ki,,,\r\n");
+}
+
+// An OUT that is a FIFO (or a device, such as /dev/stdout) is written into,
+// not replaced by a regular file renamed over it.
+TEST(ListCommands, ExportIntoAFifoWritesIntoIt) {
+  TempDir dir("tagger-list");
+  dir.Write("VIDEO.DB", RecordLine({"Heat", "", "", "", ""}, 5));
+  ASSERT_EQ(::mkfifo((dir / "list.fifo").c_str(), 0600), 0);
+  const int reader = ::open((dir / "list.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const CommandResult r = Export(dir.path(), {"VIDEO.DB", "-o", "list.fifo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "list.fifo"));
+  char got[256];
+  const ssize_t n = ::read(reader, got, sizeof got);
+  ::close(reader);
+  EXPECT_EQ(std::string(got, n > 0 ? n : 0),
+            "Title 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
 }
 
 // A list that does not fit, or a disk that takes nothing: not one of its

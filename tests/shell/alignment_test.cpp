@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/case_name.hpp"
+#include "support/fifo_printer.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -141,6 +142,43 @@ TEST(Alignment, PrinterThatStaysOutGivesUpTheTestLabelAndAsksAgain) {
   s.Keys({key::kEnter});
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.Printed(), TestLabel(1));
+}
+
+// A Device Out box in one test label leaves no mark of a batch run: a fault in
+// the next test label gets the single label's message on the prompt line, not
+// a Print File run's in the label window.
+TEST(Alignment, FaultAfterADeviceOutGetsTheTestLabelsMessage) {
+  Scenario s;
+  FifoPrinter printer((s.dir() / "printer.fifo").string());
+  s.ports() = PortTable::AllTo(printer.path());
+  bool off_line = false;
+  s.ports().printer_status = [&]() -> std::optional<int> {
+    return off_line ? LP_PERRORP : LP_PSELECD | LP_PERRORP;
+  };
+  printer.OpenReader();
+  OpenAlignment(s, {key::kEsc});
+  s.Then([&] { printer.CloseReader(); });  // unplugged
+  s.Keys({key::kEnter});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(14, 5, 11), "Device Out:");
+    printer.OpenReader();  // plugged in while the box waits
+  });
+  s.Keys({key::kEsc});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 32, 17), "Print Test Label?");
+    off_line = true;
+  });
+  s.Keys({key::kEnter});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(12, 31, 44), "Device Fault:Put Printer On-Line/Press [Esc]");
+    EXPECT_EQ(s.Text(17, 31, 23), "Cedar Hollow Supply Co.");
+    off_line = false;
+  });
+  s.Keys({key::kEsc});
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(s.Text(12, 32, 17), "Print Test Label?");
+  EXPECT_EQ(s.Text(17, 11, 11), "Align Label");
+  EXPECT_TRUE(printer.Drain().ends_with(TestLabel(1)));
 }
 
 struct LeaveCase {
