@@ -89,6 +89,16 @@ std::string RecordStore::Append(const KindInfo& kind, bool session, std::string_
   return why + "; the labels were added to " + std::string(kind.master) + " only";
 }
 
+std::string RecordStore::Append(const KindInfo& kind, bool session,
+                                const std::function<void(const Writer& write)>& produce) {
+  std::string lines;
+  produce([&](std::string_view records) {
+    lines += records;
+    return true;
+  });
+  return Append(kind, session, lines);
+}
+
 std::string RecordStore::Read(const KindInfo& kind, std::string_view name,
                               const std::function<void(const Fields&)>& each) {
   RecordFiles& ch = parts_->ch;

@@ -30,6 +30,16 @@ class RecordStore {
   // else a sentence saying what failed and what the files hold now.
   std::string Append(const KindInfo& kind, bool session, std::string_view lines);
 
+  // The same, for a list too large to hold: `produce` is called once for each
+  // file written (the master, then the session file) and hands the record lines
+  // to `write` in pieces of whole records, the same pieces each time; `write`
+  // answers false once the file has failed, and `produce` should then stop.
+  // Either file failing, or the program being cut off, leaves both as they
+  // were (see RecordFiles::BeginSave).
+  using Writer = std::function<bool(std::string_view records)>;
+  std::string Append(const KindInfo& kind, bool session,
+                     const std::function<void(const Writer& write)>& produce);
+
   // Reads every record of the named file of the directory, the kind's number
   // of fields each, as Print File reads them (a short last record with its
   // missing fields empty), and hands each to `each`. "" when done, else why not.
