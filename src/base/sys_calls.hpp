@@ -28,6 +28,7 @@ class Calls {
     return ::fallocate(fd, mode, at, length);
   }
   virtual int Flock(int fd, int op) { return ::flock(fd, op); }
+  virtual int Unlink(const char* path) { return ::unlink(path); }
   // The ioctls that answer with a count (TIOCOUTQ, FIONREAD).
   virtual int IoctlCount(int fd, unsigned long request, int* count) {
     return ::ioctl(fd, request, count);

@@ -60,35 +60,45 @@ void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.pla
 enum class Saved { kBoth, kNeither, kMasterOnly };
 
 // The master file first, then the session file, each opened and closed around
-// its one line. The two are one save: when the session file's step is given up,
-// the master record is taken back, so both files hold the label or neither
-// does. When the take-back fails too, the record stands in the master file
-// only, and a later save of the same entry adds it to the session file alone.
+// its one line, as one save under the kind's lock and journal: when the session
+// file's step is given up, the master record is cut back with it, so both files
+// hold the label or neither does. When the cut-back fails too, the record
+// stands in the master file only, and a later save of the same entry adds it to
+// the session file alone.
 Saved SaveRecord(App& app, const Fields& f, const KindInfo& info) {
   const std::string line = RecordLine(f, info.field_count);
   State& st = app.st;
-  const bool in_master =
-      st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
-      RecordStandsAt(app.files.dir() / info.master, static_cast<off_t>(st.MasterOnlyEnd), line);
-  if (!in_master) {
-    st.MasterOnlyFile.clear();
-    st.MasterOnlyLine.clear();
-    st.MasterOnlyEnd = -1;
-  }
   RecordFiles::Appended master;
+  bool in_master = false;
   try {
+    // Begun first: it may undo a save another writer left cut off, which
+    // changes what the master holds.
+    app.files.BeginSave(info.master, info.session);
+    in_master = st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
+                RecordStandsAt(app.files.dir() / info.master,
+                               static_cast<off_t>(st.MasterOnlyEnd), line);
+    if (!in_master) {
+      st.MasterOnlyFile.clear();
+      st.MasterOnlyLine.clear();
+      st.MasterOnlyEnd = -1;
+    }
     if (!in_master) {
       app.files.OpenAppend(1, info.master);
-      app.files.AppendLine(1, line);
+      app.files.AppendRecords(1, line, info.field_count);
       master = app.files.LastAppended();
       app.files.Close(1);
     }
     app.files.OpenAppend(3, info.session);
-    app.files.AppendLine(3, line);
+    app.files.AppendRecords(3, line, info.field_count);
     app.files.Close(3);
+    app.files.CommitSave();
   } catch (const GivenUp&) {
+    // Nothing was written when the save could not begin; else both files go
+    // back to where the save found them.
+    const bool began = app.files.InSave();
+    const bool undone = !began || app.files.UndoSave();
     if (in_master) return Saved::kMasterOnly;
-    if (master.at < 0 || app.files.TakeBack(master)) return Saved::kNeither;
+    if (master.at < 0 || undone) return Saved::kNeither;
     st.MasterOnlyFile = info.master;
     st.MasterOnlyLine = line;
     st.MasterOnlyEnd = master.at + master.size;

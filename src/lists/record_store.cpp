@@ -41,23 +41,10 @@ std::string Reason(int code) {
   }
 }
 
-// The directory's shared lock, waited for: a copy of the program deleting its
-// session files holds it exclusive for as long as that takes, and records
-// added meanwhile could go with them. (RecordFiles takes it again without
-// waiting, as the program does.)
-UniqueFd SharedLock(const std::filesystem::path& dir) {
-  UniqueFd lock(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (lock.valid())
-    while (::flock(lock.get(), LOCK_SH) != 0 && errno == EINTR) {
-    }
-  return lock;
-}
-
 }  // namespace
 
 struct RecordStore::Parts {
-  explicit Parts(const std::filesystem::path& dir) : lock(SharedLock(dir)), ch(sink, dir) {}
-  UniqueFd lock;
+  explicit Parts(const std::filesystem::path& dir) : ch(sink, dir) {}
   FirstFailure sink;
   RecordFiles ch;
   // The reason of the first failure, named by file; "" when none.
@@ -72,31 +59,49 @@ RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_un
 RecordStore::~RecordStore() = default;
 
 std::string RecordStore::Append(const KindInfo& kind, bool session, std::string_view lines) {
-  RecordFiles& ch = parts_->ch;
-  parts_->sink.code = 0;
-  ch.OpenAppend(1, kind.master);
-  if (parts_->sink.code == 0) ch.AppendLine(1, lines);
-  const RecordFiles::Appended master = ch.LastAppended();
-  ch.Close(1);
-  if (std::string why = parts_->Failed(kind.master); !why.empty()) return why + "; nothing added";
-  if (!session) return "";
-  ch.OpenAppend(3, kind.session);
-  if (parts_->sink.code == 0) ch.AppendLine(3, lines);
-  ch.Close(3);
-  std::string why = parts_->Failed(kind.session);
-  if (why.empty()) return "";
-  if (ch.TakeBack(master)) return why + "; nothing added";
-  return why + "; the labels were added to " + std::string(kind.master) + " only";
+  return Append(kind, session, [&](const Writer& write) { write(lines); });
 }
 
 std::string RecordStore::Append(const KindInfo& kind, bool session,
                                 const std::function<void(const Writer& write)>& produce) {
-  std::string lines;
-  produce([&](std::string_view records) {
-    lines += records;
-    return true;
-  });
-  return Append(kind, session, lines);
+  RecordFiles& ch = parts_->ch;
+  parts_->sink.code = 0;
+  const std::string files = std::string(kind.master) + (session ? " and " + std::string(kind.session) : "");
+  ch.BeginSave(kind.master, session ? kind.session : "");
+  // The save's lock and journal sit beside the master: a failure there is its.
+  if (std::string why = parts_->Failed(kind.master); !why.empty()) return why + "; nothing added";
+  // Each file in turn, the same pieces; a failed file ends the save, and both
+  // files go back to where it found them.
+  auto fill = [&](int channel, std::string_view name) {
+    ch.OpenAppend(channel, name);
+    if (parts_->sink.code == 0)
+      produce([&](std::string_view records) {
+        if (parts_->sink.code == 0 && !records.empty())
+          ch.AppendRecords(channel, records, kind.field_count);
+        return parts_->sink.code == 0;
+      });
+    ch.Close(channel);
+    return parts_->Failed(name);
+  };
+  std::string why = fill(1, kind.master);
+  if (why.empty() && session) why = fill(3, kind.session);
+  if (why.empty()) {
+    ch.CommitSave();
+    why = parts_->Failed(kind.master);
+  }
+  if (why.empty()) return "";
+  if (ch.UndoSave()) return why + "; nothing added";
+  return why + "; the labels were added to " + std::string(kind.master) + " only";
+}
+
+std::vector<std::string> RecordStore::UndoCutOffSaves() {
+  std::vector<std::string_view> masters;
+  for (const KindInfo& kind : kKinds) masters.push_back(kind.master);
+  return parts_->ch.UndoCutOffSaves(masters);
+}
+
+void RecordStore::WaitNotice(std::function<void()> notice) {
+  parts_->ch.WaitNotice(std::move(notice));
 }
 
 std::string RecordStore::Read(const KindInfo& kind, std::string_view name,

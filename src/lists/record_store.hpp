@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/kinds.hpp"
 
@@ -39,6 +40,11 @@ class RecordStore {
   using Writer = std::function<bool(std::string_view records)>;
   std::string Append(const KindInfo& kind, bool session,
                      const std::function<void(const Writer& write)>& produce);
+
+  // Undoes the saves of any kind that a writer left cut off; one line each.
+  std::vector<std::string> UndoCutOffSaves();
+  // Runs when an append waits more than a second for another writer.
+  void WaitNotice(std::function<void()> notice);
 
   // Reads every record of the named file of the directory, the kind's number
   // of fields each, as Print File reads them (a short last record with its

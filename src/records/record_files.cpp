@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -15,7 +16,7 @@
 #include "base/sys_calls.hpp"
 #include "base/unique_fd.hpp"
 #include "records/field_reader.hpp"
-#include "records/reserve.hpp"
+#include "records/record_io.hpp"
 #include "records/torn_record.hpp"
 
 namespace tagger {
@@ -26,11 +27,12 @@ struct RecordFiles::File {
   bool reading = false;
   std::optional<FieldReader> reader;
   std::string buffer;  // a torn last record's completion, then the line
+  bool tail_whole = false;  // the file's last record was completed or found whole
   std::filesystem::path path;
 };
 
 RecordFiles::RecordFiles(FailureSink& sink, std::filesystem::path dir)
-    : sink_(sink), dir_(std::move(dir)), session_files_(dir_) {}
+    : sink_(sink), dir_(std::move(dir)), session_files_(dir_), journal_(dir_) {}
 
 RecordFiles::~RecordFiles() = default;
 
@@ -53,25 +55,6 @@ RecordFiles::File* RecordFiles::FileOn(int ch) const {
 bool RecordFiles::IsOpen(int ch) const { return FileOn(ch) != nullptr; }
 
 static int Slot(int ch) { return ch == 1 ? 0 : ch == 3 ? 1 : -1; }
-
-// Opens a record file without blocking (a FIFO or a device standing in its
-// place must not hang the program) and keeps it only when it is a regular file;
-// -1 with errno set otherwise.
-static int OpenRecordFile(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;  // not a record file: the disk message, or not found when reading
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
 
 void RecordFiles::OpenAppend(int ch, std::string_view name) {
   std::string path = (dir_ / std::string(name)).string();
@@ -116,7 +99,50 @@ void RecordFiles::OpenRead(int ch, std::string_view name) {
   });
 }
 
+void RecordFiles::BeginSave(std::string_view master, std::string_view session) {
+  // The session file is written under the directory's shared lock; taken
+  // before the journal measures it, so no deletion comes between.
+  if (!session.empty()) session_files_.HoldShared();
+  Attempt([&] {
+    bool undone = false;
+    if (int err = journal_.Begin(master, session, undone)) return FileErrorCode(err, true);
+    return 0;
+  });
+}
+
+void RecordFiles::CommitSave() {
+  Attempt([&] {
+    if (int err = journal_.Commit()) return FileErrorCode(err, true);
+    return 0;
+  });
+}
+
+bool RecordFiles::UndoSave() {
+  CloseAll();
+  return journal_.Undo() == 0;
+}
+
+std::vector<std::string> RecordFiles::UndoCutOffSaves(std::span<const std::string_view> masters) {
+  std::vector<std::string> lines;
+  SaveJournal journal(dir_);
+  for (std::string_view master : masters) {
+    int err = 0;
+    const std::string session = SessionNameOf(master);
+    if (journal.UndoCutOff(master, err))
+      lines.push_back("a save cut off in " + std::string(master) + " and " + session +
+                      " was undone: both are as they were before it");
+    else if (err != 0)
+      lines.push_back("a save cut off in " + std::string(master) + " and " + session +
+                      " could not be undone: " + std::strerror(err));
+  }
+  return lines;
+}
+
 void RecordFiles::AppendLine(int ch, std::string_view line) {
+  AppendRecords(ch, line, FieldsInLine(line));
+}
+
+void RecordFiles::AppendRecords(int ch, std::string_view records, int fields) {
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
@@ -124,12 +150,16 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
     if (::fstat(f->fd.get(), &st) != 0) return FileErrorCode(errno, true);
     off_t before = st.st_size;
     // A torn last record (a write cut short by a crash, a file written by
-    // other means) is made whole first, in the same write, so the new record
-    // is read as one and later reads stay in step.
-    std::string_view out = line;
-    if (int err = CompleteTornRecord(f->fd.get(), before, FieldsInLine(line), f->buffer))
-      return FileErrorCode(err, true);
-    if (!f->buffer.empty()) out = f->buffer.append(line);
+    // other means) is made whole first, in the same write, so the new records
+    // are read as such and later reads stay in step. Once per file: what this
+    // channel appended since ends in whole records.
+    std::string_view out = records;
+    f->buffer.clear();
+    if (!f->tail_whole) {
+      if (int err = CompleteTornRecord(f->fd.get(), before, fields, f->buffer))
+        return FileErrorCode(err, true);
+      if (!f->buffer.empty()) out = f->buffer.append(records);
+    }
     // A full disk fails here, before any byte of the record is in the file.
     if (int err = ReserveAppend(f->fd.get(), before, out.size())) return FileErrorCode(err, true);
     ssize_t n;
@@ -148,6 +178,7 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
       return FileErrorCode(err, true);
     }
     last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
+    f->tail_whole = true;
     return 0;
   });
 }

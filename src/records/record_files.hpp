@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.hpp"
+#include "records/save_journal.hpp"
 #include "records/session_files.hpp"
 
 namespace tagger {
@@ -27,8 +30,31 @@ class RecordFiles {
 
   void OpenAppend(int ch, std::string_view name);  // created when missing
   void OpenRead(int ch, std::string_view name);
-  // Appends one whole line (CR LF included) with a single write and an fsync. A
-  // write that fails part way is cut back, so a file only ever holds whole lines.
+  // One save of a kind's records: the master file, then the session file
+  // (`session` "": the master alone), both or neither. BeginSave waits for the
+  // kind's save lock, which every writer of the kind in the directory takes, so
+  // appends never run into each other; undoes a save that another writer left
+  // cut off; and journals where the files end, so a save cut off by a kill or
+  // a power cut is undone by the next writer or start. CommitSave ends the
+  // save; UndoSave cuts both files back to where they ended and reports to its
+  // caller, not to the sink: true when they are as they were.
+  void BeginSave(std::string_view master, std::string_view session);
+  void CommitSave();
+  bool UndoSave();
+  bool InSave() const { return journal_.Active(); }
+  // Runs when a save waits more than a second for another writer.
+  void WaitNotice(std::function<void()> notice) { journal_.WaitNotice(std::move(notice)); }
+  // Undoes the saves cut off in the kinds of these master files when no writer
+  // is in them now; one line a save undone, for the user.
+  std::vector<std::string> UndoCutOffSaves(std::span<const std::string_view> masters);
+
+  // Appends whole records of `fields` fields each (CR LF included) with a
+  // single write and an fsync. A torn last record of the file is completed to
+  // `fields` fields first, once for the channel's file, whatever the number of
+  // records appended. A write that fails part way is cut back to where it
+  // began, so a file only ever holds whole records.
+  void AppendRecords(int ch, std::string_view records, int fields);
+  // One record line; its fields are counted from it.
   void AppendLine(int ch, std::string_view line);
   // Where the last line appended on any channel went, so a save that cannot be
   // finished can take it back.
@@ -73,6 +99,7 @@ class RecordFiles {
   FailureSink& sink_;
   std::filesystem::path dir_;
   SessionFiles session_files_;      // after dir_, which it is made from
+  SaveJournal journal_;             // likewise
   std::unique_ptr<File> files_[2];  // channels 1 and 3
   Appended last_appended_;
   std::function<void()> before_failure_;

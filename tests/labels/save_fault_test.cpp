@@ -52,17 +52,17 @@ class DiskFull : public SaveOnSmallDisk, public ::testing::WithParamInterface<st
 
 TEST_P(DiskFull, RetriedAfterSpaceIsFreed) {
   // The master file already holds this many bytes. With 4090 its last page has
-  // room for a few bytes only, so the write stops part way; with 100 the master
-  // record fits and the new session file is the one that fails.
+  // room for a few bytes only, so the write would stop part way; with 100 the
+  // master record would fit. Either way the save's journal, a new file, finds
+  // the disk full before any record is written.
   // One whole record of the kind (a shorter one would be completed first).
   const std::string before =
       "\"" + std::string(GetParam() - 22, 'x') + "\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
-  const bool master_fails = GetParam() % 4096 > 4096 - kRecord.size();
   s.WriteFile("BUSINESS.DB", before);
   disk_->Fill();
   SaveThrough("Error: Disk Is Full/Press [Esc]             ", [&] {
     // Nothing half-written while the message shows.
-    EXPECT_EQ(s.File("BUSINESS.DB"), master_fails ? before : before + kRecord);
+    EXPECT_EQ(s.File("BUSINESS.DB"), before);
     EXPECT_EQ(s.File("BUSINESS.TMP"), "");
     disk_->Free();
   });

@@ -1,13 +1,32 @@
 // SPDX-License-Identifier: MIT
-#include "records/reserve.hpp"
+// Opening a record file and reserving room for an append.
+#include "records/record_io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "base/sys_calls.hpp"
 
 namespace tagger {
+
+int OpenRecordFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = sys::Current().Open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;  // not a record file: the disk message, or not found when reading
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 int ReserveAppend(int fd, off_t at, std::size_t length) {
   if (length == 0) return 0;

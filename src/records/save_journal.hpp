@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The save lock and journal of one kind's two record files. Every writer of a
+// kind in a directory (copies of the program, the list commands) saves under
+// an exclusive lock on the kind's master file; before the first byte goes in,
+// a journal beside it ("PERSONAL.JNL") notes where the master and the session
+// file end. A save that finishes removes its journal; one cut off by a kill or
+// a power cut leaves it, and the next writer or start in the directory cuts
+// both files back to those lengths, so a save is in both files or in neither.
+// Reports by errno, not to a sink: the record files run it under their retry
+// and report loop.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/unique_fd.hpp"
+
+namespace tagger {
+
+// The journal's name for a master file: "PERSONAL.DB" -> "PERSONAL.JNL".
+std::string JournalName(std::string_view master);
+// The session file of the same kind: "PERSONAL.DB" -> "PERSONAL.TMP".
+std::string SessionNameOf(std::string_view master);
+
+class SaveJournal {
+ public:
+  explicit SaveJournal(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  ~SaveJournal() { Release(); }
+  SaveJournal(const SaveJournal&) = delete;
+  SaveJournal& operator=(const SaveJournal&) = delete;
+
+  // Runs when the lock is not had within a second (another writer holds it).
+  void WaitNotice(std::function<void()> notice) { notice_ = std::move(notice); }
+
+  // Takes the kind's lock (waiting for it), undoes a save another writer left
+  // cut off, and journals the two files' lengths. 0 or an errno; the lock is
+  // not held after a failure. `undone` tells whether a cut-off save was undone.
+  int Begin(std::string_view master, std::string_view session, bool& undone);
+  // The save is whole: the journal goes and the lock with it. 0 or an errno
+  // (the journal could be neither removed nor emptied: the lock stays).
+  int Commit();
+  // Cuts both files back to the lengths journaled, then commits. 0 or an errno
+  // (what could not be cut back stays, and so does the save: committed).
+  int Undo();
+  bool Active() const { return lock_.valid(); }
+  // Lets the lock go without touching the journal (a save given up while the
+  // journal could not be written or removed).
+  void Release();
+
+  // Undoes a save cut off in the kind's files when no writer holds its lock
+  // now; true when there was one. Leaves the lock free.
+  bool UndoCutOff(std::string_view master, int& err);
+
+ private:
+  int Lock(std::string_view master, bool wait);
+  // Undoes what the journal on disk says, if there is one; `undone` says so.
+  int UndoJournaled(bool& undone);
+
+  std::filesystem::path dir_;
+  std::function<void()> notice_;
+  UniqueFd lock_;
+  std::string journal_;  // its path while the lock is held
+};
+
+}  // namespace tagger
