@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/kinds.hpp"
+#include "records/save_journal.hpp"
 #include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 #include "terminal/curses_terminal.hpp"
@@ -16,6 +18,12 @@ int main(int argc, char** argv) {
   if (auto status =
           tagger::AnswerCommandLine({argv, static_cast<std::size_t>(argc)}, stdout, stderr, ports))
     return *status;
+  // A save that another run left cut off is undone before anything else; the
+  // line stays on the terminal's own screen when the program's is gone.
+  std::vector<std::string_view> masters;
+  for (const tagger::KindInfo& kind : tagger::kKinds) masters.push_back(kind.master);
+  for (const std::string& line : tagger::UndoCutOffSaves(".", masters))
+    std::fprintf(stderr, "tagger: %s\n", line.c_str());
   tagger::Screen screen;
   tagger::SteadyClock clock;
   std::optional<tagger::CursesTerminal> terminal;

@@ -8,9 +8,11 @@
 #include <sys/file.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/unique_fd.hpp"
 #include "records/record_files.hpp"
+#include "records/save_journal.hpp"
 
 namespace tagger {
 namespace {
@@ -54,7 +56,16 @@ struct RecordStore::Parts {
   }
 };
 
-RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_unique<Parts>(dir)) {}
+RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_unique<Parts>(dir)) {
+  std::vector<std::string_view> masters;
+  for (const KindInfo& kind : kKinds) masters.push_back(kind.master);
+  for (const std::string& line : UndoCutOffSaves(dir, masters))
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+  parts_->ch.WaitNotice([] {
+    std::fprintf(stderr, "%s: waiting for another program in this directory\n",
+                 program_invocation_short_name);
+  });
+}
 
 RecordStore::~RecordStore() = default;
 
@@ -92,16 +103,6 @@ std::string RecordStore::Append(const KindInfo& kind, bool session,
   if (why.empty()) return "";
   if (ch.UndoSave()) return why + "; nothing added";
   return why + "; the labels were added to " + std::string(kind.master) + " only";
-}
-
-std::vector<std::string> RecordStore::UndoCutOffSaves() {
-  std::vector<std::string_view> masters;
-  for (const KindInfo& kind : kKinds) masters.push_back(kind.master);
-  return parts_->ch.UndoCutOffSaves(masters);
-}
-
-void RecordStore::WaitNotice(std::function<void()> notice) {
-  parts_->ch.WaitNotice(std::move(notice));
 }
 
 std::string RecordStore::Read(const KindInfo& kind, std::string_view name,

@@ -19,7 +19,9 @@ namespace tagger {
 
 class RecordStore {
  public:
-  // The record files of `dir`; holds the directory's shared lock while it lives.
+  // The record files of `dir`. Undoes, first, any save a writer left cut off
+  // there, with a line on standard error for each; says on standard error when
+  // a save waits more than a second for another program in the directory.
   explicit RecordStore(const std::filesystem::path& dir);
   ~RecordStore();
   RecordStore(const RecordStore&) = delete;
@@ -40,11 +42,6 @@ class RecordStore {
   using Writer = std::function<bool(std::string_view records)>;
   std::string Append(const KindInfo& kind, bool session,
                      const std::function<void(const Writer& write)>& produce);
-
-  // Undoes the saves of any kind that a writer left cut off; one line each.
-  std::vector<std::string> UndoCutOffSaves();
-  // Runs when an append waits more than a second for another writer.
-  void WaitNotice(std::function<void()> notice);
 
   // Reads every record of the named file of the directory, the kind's number
   // of fields each, as Print File reads them (a short last record with its

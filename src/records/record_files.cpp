@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -120,22 +119,6 @@ void RecordFiles::CommitSave() {
 bool RecordFiles::UndoSave() {
   CloseAll();
   return journal_.Undo() == 0;
-}
-
-std::vector<std::string> RecordFiles::UndoCutOffSaves(std::span<const std::string_view> masters) {
-  std::vector<std::string> lines;
-  SaveJournal journal(dir_);
-  for (std::string_view master : masters) {
-    int err = 0;
-    const std::string session = SessionNameOf(master);
-    if (journal.UndoCutOff(master, err))
-      lines.push_back("a save cut off in " + std::string(master) + " and " + session +
-                      " was undone: both are as they were before it");
-    else if (err != 0)
-      lines.push_back("a save cut off in " + std::string(master) + " and " + session +
-                      " could not be undone: " + std::strerror(err));
-  }
-  return lines;
 }
 
 void RecordFiles::AppendLine(int ch, std::string_view line) {

@@ -11,9 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <span>
 #include <string_view>
-#include <vector>
 
 #include "base/failure.hpp"
 #include "records/save_journal.hpp"
@@ -44,9 +42,6 @@ class RecordFiles {
   bool InSave() const { return journal_.Active(); }
   // Runs when a save waits more than a second for another writer.
   void WaitNotice(std::function<void()> notice) { journal_.WaitNotice(std::move(notice)); }
-  // Undoes the saves cut off in the kinds of these master files when no writer
-  // is in them now; one line a save undone, for the user.
-  std::vector<std::string> UndoCutOffSaves(std::span<const std::string_view> masters);
 
   // Appends whole records of `fields` fields each (CR LF included) with a
   // single write and an fsync. A torn last record of the file is completed to

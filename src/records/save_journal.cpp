@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -234,6 +235,22 @@ bool SaveJournal::UndoCutOff(std::string_view master, int& err) {
   err = UndoJournaled(undone);
   Release();
   return undone;
+}
+
+std::vector<std::string> UndoCutOffSaves(const std::filesystem::path& dir,
+                                         std::span<const std::string_view> masters) {
+  std::vector<std::string> lines;
+  SaveJournal journal(dir);
+  for (std::string_view master : masters) {
+    int err = 0;
+    const std::string files = std::string(master) + " and " + SessionNameOf(master);
+    if (journal.UndoCutOff(master, err))
+      lines.push_back("a save cut off in " + files + " was undone: both are as they were before it");
+    else if (err != 0)
+      lines.push_back("a save cut off in " + files + " could not be undone (" +
+                      std::strerror(err) + "): the next save of the kind tries again");
+  }
+  return lines;
 }
 
 }  // namespace tagger

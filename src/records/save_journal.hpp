@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/unique_fd.hpp"
 
@@ -25,6 +27,12 @@ namespace tagger {
 std::string JournalName(std::string_view master);
 // The session file of the same kind: "PERSONAL.DB" -> "PERSONAL.TMP".
 std::string SessionNameOf(std::string_view master);
+
+// Undoes the saves cut off in the kinds of these master files of `dir` when no
+// writer is in them now; one line a save undone (or one that could not be), for
+// the user.
+std::vector<std::string> UndoCutOffSaves(const std::filesystem::path& dir,
+                                         std::span<const std::string_view> masters);
 
 class SaveJournal {
  public:
