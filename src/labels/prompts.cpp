@@ -74,9 +74,9 @@ Saved SaveRecord(App& app, const Fields& f, const KindInfo& info) {
     // Begun first: it may undo a save another writer left cut off, which
     // changes what the master holds.
     app.files.BeginSave(info.master, info.session);
-    in_master = st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
-                RecordStandsAt(app.files.dir() / info.master,
-                               static_cast<off_t>(st.MasterOnlyEnd), line);
+    in_master =
+        st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
+        RecordStandsAt(app.files.dir() / info.master, static_cast<off_t>(st.MasterOnlyEnd), line);
     if (!in_master) {
       st.MasterOnlyFile.clear();
       st.MasterOnlyLine.clear();

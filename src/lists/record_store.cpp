@@ -77,7 +77,8 @@ std::string RecordStore::Append(const KindInfo& kind, bool session,
                                 const std::function<void(const Writer& write)>& produce) {
   RecordFiles& ch = parts_->ch;
   parts_->sink.code = 0;
-  const std::string files = std::string(kind.master) + (session ? " and " + std::string(kind.session) : "");
+  const std::string files =
+      std::string(kind.master) + (session ? " and " + std::string(kind.session) : "");
   ch.BeginSave(kind.master, session ? kind.session : "");
   // The save's lock and journal sit beside the master: a failure there is its.
   if (std::string why = parts_->Failed(kind.master); !why.empty()) return why + "; nothing added";

@@ -25,7 +25,7 @@ struct RecordFiles::File {
   UniqueFd fd;
   bool reading = false;
   std::optional<FieldReader> reader;
-  std::string buffer;  // a torn last record's completion, then the line
+  std::string buffer;       // a torn last record's completion, then the line
   bool tail_whole = false;  // the file's last record was completed or found whole
   std::filesystem::path path;
 };
