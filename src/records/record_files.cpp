@@ -166,25 +166,6 @@ void RecordFiles::AppendRecords(int ch, std::string_view records, int fields) {
   });
 }
 
-bool RecordFiles::TakeBack(const Appended& a) {
-  if (a.at < 0) return false;
-  sys::Calls& calls = sys::Current();
-  UniqueFd fd;
-  do {
-    fd.reset(calls.Open(a.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-  } while (!fd.valid() && errno == EINTR);
-  if (!fd.valid()) return false;
-  struct stat st;
-  bool ok = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.at + a.size &&
-            calls.Ftruncate(fd.get(), a.at) == 0;
-  // Once cut, the file no longer holds the line, whatever its sync says.
-  if (ok) {
-    calls.Fsync(fd.get());
-    last_appended_ = {};
-  }
-  return ok;
-}
-
 std::string RecordFiles::ReadField(int ch) {
   std::string field;
   ReadField(ch, field);

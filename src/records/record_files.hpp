@@ -51,19 +51,13 @@ class RecordFiles {
   void AppendRecords(int ch, std::string_view records, int fields);
   // One record line; its fields are counted from it.
   void AppendLine(int ch, std::string_view line);
-  // Where the last line appended on any channel went, so a save that cannot be
-  // finished can take it back.
+  // Where the last records appended on any channel went.
   struct Appended {
     std::filesystem::path path;
-    off_t at = -1;   // the file's length before the line
-    off_t size = 0;  // what the append added (a torn tail's line end included)
+    off_t at = -1;   // the file's length before them
+    off_t size = 0;  // what the append added (a torn tail's completion included)
   };
   const Appended& LastAppended() const { return last_appended_; }
-  // Cuts the file back to its length before that append, but only while the
-  // appended line is still its end (another copy of the program may have added
-  // to it since). Reports to its caller, not to the sink: true when the line is
-  // gone.
-  bool TakeBack(const Appended& a);
   std::string ReadField(int ch);
   void ReadField(int ch, std::string& field);
   bool Eof(int ch);

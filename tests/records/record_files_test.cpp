@@ -184,31 +184,40 @@ TEST_F(RecordFilesTest, ReservationNotSupportedStillSavesAndNoSpaceIsADiskFull) 
   }
 }
 
-// The take-back cuts the file back only while the line is still its last
-// bytes: a file that grew or shrank since (another copy of the program saved,
-// the file was edited) is left as it is.
-TEST_F(RecordFilesTest, TakeBackCutsOnlyALineThatIsStillLast) {
+// An undone save cuts each file back to its length when the save began, and
+// only a file that grew past it: one cut shorter meanwhile by other means, or a
+// session file deleted meanwhile, is left as it is.
+TEST_F(RecordFilesTest, UndoCutsBackOnlyWhatGrewSinceTheSaveBegan) {
   struct Case {
-    const char* meanwhile;  // appended by other means after the line
-    int cut_to;             // then the file cut to this size; -1: not cut
-    bool taken;
-    const char* after;
+    int cut_to;           // the master cut to this size after the append; -1: not cut
+    bool delete_session;  // the session file deleted after its append
+    const char* master;   // afterwards
+    bool session_exists;
   } cases[] = {
-      {"", -1, true, "\"old\"\r\n"},
-      {"\"other\"\r\n", -1, false, "\"old\"\r\n\"new\"\r\n\"other\"\r\n"},
-      {"", 3, false, "\"ol"},
+      {-1, false, "\"old\"\r\n", true},
+      {3, false, "\"ol", true},
+      {-1, true, "\"old\"\r\n", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.meanwhile + std::to_string(c.cut_to));
-    std::ofstream(dir_ / "M.DB", std::ios::binary) << "\"old\"\r\n";
+    SCOPED_TRACE(std::to_string(c.cut_to) + (c.delete_session ? " deleted" : ""));
+    std::ofstream(dir_ / "M.DB", std::ios::binary | std::ios::trunc) << "\"old\"\r\n";
+    fs::remove(dir_ / "M.TMP");
+    files_->BeginSave("M.DB", "M.TMP");
+    EXPECT_TRUE(fs::exists(dir_ / "M.JNL"));
     files_->OpenAppend(1, "M.DB");
     files_->AppendLine(1, "\"new\"\r\n");
-    const RecordFiles::Appended line = files_->LastAppended();
     files_->Close(1);
-    std::ofstream(dir_ / "M.DB", std::ios::binary | std::ios::app) << c.meanwhile;
+    files_->OpenAppend(3, "M.TMP");
+    files_->AppendLine(3, "\"new\"\r\n");
+    files_->Close(3);
     if (c.cut_to >= 0) fs::resize_file(dir_ / "M.DB", static_cast<std::uintmax_t>(c.cut_to));
-    EXPECT_EQ(files_->TakeBack(line), c.taken);
-    EXPECT_EQ(FileText(dir_ / "M.DB"), c.after);
+    if (c.delete_session) fs::remove(dir_ / "M.TMP");
+    EXPECT_TRUE(files_->UndoSave());
+    EXPECT_EQ(FileText(dir_ / "M.DB"), c.master);
+    EXPECT_EQ(fs::exists(dir_ / "M.TMP"), c.session_exists);
+    if (c.session_exists) EXPECT_EQ(FileText(dir_ / "M.TMP"), "");
+    EXPECT_FALSE(fs::exists(dir_ / "M.JNL"));
+    EXPECT_FALSE(files_->InSave());
   }
   EXPECT_TRUE(sink_.codes.empty());
 }
