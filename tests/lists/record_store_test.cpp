@@ -248,8 +248,7 @@ TEST(ListCommands, ImportUndoesASaveCutOffEarlierThenAddsItsList) {
                                  "Company,City,State,Zip\nZeta,Troy,NY,12180\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "tagger-import: a save cut off in BUSINESS.DB and BUSINESS.TMP was undone: both are "
-            "as they were before it\n"
+            "tagger-import: undid a cut-off save: BUSINESS.DB and BUSINESS.TMP are as before it\n"
             "tagger-import: 1 business label added to BUSINESS.DB and BUSINESS.TMP\n");
   const std::string zeta = "\"Zeta\",\"\",\"\",\"\",\"Troy\",\"NY\",\"12180\"\r\n";
   EXPECT_EQ(dir.Read("BUSINESS.DB"), old + zeta);
