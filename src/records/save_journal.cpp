@@ -245,11 +245,10 @@ std::vector<std::string> UndoCutOffSaves(const std::filesystem::path& dir,
     int err = 0;
     const std::string files = std::string(master) + " and " + SessionNameOf(master);
     if (journal.UndoCutOff(master, err))
-      lines.push_back("a save cut off in " + files +
-                      " was undone: both are as they were before it");
+      lines.push_back("undid a cut-off save: " + files + " are as before it");
     else if (err != 0)
-      lines.push_back("a save cut off in " + files + " could not be undone (" + std::strerror(err) +
-                      "): the next save of the kind tries again");
+      lines.push_back("could not undo a cut-off save in " + files + " (" + std::strerror(err) +
+                      "); the next save of the kind tries again");
   }
   return lines;
 }
