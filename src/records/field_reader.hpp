@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reads the quoted, comma-separated fields of a record file one at a time, with a
-// buffer of fixed size, so memory stays flat however long the file is.
+// buffer of fixed size, so memory stays flat however long the file is. The one
+// reading of the record grammar: Print File, Review and the list commands read
+// with it, and a torn last record is measured with it.
 #pragma once
 
 #include <sys/types.h>
@@ -38,35 +40,25 @@ class FieldReader {
   // The errno of the last failed read, 0 if none.
   int Error() const { return error_; }
 
+  // How the last field read ended: by a comma, by a line end, or at the end of
+  // the data (where a quoted one may still lack its closing quote).
+  enum class Ending { kComma, kLineEnd, kEndOfData, kEndInQuotes };
+  Ending LastEnding() const { return ending_; }
+
  private:
   int Peek();
   int Get();
   void EndOfField();
-  // Appends bytes up to the first one for which `stop` is true (left unread);
-  // returns it, or -1 at the end of the data.
-  template <typename Stop>
-  void Skip(Stop stop) {
-    for (int c = Peek(); c >= 0 && !stop(static_cast<char>(c)); c = Peek()) Get();
-  }
-  template <typename Stop>
-  int Scan(std::string& out, Stop stop) {
-    for (;;) {
-      if (pos_ == len_ && Peek() < 0) return -1;
-      const char* begin = buf_ + pos_;
-      const char* end = buf_ + len_;
-      const char* p = begin;
-      while (p != end && !stop(*p)) ++p;
-      out.append(begin, p);
-      pos_ = static_cast<std::size_t>(p - buf_);
-      if (p != end) return static_cast<unsigned char>(*p);
-    }
-  }
+  // Appends bytes up to the first of `a`, CR and LF (left unread), refilling
+  // as needed; returns that byte, or -1 at the end of the data.
+  int ScanTo(std::string& out, char a);
 
   Refill refill_;
   char buf_[16384];
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
   int error_ = 0;
+  Ending ending_ = Ending::kLineEnd;
 };
 
 }  // namespace tagger

@@ -1,90 +1,99 @@
 // SPDX-License-Identifier: MIT
-// The field reader's grammar as a scan over bytes (see field_reader.hpp): blanks
-// and line ends before a field are skipped; a quoted field runs to the next
-// quote or line end and what follows it up to a comma or line end is passed
-// over; a bare field runs to a comma or line end.
+// A record file's end measured with the field reader: how many fields it holds
+// and how the last one ended, and what makes its last record whole.
 #include "records/torn_record.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/unique_fd.hpp"
+#include "records/field_reader.hpp"
 
 namespace tagger {
+namespace {
 
-void RecordScan::Feed(std::string_view bytes) {
-  for (char c : bytes) {
-    const bool ends = c == ',' || c == '\r' || c == '\n';
-    switch (at_) {
-      case At::kBetween:
-        if (c == '"')
-          at_ = At::kQuoted;
-        else if (c == ',')
-          ++ended_;  // an empty bare field
-        else if (c != ' ' && c != '\r' && c != '\n')
-          at_ = At::kBare;
-        break;
-      case At::kQuoted:
-        if (c == '"') {
-          at_ = At::kAfterQuote;
-        } else if (c == '\r' || c == '\n') {
-          ++ended_;
-          at_ = At::kBetween;
-        }
-        break;
-      case At::kAfterQuote:
-      case At::kBare:
-        if (ends) {
-          ++ended_;
-          at_ = At::kBetween;
-        }
-        break;
+// Reads every field the reader finds; the completion for `fields` a record
+// (0: count only), given the data's last byte.
+struct Measure {
+  long count = 0;
+  FieldReader::Ending ending = FieldReader::Ending::kLineEnd;
+  char last = '\n';  // an empty file ends as if after a line end
+
+  explicit Measure(FieldReader& reader) {
+    std::string field;
+    while (!reader.AtEnd()) {
+      reader.ReadField(field);
+      ++count;
+      ending = reader.LastEnding();
     }
   }
-}
 
-std::string RecordScan::Completion(char last) const {
-  std::string out;
-  long ended = ended_;
-  if (at_ == At::kQuoted) out += '"';
-  if (at_ != At::kBetween) ++ended;  // the field in progress ends here
-  long missing = fields_ > 0 ? (fields_ - ended % fields_) % fields_ : 0;
-  if (missing > 0) {
+  std::string Completion(int fields) const {
+    using Ending = FieldReader::Ending;
+    std::string out;
+    if (ending == Ending::kEndInQuotes) out += '"';
+    const long missing = fields > 0 ? (fields - count % fields) % fields : 0;
     // Within a line, after a field, a comma comes first; at the start of a
     // line, or right after a comma, the next field itself.
-    const bool after_field = at_ != At::kBetween;
+    const bool after_field = ending == Ending::kEndOfData || ending == Ending::kEndInQuotes;
     for (long i = 0; i < missing; ++i) out += (i > 0 || after_field) ? ",\"\"" : "\"\"";
+    if (!out.empty() || last != '\n') out += "\r\n";
+    return out;
   }
-  if (!out.empty() || last != '\n') out += "\r\n";
-  return out;
-}
+};
 
-int FieldsInLine(std::string_view line) {
-  RecordScan scan;
-  scan.Feed(line);
-  return static_cast<int>(scan.FieldsEnded() + (scan.InField() ? 1 : 0));
+}  // namespace
+
+std::string TornCompletion(std::string_view bytes, int fields) {
+  std::size_t at = 0;
+  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
+    const std::size_t n = std::min(cap, bytes.size() - at);
+    std::copy_n(bytes.data() + at, n, buf);
+    at += n;
+    return static_cast<ssize_t>(n);
+  });
+  Measure m(reader);
+  if (!bytes.empty()) m.last = bytes.back();
+  return m.Completion(fields);
 }
 
 int CompleteTornRecord(int fd, off_t size, int fields, std::string& completion) {
   completion.clear();
   if (size <= 0) return 0;
-  RecordScan scan(fields);
-  char buf[65536];
+  off_t at = 0;
   char last = '\n';
-  for (off_t at = 0; at < size;) {
-    ssize_t n = ::pread(fd, buf, sizeof buf, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;  // shorter than it was: what is there is what counts
-    scan.Feed({buf, static_cast<std::size_t>(n)});
-    last = buf[n - 1];
-    at += n;
-  }
-  completion = scan.Completion(last);
+  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, cap));
+    for (;;) {
+      const ssize_t n = want == 0 ? 0 : ::pread(fd, buf, want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -errno;
+      // Shorter than it was: what is there is what counts.
+      if (n > 0) last = buf[n - 1];
+      at += n;
+      return n;
+    }
+  });
+  Measure m(reader);
+  if (reader.Error() != 0) return reader.Error();
+  m.last = last;
+  completion = m.Completion(fields);
   return 0;
+}
+
+int FieldsInLine(std::string_view line) {
+  std::size_t at = 0;
+  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
+    const std::size_t n = std::min(cap, line.size() - at);
+    std::copy_n(line.data() + at, n, buf);
+    at += n;
+    return static_cast<ssize_t>(n);
+  });
+  return static_cast<int>(Measure(reader).count);
 }
 
 bool RecordStandsAt(const std::filesystem::path& path, off_t end, std::string_view line) {

@@ -134,12 +134,7 @@ TEST(TornRecordCompletion, Bytes) {
       {"\"a\",\"b\",\"c\"\r\n\r\n", ""},
       {"\"a\",\r\n", "\"\",\"\"\r\n"},
   };
-  for (auto [file, completion] : cases) {
-    RecordScan scan(3);
-    scan.Feed(file);
-    const std::string f = file;
-    EXPECT_EQ(scan.Completion(f.empty() ? '\n' : f.back()), completion) << file;
-  }
+  for (auto [file, completion] : cases) EXPECT_EQ(TornCompletion(file, 3), completion) << file;
 }
 
 }  // namespace
