@@ -23,13 +23,7 @@
 namespace {
 
 std::vector<tagger::Fields> ReadBack(const std::string& bytes, int count) {
-  std::size_t pos = 0;
-  tagger::FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
-    const std::size_t n = std::min(cap, bytes.size() - pos);
-    std::copy_n(bytes.data() + pos, n, buf);
-    pos += n;
-    return static_cast<ssize_t>(n);
-  });
+  tagger::FieldReader reader(tagger::FieldReader::Over(bytes));
   std::vector<tagger::Fields> records;
   while (!reader.AtEnd()) {
     tagger::Fields f;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <sys/types.h>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tagger {
 
@@ -19,6 +21,15 @@ class FieldReader {
   using Refill = std::function<ssize_t(char* buf, std::size_t cap)>;
 
   explicit FieldReader(Refill refill) : refill_(std::move(refill)) {}
+  // Reads the bytes of `bytes`, which must outlive the reader.
+  static Refill Over(std::string_view bytes) {
+    return [bytes](char* buf, std::size_t cap) mutable -> ssize_t {
+      const std::size_t n = std::min(cap, bytes.size());
+      std::copy_n(bytes.data(), n, buf);
+      bytes.remove_prefix(n);
+      return static_cast<ssize_t>(n);
+    };
+  }
 
   // One field:
   // - blanks and line ends before it are skipped;

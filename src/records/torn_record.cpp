@@ -49,13 +49,7 @@ struct Measure {
 }  // namespace
 
 std::string TornCompletion(std::string_view bytes, int fields) {
-  std::size_t at = 0;
-  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
-    const std::size_t n = std::min(cap, bytes.size() - at);
-    std::copy_n(bytes.data() + at, n, buf);
-    at += n;
-    return static_cast<ssize_t>(n);
-  });
+  FieldReader reader(FieldReader::Over(bytes));
   Measure m(reader);
   if (!bytes.empty()) m.last = bytes.back();
   return m.Completion(fields);
@@ -86,13 +80,7 @@ int CompleteTornRecord(int fd, off_t size, int fields, std::string& completion) 
 }
 
 int FieldsInLine(std::string_view line) {
-  std::size_t at = 0;
-  FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
-    const std::size_t n = std::min(cap, line.size() - at);
-    std::copy_n(line.data() + at, n, buf);
-    at += n;
-    return static_cast<ssize_t>(n);
-  });
+  FieldReader reader(FieldReader::Over(line));
   return static_cast<int>(Measure(reader).count);
 }
 
