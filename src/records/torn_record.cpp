@@ -89,7 +89,9 @@ bool RecordStandsAt(const std::filesystem::path& path, off_t end, std::string_vi
   if (end < len) return false;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != end)
+  // Records are only ever appended: one that stood at `end` stands there still
+  // when other copies of the program saved after it.
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < end)
     return false;
   std::string tail(line.size(), '\0');
   return ::pread(fd.get(), tail.data(), tail.size(), end - len) == len && tail == line;

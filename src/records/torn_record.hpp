@@ -28,8 +28,8 @@ int CompleteTornRecord(int fd, off_t size, int fields, std::string& completion);
 // The number of fields in one record line as the reader takes it.
 int FieldsInLine(std::string_view line);
 
-// True when the file at `path` is `end` bytes long and ends with `line` (a record
-// appended earlier is still the file's last).
+// True when the file at `path` holds `line` as its bytes up to `end` (a record
+// appended earlier still stands where it went, whatever was appended since).
 bool RecordStandsAt(const std::filesystem::path& path, off_t end, std::string_view line);
 
 }  // namespace tagger

@@ -144,32 +144,38 @@ class SessionSyncAndTakeBackFail final : public sys::Calls {
 };
 
 // A take-back that fails is told as it is, and saving the same entry again
-// adds it to the session file only: the master holds it once.
+// adds it to the session file only: the master holds it once, also when
+// another copy of the program saved a label of its own in between.
 TEST(GiveUpSaving, TakeBackThatFailsLeavesTheRecordInTheMasterOnlyAndOnce) {
-  Scenario s;
-  s.WriteFile("FREESTYL.DB", kOld);
-  s.WriteFile("FREESTYL.TMP", kOld);
-  SessionSyncAndTakeBackFail faults;
-  sys::Install(&faults);
-  s.StartUp().Keys({'f', key::kEnter});
-  Fill(s, {"one", "two", "", "four", "five"});
-  s.Keys({key::kEnter});                             // Save: Yes
-  for (int i = 1; i <= 4; ++i) s.Keys({key::kEsc});  // "Cannot Write To Disk"
-  s.Then([&] {
-    EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Saved In Master Only/Press [Esc]  ");
-    EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew);
-    EXPECT_EQ(s.File("FREESTYL.TMP"), kOld);
-    sys::Install(nullptr);  // the disk is mended
-  });
-  s.Keys({key::kEsc, key::kEnter});  // Revise: Yes, the same entry
-  Fill(s, {"", "", "", "", ""});
-  s.Keys({key::kEnter});  // Save: Yes
-  s.Then([&] { EXPECT_EQ(s.Text(12, 31, 16), "Print Label Now?"); });
-  s.Keys({key::kEsc, key::kEsc});
-  s.Run();
-  sys::Install(nullptr);
-  EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew);
-  EXPECT_EQ(s.File("FREESTYL.TMP"), kOld + kNew);
+  const std::string other = "\"other\",\"\",\"\",\"\",\"\"\r\n";
+  for (const bool meanwhile : {false, true}) {
+    SCOPED_TRACE(meanwhile ? "another save meanwhile" : "alone");
+    Scenario s;
+    s.WriteFile("FREESTYL.DB", kOld);
+    s.WriteFile("FREESTYL.TMP", kOld);
+    SessionSyncAndTakeBackFail faults;
+    sys::Install(&faults);
+    s.StartUp().Keys({'f', key::kEnter});
+    Fill(s, {"one", "two", "", "four", "five"});
+    s.Keys({key::kEnter});                             // Save: Yes
+    for (int i = 1; i <= 4; ++i) s.Keys({key::kEsc});  // "Cannot Write To Disk"
+    s.Then([&] {
+      EXPECT_EQ(s.Text(12, 31, 44), "Given Up: Saved In Master Only/Press [Esc]  ");
+      EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew);
+      EXPECT_EQ(s.File("FREESTYL.TMP"), kOld);
+      sys::Install(nullptr);  // the disk is mended
+      if (meanwhile) s.WriteFile("FREESTYL.DB", kOld + kNew + other);
+    });
+    s.Keys({key::kEsc, key::kEnter});  // Revise: Yes, the same entry
+    Fill(s, {"", "", "", "", ""});
+    s.Keys({key::kEnter});  // Save: Yes
+    s.Then([&] { EXPECT_EQ(s.Text(12, 31, 16), "Print Label Now?"); });
+    s.Keys({key::kEsc, key::kEsc});
+    s.Run();
+    sys::Install(nullptr);
+    EXPECT_EQ(s.File("FREESTYL.DB"), kOld + kNew + (meanwhile ? other : ""));
+    EXPECT_EQ(s.File("FREESTYL.TMP"), kOld + kNew);
+  }
 }
 
 }  // namespace
