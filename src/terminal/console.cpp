@@ -77,7 +77,8 @@ std::optional<Key> Console::NextKey(std::optional<TimePoint> deadline) {
       return k;
     }
     if (deadline && clock_.Now() >= *deadline) return std::nullopt;
-    Present();
+    terminal_.PresentBeforeKey(screen_);
+    last_present_ = clock_.Now();
     if (auto k = Take(deadline)) return *k;
   }
 }

@@ -349,8 +349,9 @@ std::string ParseRecords(std::string_view bytes, int fields, std::vector<Record>
       if (end == std::string_view::npos) return "field " + std::to_string(f + 1) + " not closed";
       std::string value(bytes.substr(i + 1, end - i - 1));
       for (unsigned char c : value)
-        // What the field editor types: 32 to 127, never the double quote.
-        if (c < 32 || c > 127)
+        // What the field editor types: code page 437 from 32 to 255, never a
+        // control code.
+        if (c < 32)
           return "byte " + std::to_string(c) + " in field " + std::to_string(f + 1);
       r.push_back(std::move(value));
       i = end + 1;
