@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "terminal/cp437.hpp"
 

@@ -351,8 +351,7 @@ std::string ParseRecords(std::string_view bytes, int fields, std::vector<Record>
       for (unsigned char c : value)
         // What the field editor types: code page 437 from 32 to 255, never a
         // control code.
-        if (c < 32)
-          return "byte " + std::to_string(c) + " in field " + std::to_string(f + 1);
+        if (c < 32) return "byte " + std::to_string(c) + " in field " + std::to_string(f + 1);
       r.push_back(std::move(value));
       i = end + 1;
     }

@@ -76,14 +76,11 @@ TEST(LocaleGlyph, TheLocalesOwnCharacterWhereItHasOne) {
       {130, -1, {K::kAscii, U'e'}},    // é where the locale lacks it
       {240, -1, {K::kAscii, U'='}},    // ≡: Latin-1 has none
       {196, 0xC4, {K::kAcs, U'q'}},    // a line stays a line
-      {'A', 0x41, {K::kAscii, U'A'}},
-      {0, 0xA0, {K::kAscii, U' '}},
-      {255, 0xA0, {K::kAscii, U' '}},
-      {130, 0x82, {K::kAscii, U'e'}},  // a C1 control in ISO 8859
+      {'A', 0x41, {K::kAscii, U'A'}}, {0, 0xA0, {K::kAscii, U' '}},
+      {255, 0xA0, {K::kAscii, U' '}}, {130, 0x82, {K::kAscii, U'e'}},  // a C1 control in ISO 8859
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LocaleGlyph(static_cast<std::uint8_t>(c.byte), c.local), c.want)
-        << "byte " << c.byte;
+    EXPECT_EQ(LocaleGlyph(static_cast<std::uint8_t>(c.byte), c.local), c.want) << "byte " << c.byte;
 }
 
 // ncurses treats a glyph the locale calls two columns (or none) wide as such and

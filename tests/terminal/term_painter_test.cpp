@@ -254,7 +254,7 @@ TEST(TermPainter, BoldCountsOnAReversedBlank) {
 // The notice of a terminal too small for the screen goes on as many rows as
 // its width needs, its numbers never cut.
 TEST(TermPainter, TheTooSmallNoticeKeepsItsNumbersWhole) {
-  const std::string pieces[] = {"Please", "make",  "the",    "terminal", "at",
+  const std::string pieces[] = {"Please", "make",    "the",    "terminal", "at",
                                 "least",  "80 x 25", "(it is", "40 x 25)"};
   Rig rig(Xterm());
   std::string out;
