@@ -118,6 +118,9 @@ std::optional<TermCaps> PeekTermCaps(const char* name, int fd, bool onlcr) {
     return std::nullopt;
   }
   TermCaps caps = LoadTermCaps(onlcr);
+  // On a terminal whose attributes take a cell of their own (magic cookies)
+  // curses leaves the attributes out as it starts: so does the check.
+  if (tigetnum("xmc") > 0) caps.bold = caps.rev = caps.smul = "";
   del_curterm(set_curterm(before));
   return caps;
 }
