@@ -170,6 +170,9 @@ struct CursesTerminal::Impl {
   int rows = kRows, cols = kCols;
   bool small = false;  // the terminal is smaller than the screen
   bool notice_shown = false;
+  // A screen left out because a key was waiting: shown after all should the
+  // key turn out to be none the program takes, before anything blocks.
+  std::optional<Screen> deferred;
 
   Impl(int in_fd_, int out_fd_, const char* type);
   ~Impl();
@@ -345,6 +348,7 @@ CursesTerminal::~CursesTerminal() = default;
 
 void CursesTerminal::Present(const Screen& s) {
   Impl& m = *impl_;
+  m.deferred.reset();
   if (m.presented && s.Generation() == m.generation) return;
   m.presented = true;
   m.generation = s.Generation();
@@ -393,6 +397,10 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
       if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
       ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
+    if (m.deferred) {
+      const Screen s = *m.deferred;
+      Present(s);
+    }
     pollfd fds[2] = {{m.in_fd, POLLIN, 0}, {m.guard.ResizeFd(), POLLIN, 0}};
     int n = poll(fds, 2, ms);
     if (n < 0 && errno != EINTR) m.HangUp();
@@ -436,7 +444,10 @@ void CursesTerminal::PresentBeforeKey(const Screen& s) {
   // Keys already typed will change the screen again: the picture goes out
   // once they are read (as curses' typeahead check does), so a held key
   // costs the line only what the last screen needs.
-  if (impl_->presented && impl_->KeyWaiting()) return;
+  if (impl_->presented && impl_->KeyWaiting()) {
+    impl_->deferred = s;
+    return;
+  }
   Present(s);
 }
 

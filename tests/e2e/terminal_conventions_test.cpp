@@ -54,7 +54,10 @@ TEST_F(Conventions, CodePageLettersAreTypedSavedAndPrinted) {
   Type(t, "Caf\xc3\xa9 Z\xc3\xbcrich\r");
   ASSERT_TRUE(t.WaitForText("Café Zürich"));
   const int bells = t.Bells();
-  Type(t, "Stra\xc3\x9f" "e \xe2\x82\xac" "5\r");
+  Type(t,
+       "Stra\xc3\x9f"
+       "e \xe2\x82\xac"
+       "5\r");
   ASSERT_TRUE(t.WaitForText("Straße 5"));
   EXPECT_EQ(t.Bells(), bells + 1) << "the euro sign is refused with a beep";
   Type(t, "\r\r\r");
@@ -65,12 +68,18 @@ TEST_F(Conventions, CodePageLettersAreTypedSavedAndPrinted) {
   ASSERT_TRUE(t.WaitForText("How Many Copies? ["));
   Type(t, "1\r");
   ASSERT_TRUE(t.WaitForText("Revise This Entry?"));
-  const std::string record = Record({"Caf\x82 Z\x81rich", "Stra\xe1" "e 5"}, 5);
+  const std::string record = Record({"Caf\x82 Z\x81rich",
+                                     "Stra\xe1"
+                                     "e 5"},
+                                    5);
   EXPECT_EQ(FileBytes(t.dir() / "FREESTYL.DB"), record);
   EXPECT_EQ(FileBytes(t.dir() / "FREESTYL.TMP"), record);
   const std::string printed = FileBytes(t.lp0()).value_or("");
   EXPECT_TRUE(Holds(printed, "Caf\x82 Z\x81rich")) << printed;
-  EXPECT_TRUE(Holds(printed, "Stra\xe1" "e 5")) << printed;
+  EXPECT_TRUE(Holds(printed,
+                    "Stra\xe1"
+                    "e 5"))
+      << printed;
 }
 
 // Makes a Latin-1 locale of this machine's locale sources in `dir`; "" on
@@ -107,8 +116,8 @@ TEST_F(Conventions, Latin1LocaleShowsAndTypesItsOwnLetters) {
   EXPECT_TRUE(Holds(out, "K\xf6ln")) << "Latin-1's ö";
   EXPECT_FALSE(Holds(out, "GroB"));
   t.Keys({"Escape"});  // out of the viewer, then out of Review (and so Print File)
-  ASSERT_TRUE(t.WaitFor([](const Grid& g) { return !g.Contains("Spacebar To View"); },
-                        "the Review menu"));
+  ASSERT_TRUE(
+      t.WaitFor([](const Grid& g) { return !g.Contains("Spacebar To View"); }, "the Review menu"));
   t.Keys({"Escape"});
   ASSERT_TRUE(t.WaitFor([](const Grid& g) { return OnMainMenu(g, 9); }, "the main menu"));
   t.Keys({"f", "Enter"});
@@ -131,7 +140,9 @@ std::optional<Grid> PastStartUp(TmuxTerminal& t) {
   if (!t.WaitForText("Label Default = 1 Inch")) return std::nullopt;
   t.Keys({"Escape"});
   return t.WaitFor(
-      [](const Grid& g) { return g.Contains("Printer Port = [F2]") && !g.Contains("Label Default"); },
+      [](const Grid& g) {
+        return g.Contains("Printer Port = [F2]") && !g.Contains("Label Default");
+      },
       "the main screen");
 }
 

@@ -133,6 +133,13 @@ TEST(CursesTerminal, NoPictureWhileKeysAreWaiting) {
   EXPECT_EQ(t.Next(), Key{'y'});
   t.term().PresentBeforeKey(s);
   EXPECT_NE(t.Drain().find("cd"), std::string::npos);
+  // Input that is no key (the keypad centre, B2) still leaves
+  // the screen shown before the wait goes on.
+  t.Type("\x1bOu");
+  s.Print(1, 1, "ef");
+  t.term().PresentBeforeKey(s);
+  EXPECT_EQ(t.term().ReadKey(std::chrono::steady_clock::now() + Millis(100)), std::nullopt);
+  EXPECT_NE(t.Drain().find("ef"), std::string::npos);
 }
 
 // A resize signal that leaves the size as it was repaints nothing; a real
