@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, CursorRests, ::testing::Values(
                "  Yes  ", 12, 50, 12, 50, false},
     // Print File and Review.
     CursorCase{"PrintFileMenu", kToPrintFile, " Business.DB", 4, 31, 4, 31, false},
+    // The red reminder beside the bar: the cursor stays on the bar.
+    CursorCase{"CheckYourLabelSize", [](Scenario& s) { kToPrintFile(s); s.Keys({'s'}); },
+               "Check Your Label Size!", 17, 33, 7, 31, false},
     CursorCase{"SessionMenu", [](Scenario& s) { kToPrintFile(s); s.Keys({'t', key::kEnter}); },
                " Business", 4, 64, 4, 64, false},
     CursorCase{"FileCannotBeLocated", [](Scenario& s) { kToPrintFile(s); s.Keys({'p', key::kEnter}); },
