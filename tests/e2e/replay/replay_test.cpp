@@ -374,6 +374,7 @@ TEST_P(Replay, EveryUpdateShowsTheProgramsCells) {
     GTEST_SKIP() << "no terminfo entry for " << c.term << " (apt-get install ncurses-term)";
   }
   ::setenv("LC_ALL", c.lang, 1);
+  ::unsetenv("NO_COLOR");  // the terminal's own colours are the ones compared
   std::ofstream(dir / "printer.out").flush();
 
   Screen screen;
