@@ -14,6 +14,7 @@
 
 #include "e2e/program_steps.hpp"
 #include "e2e/tmux_terminal.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::e2e {
 namespace {
@@ -94,12 +95,9 @@ std::string MakeLatin1Locale(const fs::path& dir) {
 // In a Latin-1 locale the screen gets Latin-1's own ß and ö, not look-alikes,
 // and a key that sends Latin-1's ö is the letter ö (code page 437's 148).
 TEST_F(Conventions, Latin1LocaleShowsAndTypesItsOwnLetters) {
-  fs::path locales = fs::temp_directory_path() / ("tagger-e2e-locale-" + std::to_string(getpid()));
-  fs::create_directories(locales);
-  if (std::string why = MakeLatin1Locale(locales); !why.empty()) {
-    fs::remove_all(locales);
-    GTEST_SKIP() << why;
-  }
+  tagger::testing::TempDir locale_dir("tagger-e2e-locale");
+  const fs::path& locales = locale_dir.path();
+  if (std::string why = MakeLatin1Locale(locales); !why.empty()) GTEST_SKIP() << why;
   Launch l;
   l.lang = "de_DE.ISO-8859-1";
   l.env = {"LOCPATH=" + locales.string()};
@@ -128,7 +126,6 @@ TEST_F(Conventions, Latin1LocaleShowsAndTypesItsOwnLetters) {
   ASSERT_TRUE(t.WaitForText("Print Label Now?"));
   EXPECT_EQ(FileBytes(t.dir() / "FREESTYL.TMP"), Record({"K\x94ln"}, 5));
   t.Keys({"Escape"});
-  fs::remove_all(locales);
 }
 
 // The start-up questions accepted, without looking at colours; the main screen.
