@@ -33,6 +33,11 @@ void Blank(Screen& s, int row, int col, int n, Attr a) {
   s.Put(row, col, std::string_view(kBlanks).substr(0, std::min(n, Screen::kCols)));
 }
 
+void Park(Screen& s, int row, int col) {
+  s.HideCursor();
+  s.Locate(row, col);
+}
+
 void DrawBoxBytes(Screen& s, int top, int left, Attr color, std::span<const std::string> rows,
                   Attr bottom_shadow) {
   s.HideCursor();

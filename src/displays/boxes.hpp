@@ -45,6 +45,10 @@ void Write(Screen& s, int row, int col, Attr a, std::string_view utf8);
 void WriteBytes(Screen& s, int row, int col, Attr a, std::string_view bytes);
 // Writes n blanks.
 void Blank(Screen& s, int row, int col, int n, Attr a);
+// Hides the cursor and rests it at a place: where the user looks while the
+// program waits (the first cell of a message), for screen readers and for
+// terminals that cannot hide it. Writing moves the cursor on; this puts it back.
+void Park(Screen& s, int row, int col);
 
 void ClearScreenBody(Screen& s);     // rows 3-23, columns 1-79, 1 on 1
 void ClearWorkArea(Screen& s);       // rows 3-23, columns 27-80

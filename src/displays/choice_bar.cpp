@@ -55,6 +55,9 @@ bool ChoiceBar::Move(Key k) {
 
 Key ChoiceBar::Choose(Console& con) {
   for (;;) {
+    // Back on the bar, hidden, whatever was written meanwhile (a submenu's
+    // screens, a status field).
+    if (current_) Park(s_, current_->row, current_->bar_col);
     Key k = con.WaitKey();
     if (k == key::kEnter || k == key::kEsc) return k;
     Move(k);

@@ -63,7 +63,8 @@ class ChoiceBar {
 
   const Choice* Find(std::string_view state) const;
 
-  // Reads keys, moving the bar, until Enter or Esc, which it returns.
+  // Reads keys, moving the bar, until Enter or Esc, which it returns; the
+  // hidden cursor rests on the bar meanwhile.
   Key Choose(Console& con);
 
  private:

@@ -22,6 +22,7 @@ void ErrorHandler::KeyPause() {
 
 void ErrorHandler::PromptMessage(std::string_view text) {
   Write(app_->scr, 12, 31, {0, 3}, text);
+  Park(app_->scr, 12, 31);
   app_->con.Beep();
 }
 
@@ -29,6 +30,7 @@ void ErrorHandler::ErasePrompt() { Blank(app_->scr, 12, 31, 44, {0, 3}); }
 
 void ErrorHandler::BatchMessage(std::string_view text) {
   Write(app_->scr, 17, 31, {0, 7}, text);
+  Park(app_->scr, 17, 31);
   app_->con.Beep();
 }
 
@@ -52,6 +54,7 @@ void ErrorHandler::DeviceOutBox() {
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
   Blank(s, 15, 77, 2, {0, 0});
   Blank(s, 16, 4, 75, {0, 0});
+  Park(s, 14, 4);  // inside the box, as every box has it
 }
 
 namespace {

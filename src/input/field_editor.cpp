@@ -19,9 +19,10 @@ constexpr std::uint8_t kErase = 0;
 
 bool EndsField(Key k) { return k < 32 && k != key::kBackspace && k != key::kEsc; }
 
-// Refused keys: extended keys, codes above 127, and the double quote, which
-// would end the field early when its record is read back.
-bool Refused(Key k) { return key::IsExtended(k) || k < 0 || k > 127 || k == '"'; }
+// Refused keys: extended keys and the double quote, which would end the field
+// early when its record is read back. Every code page 437 byte from 32 to 255
+// is a character the field takes (é is 130).
+bool Refused(Key k) { return key::IsExtended(k) || k < 0 || k > 255 || k == '"'; }
 
 }  // namespace
 
@@ -46,6 +47,11 @@ std::string EditField(App& app, int row, int col, int width) {
 
   for (;;) {
     Key k = app.con.WaitKey();
+    if (k == key::kNoCharacter) {
+      // A letter the record files and the printer cannot carry.
+      app.con.Beep();
+      continue;
+    }
     if (Refused(k)) continue;
     if (k == key::kBackspace) {
       if (emptied || end < col) {

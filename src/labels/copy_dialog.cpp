@@ -60,6 +60,7 @@ void PrintLabel(App& app, const Fields& f, const KindInfo& kind) {
                   "tagger: " + std::string(kind.name) + " x " + std::to_string(copies));
     while (static_cast<float>(printed) < requested) {
       Write(s, 12, 31, kPrompt, kPrinting);
+      Park(s, 12, 31);  // the field is done with: the cursor is hidden again
       PrintLabelCopy(app, kind, f);
       st.PrintFlag = false;
       ++printed;

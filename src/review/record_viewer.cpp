@@ -25,7 +25,12 @@ void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag)
     // screen clips them at column 80.
     for (const PreviewText& t : PreviewRows(kind->kind, f))
       WriteBytes(s, t.row, t.col, {0, 7}, t.bytes);
-    app.con.WaitFor(key::kSpace);
+    Park(s, 17, 30);  // inside the label window, as every box has it
+    // Space shows the next record; Esc leaves for the Review menu, as Esc
+    // leaves every other screen.
+    Key k = app.con.WaitKey();
+    while (k != key::kSpace && k != key::kEsc) k = app.con.WaitKey();
+    if (k == key::kEsc) break;
   }
   ClearLowerWorkArea(s);
   app.files.Close(1);

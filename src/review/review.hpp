@@ -15,7 +15,7 @@ void DrawReviewBox(Screen& s);
 void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag);
 
 // Shows the records of the named session file, one a screen, stepping on with
-// Space; both arguments are empty when it returns.
+// Space and leaving early with Esc; both arguments are empty when it returns.
 void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag);
 
 }  // namespace tagger

@@ -59,6 +59,7 @@ void DrawSampleLabel(Screen& s) {
 void PrintTestLabel(App& app) {
   constexpr std::string_view kPrinting = " Printing. . .                               ";
   Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+  Park(app.scr, kQuestionRow, 31);
   app.con.Present();
   // A Device Out box of an earlier test label marks the state as after a
   // time-out; cleared, as before copies, so a fault in this one gets the
@@ -74,6 +75,7 @@ void PrintTestLabel(App& app) {
     job.End();
     // An error message may have covered the prompt line meanwhile.
     Write(app.scr, kQuestionRow, 31, kRed, kPrinting);
+    Park(app.scr, kQuestionRow, 31);
     app.con.Pause(pause::kTestLabel);
   } catch (const GivenUp&) {
     // The printer kept failing: say so, then ask again, so that the test label

@@ -110,12 +110,14 @@ void PortChange(App& app, ShownPort& port_name) {
           // the shape of "Cannot Open", until a key or the end of a pause.
           app.st.OutOfStepFlag = false;
           Write(app.scr, 19, 11, {0, 7}, "Align Label ");
+          Park(app.scr, 19, 11);
           app.con.KeyPause(pause::kKeyPause);
         }
         Write(app.scr, 19, 11, {0, 3}, bar.Current()->bar);
         return;
       }
       Write(app.scr, 19, 11, {0, 7}, "Cannot Open ");
+      Park(app.scr, 19, 11);
       app.con.Pause(pause::kCannotOpen);
       bar.Highlight(bar.State());
     } else if (k == key::kEsc) {

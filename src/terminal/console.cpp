@@ -51,7 +51,13 @@ void Console::ServeTraps() {
     if (t.pending && t.on) {
       t.pending = false;
       if (before_traps_) before_traps_();
+      // The routine draws elsewhere (the status panel's fields); the screen
+      // it interrupted gets its cursor back, on the bar or in the field.
+      const int row = screen_.CursorRow(), col = screen_.CursorCol();
+      const bool visible = screen_.CursorVisible();
       t.routine();
+      screen_.Locate(row, col);
+      visible ? screen_.ShowCursor() : screen_.HideCursor();
     }
   }
 }
@@ -77,7 +83,8 @@ std::optional<Key> Console::NextKey(std::optional<TimePoint> deadline) {
       return k;
     }
     if (deadline && clock_.Now() >= *deadline) return std::nullopt;
-    Present();
+    terminal_.PresentBeforeKey(screen_);
+    last_present_ = clock_.Now();
     if (auto k = Take(deadline)) return *k;
   }
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <tuple>
 #include <utility>
 
+#include "terminal/cp437.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/term_caps.hpp"
@@ -52,14 +54,36 @@ bool Utf8Locale() {
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-// The terminal's own strings for leaving the program, for the signal path.
+// The byte of a character in the locale's own character set, where that set
+// is one of single bytes and has it (ß in Latin-1); else -1.
+int LocalByte(char32_t c) {
+  if (MB_CUR_MAX != 1) return -1;
+  char out[MB_LEN_MAX];
+  std::mbstate_t state{};
+  std::size_t n = std::wcrtomb(out, static_cast<wchar_t>(c), &state);
+  return n == 1 ? static_cast<unsigned char>(out[0]) : -1;
+}
+
+// The terminal's own strings for leaving the program, for the signal path,
+// without their padding: written raw, "$<2>" would show as text.
 std::string ExitBytes() {
   std::string out;
-  for (const char* cap : {"rmacs", "sgr0", "cnorm", "rmkx", "rmcup"}) {
-    const char* s = tigetstr(cap);
-    if (s && s != reinterpret_cast<const char*>(-1)) out += s;
-  }
+  for (const char* cap : {"rmacs", "sgr0", "cnorm", "rmkx", "rmcup"}) out += TermString(cap);
   return out;
+}
+
+// NO_COLOR, set and not empty, asks every program for its look without colours.
+bool NoColorAsked() {
+  const char* v = std::getenv("NO_COLOR");
+  return v && *v;
+}
+
+// The colour mode for the terminal: its own, or the monochrome look where
+// NO_COLOR asks for it and the terminal can show it (reverse video).
+ColorMode ModeFor(const TermCaps& caps, bool has_colors) {
+  if (NoColorAsked() && TermPainter::CannotDraw(caps, ColorMode::kMono).empty())
+    return ColorMode::kMono;
+  return ChooseColorMode(has_colors, caps.colors, caps.pairs);
 }
 
 struct CloseFile {
@@ -146,11 +170,17 @@ struct CursesTerminal::Impl {
   int rows = kRows, cols = kCols;
   bool small = false;  // the terminal is smaller than the screen
   bool notice_shown = false;
+  // A screen left out because a key was waiting: shown after all should the
+  // key turn out to be none the program takes, before anything blocks.
+  std::optional<Screen> deferred;
 
   Impl(int in_fd_, int out_fd_, const char* type);
   ~Impl();
 
   void Flush();
+  void Bell();
+  // Whether a key is waiting to be read (it is then held in `primed`).
+  bool KeyWaiting();
   void Redraw();
   void Resize();
   [[noreturn]] void HangUp();
@@ -167,13 +197,21 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   if (!name || !*name)
     throw std::runtime_error(
         "TERM is not set; set it to this terminal's type (such as xterm-256color)");
+  const std::string what_to_set = "; set TERM to this terminal's type";
+  // The entry is checked before curses starts: curses writes its set-up
+  // strings as it starts and ends, and a refused terminal gets nothing.
+  if (auto peek = PeekTermCaps(name, out_fd, OutputAddsCr(out_fd))) {
+    if (std::string missing = TermPainter::CannotDraw(*peek, ModeFor(*peek, HasColors(*peek)));
+        !missing.empty())
+      throw std::runtime_error("terminal type " + std::string(name) + " lacks " + missing +
+                               what_to_set);
+  }
   in = OpenStream(in_fd, "r");
   out = OpenStream(out_fd, "w");
   {
     NarrowCursesWindows narrow_windows(out_fd);
     scr = newterm(name, out.get(), in.get());
   }
-  const std::string what_to_set = "; set TERM to this terminal's type";
   if (!scr) {
     if (IsPrintingTerminal(name, out_fd))
       throw std::runtime_error("terminal type " + std::string(name) + " is a printing terminal" +
@@ -183,7 +221,7 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
   }
   set_term(scr);
   caps = LoadTermCaps(OutputAddsCr(out_fd));
-  mode = ChooseColorMode(has_colors(), caps.colors, caps.pairs);
+  mode = ModeFor(caps, has_colors());
   if (std::string missing = TermPainter::CannotDraw(caps, mode); !missing.empty()) {
     delscreen(scr);
     throw std::runtime_error("terminal type " + std::string(name) + " lacks " + missing +
@@ -204,10 +242,11 @@ CursesTerminal::Impl::Impl(int in_fd_, int out_fd_, const char* type)
 
   std::array<TermGlyph, 256> glyphs{};
   for (int b = 0; b < 256; ++b) {
-    TermGlyph g = CellGlyph(static_cast<std::uint8_t>(b), utf8);
+    const auto byte = static_cast<std::uint8_t>(b);
+    TermGlyph g = utf8 ? CellGlyph(byte, true) : LocaleGlyph(byte, LocalByte(Cp437Glyph(byte)));
     // A glyph the locale does not know as one column wide would shift the row.
     if (g.kind == TermGlyph::Kind::kUnicode && wcwidth(static_cast<wchar_t>(g.ch)) != 1)
-      g = CellGlyph(static_cast<std::uint8_t>(b), false);
+      g = CellGlyph(byte, false);
     glyphs[b] = g;
   }
   painter.emplace(caps, mode, glyphs);
@@ -260,10 +299,16 @@ void CursesTerminal::Impl::Redraw() {
   small = rows < kRows || cols < kCols;
   painter->Forget();
   if (small) {
-    std::string notice = "Please make the terminal at least " + std::to_string(kCols) + " x " +
-                         std::to_string(kRows) + " (it is " + std::to_string(cols) + " x " +
-                         std::to_string(rows) + ")";
-    painter->PaintNotice(notice, cols, buf);
+    const std::string notice[] = {"Please",
+                                  "make",
+                                  "the",
+                                  "terminal",
+                                  "at",
+                                  "least",
+                                  std::to_string(kCols) + " x " + std::to_string(kRows),
+                                  "(it is",
+                                  std::to_string(cols) + " x " + std::to_string(rows) + ")"};
+    painter->PaintNotice(notice, rows, cols, buf);
     notice_shown = true;
   } else if (presented) {
     painter->Paint(last, rows, cols, buf);
@@ -274,6 +319,9 @@ void CursesTerminal::Impl::Redraw() {
 void CursesTerminal::Impl::Resize() {
   struct winsize ws {};
   if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    // A resize signal that leaves the size as it was (a window manager's
+    // touch, a multiplexer attaching) changes nothing on the terminal.
+    if (ws.ws_row == rows && ws.ws_col == cols) return;
     rows = ws.ws_row;
     cols = ws.ws_col;
   }
@@ -300,6 +348,7 @@ CursesTerminal::~CursesTerminal() = default;
 
 void CursesTerminal::Present(const Screen& s) {
   Impl& m = *impl_;
+  m.deferred.reset();
   if (m.presented && s.Generation() == m.generation) return;
   m.presented = true;
   m.generation = s.Generation();
@@ -332,14 +381,25 @@ std::optional<Key> CursesTerminal::ReadKey(std::optional<TimePoint> deadline) {
         m.Resize();
         continue;
       }
-      if (auto k = DecodeKey(function_key, static_cast<int>(wch))) return k;
-      continue;  // input the program has no key for
+      std::optional<Key> k = DecodeKey(function_key, static_cast<int>(wch));
+      if (!k) continue;  // input the program has no key for
+      // While the notice stands in for the screen, a key would act on a
+      // screen the user cannot see (Enter at "Save This Entry?"): dropped.
+      if (m.small) {
+        m.Bell();
+        continue;
+      }
+      return k;
     }
     int ms = -1;
     if (deadline) {
       auto left = *deadline - std::chrono::steady_clock::now();
       if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
       ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    }
+    if (m.deferred) {
+      const Screen s = *m.deferred;
+      Present(s);
     }
     pollfd fds[2] = {{m.in_fd, POLLIN, 0}, {m.guard.ResizeFd(), POLLIN, 0}};
     int n = poll(fds, 2, ms);
@@ -364,10 +424,31 @@ void CursesTerminal::SleepUntil(TimePoint t) {
   }
 }
 
-void CursesTerminal::Beep() {
-  Impl& m = *impl_;
-  m.buf += m.caps.bel.empty() ? std::string("\a") : m.caps.bel;
-  m.Flush();
+void CursesTerminal::Beep() { impl_->Bell(); }
+
+void CursesTerminal::Impl::Bell() {
+  buf += caps.bel.empty() ? std::string("\a") : caps.bel;
+  Flush();
+}
+
+bool CursesTerminal::Impl::KeyWaiting() {
+  if (primed) return true;
+  wint_t wch = 0;
+  int r = wget_wch(keys, &wch);
+  if (r == ERR) return false;
+  primed.emplace(r, wch);
+  return true;
+}
+
+void CursesTerminal::PresentBeforeKey(const Screen& s) {
+  // Keys already typed will change the screen again: the picture goes out
+  // once they are read (as curses' typeahead check does), so a held key
+  // costs the line only what the last screen needs.
+  if (impl_->presented && impl_->KeyWaiting()) {
+    impl_->deferred = s;
+    return;
+  }
+  Present(s);
 }
 
 }  // namespace tagger

@@ -26,6 +26,8 @@ class CursesTerminal final : public Terminal {
   // Sends what changed since the last call; nothing at all when the screen did
   // not change.
   void Present(const Screen& screen) override;
+  // Present, unless a key is already waiting.
+  void PresentBeforeKey(const Screen& screen) override;
   // Blocks in poll(2) until a key, the deadline or a resize (which redraws and
   // goes on waiting).
   std::optional<Key> ReadKey(std::optional<TimePoint> deadline) override;

@@ -65,8 +65,13 @@ std::optional<Key> DecodeKey(bool function_key, int code) {
       break;
   }
   if (code > 0 && code < 128) return code;  // Ctrl+C is the key 3
+  // A C1 control is no character: a terminal sends it only as part of a key's
+  // sequence.
+  if (code >= 0x80 && code < 0xa0) return std::nullopt;
   int b = Cp437FromUnicode(static_cast<char32_t>(code));
-  if (b < 128) return std::nullopt;  // no code page 437 character, or a C1 control
+  // What code page 437 lacks, and its glyphs for control codes (☺ is byte 1,
+  // ⌂ is 127), are characters the user typed that no field can take.
+  if (b < 128) return key::kNoCharacter;
   return b;
 }
 

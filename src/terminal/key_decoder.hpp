@@ -27,8 +27,9 @@ constexpr int kResize = 0632;
 
 // A read from the terminal: `function_key` says `code` is a function-key code
 // (wget_wch gave KEY_CODE_YES), else it is a typed character (a Unicode code
-// point, or a byte when the locale is not UTF-8).
-// Returns the key, or nullopt for input the program has no key for (dropped).
+// point: ncursesw reads a non-UTF-8 locale's bytes in its character set).
+// Returns the key, key::kNoCharacter for a character code page 437 lacks, or
+// nullopt for input the program has no key for (dropped).
 std::optional<Key> DecodeKey(bool function_key, int code);
 
 // Escape sequences common terminals and tmux send for keys whose terminfo entry

@@ -38,6 +38,11 @@ constexpr Key kDown = Ext(80);
 constexpr Key kPgDn = Ext(81);
 constexpr Key kIns = Ext(82);
 constexpr Key kDel = Ext(83);
+
+// A typed character that code page 437 lacks (the euro sign ...): no character
+// of the screen, so every screen but a field ignores it as it ignores an
+// extended key it has no use for; a field refuses it with a beep.
+constexpr Key kNoCharacter = 0x200;
 }  // namespace key
 
 }  // namespace tagger

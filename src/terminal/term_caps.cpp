@@ -110,6 +110,28 @@ TermCaps LoadTermCaps(bool onlcr) {
   return c;
 }
 
+std::optional<TermCaps> PeekTermCaps(const char* name, int fd, bool onlcr) {
+  TERMINAL* before = cur_term;
+  int found = 0;
+  if (setupterm(name, fd, &found) != OK) {
+    set_curterm(before);
+    return std::nullopt;
+  }
+  TermCaps caps = LoadTermCaps(onlcr);
+  // On a terminal whose attributes take a cell of their own (magic cookies)
+  // curses leaves the attributes out as it starts: so does the check.
+  if (tigetnum("xmc") > 0) caps.bold = caps.rev = caps.smul = "";
+  del_curterm(set_curterm(before));
+  return caps;
+}
+
+bool HasColors(const TermCaps& c) {
+  return c.colors > 0 && c.pairs > 0 &&
+         ((!c.setaf.empty() && !c.setab.empty()) || (!c.setf.empty() && !c.setb.empty()));
+}
+
+std::string TermString(const char* name) { return Str(name); }
+
 bool IsPrintingTerminal(const char* name, int fd) {
   // setupterm sets `found` to 1 for an entry it found but will not drive.
   int found = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace tagger {
@@ -40,6 +41,18 @@ struct TermCaps {
 // setupterm), padding left out. `onlcr`: the terminal line turns a newline
 // into CR LF, so a newline cannot serve as the move one row down.
 TermCaps LoadTermCaps(bool onlcr);
+
+// The capabilities of the terminfo entry `name` for the terminal on `fd`, read
+// without starting curses, so nothing is written to the terminal; nullopt
+// where there is no entry curses would drive.
+std::optional<TermCaps> PeekTermCaps(const char* name, int fd, bool onlcr);
+
+// Whether curses calls the terminal one with colours (its has_colors()).
+bool HasColors(const TermCaps& caps);
+
+// A capability of the terminal set up in this process as a plain string,
+// padding left out; "" where it has none.
+std::string TermString(const char* name);
 
 // Whether the terminfo entry `name` is a printing terminal (hc), which curses
 // refuses as it refuses a type it does not find; for saying which it was.

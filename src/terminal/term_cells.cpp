@@ -62,6 +62,14 @@ TermGlyph CellGlyph(std::uint8_t byte, bool utf8) {
   return {K::kAscii, static_cast<char32_t>(kAscii[byte])};
 }
 
+TermGlyph LocaleGlyph(std::uint8_t byte, int local) {
+  TermGlyph g = CellGlyph(byte, false);
+  // ASCII stays ASCII; only a look-alike gives way to the real character.
+  if (g.kind != TermGlyph::Kind::kAscii || (byte >= 32 && byte < 127) || g.ch == U' ') return g;
+  if (local < 0xA0 || local > 0xFF) return g;
+  return {TermGlyph::Kind::kLocal, static_cast<char32_t>(local)};
+}
+
 ColorMode ChooseColorMode(bool has_colors, int colors, int pairs) {
   if (!has_colors || colors < 8) return ColorMode::kMono;
   if (colors >= 16 && pairs >= PairsUsed(ColorMode::kColor16)) return ColorMode::kColor16;

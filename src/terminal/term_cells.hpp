@@ -15,6 +15,8 @@ struct TermGlyph {
     kAcs,      // `ch` is the letter of a line-drawing character in the terminal's
                // alternate character set ('q' horizontal line, 'l' top-left corner ...)
     kAscii,    // `ch` is a printable ASCII character
+    kLocal,    // `ch` is a byte of the locale's own single-byte character set
+               // (0xA0-0xFF: ß is 0xDF in Latin-1)
   };
   Kind kind;
   char32_t ch;
@@ -25,6 +27,13 @@ struct TermGlyph {
 // without, lines, blocks and arrows go through the alternate character set and
 // every other glyph becomes an ASCII look-alike. Never a control character.
 TermGlyph CellGlyph(std::uint8_t byte, bool utf8);
+
+// The glyph for a byte on a terminal in a single-byte locale other than UTF-8:
+// the locale's own character where it has the byte's glyph (`local` is that
+// character's byte in the locale, -1 where it has none), else CellGlyph's
+// look-alike. Lines, blocks and arrows stay in the alternate character set,
+// and a local byte below 0xA0 (a C1 control in the ISO 8859 sets) is never sent.
+TermGlyph LocaleGlyph(std::uint8_t byte, int local);
 
 // What the terminal can do with colours.
 enum class ColorMode {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "terminal/cp437.hpp"
 
@@ -71,13 +72,42 @@ char UnicodeLineLetter(char32_t c) {
   }
 }
 
-// The parameters of an "ESC [ params m" sequence, or "" when it is not one.
-std::string_view SgrParams(std::string_view s) {
-  if (s.size() < 4 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return {};
+// Whether `s` is one "ESC [ params m" sequence (params digits and semicolons,
+// perhaps none); its parameters then go in `params`.
+bool IsSgr(std::string_view s, std::string_view& params) {
+  if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
   std::string_view p = s.substr(2, s.size() - 3);
   for (char ch : p)
-    if ((ch < '0' || ch > '9') && ch != ';') return {};
-  return p;
+    if ((ch < '0' || ch > '9') && ch != ';') return false;
+  params = p;
+  return true;
+}
+
+// Appends a terminal string. An "ESC [ params m" sequence right after another
+// goes into it: one sequence for the whole change ("ESC[0;1;7m",
+// "ESC[30;47m"), as the terminal does the same for both. Nothing sent for a
+// cell is a control character, so a sequence at the end of `out` is one of
+// the terminal's own strings.
+void AppendSgr(std::string& out, std::string_view s) {
+  std::string_view now;
+  if (!IsSgr(s, now) || out.empty() || out.back() != 'm') {
+    out += s;
+    return;
+  }
+  std::size_t start = out.rfind("\x1b[");
+  std::string_view before;
+  if (start == std::string::npos || !IsSgr(std::string_view(out).substr(start), before)) {
+    out += s;
+    return;
+  }
+  // No parameters means 0, which must stay a parameter of its own.
+  std::string merged = before.empty() ? "0" : std::string(before);
+  merged += ';';
+  merged += now.empty() ? std::string_view("0") : now;
+  out.resize(start);
+  out += "\x1b[";
+  out += merged;
+  out += 'm';
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -160,6 +190,8 @@ TermPainter::Look TermPainter::LookOf(const Cell& cell) const {
       l.ch = kAcsFlag | static_cast<unsigned char>(letter);
     else
       l.ch = static_cast<unsigned char>(AcsFallback(letter));
+  } else if (g.kind == TermGlyph::Kind::kLocal) {
+    l.ch = kLocalFlag | (g.ch & 0xff);
   } else {
     l.ch = g.ch;
   }
@@ -171,9 +203,10 @@ TermPainter::Look TermPainter::LookOf(const Cell& cell) const {
   l.attrs = static_cast<std::uint8_t>((st.bold ? kBold : 0) | (st.reverse ? kReverse : 0) |
                                       (st.underline ? kUnderline : 0));
   if (Blank(l)) {
-    // Neither the foreground nor bold shows on a blank.
+    // The foreground does not show on a blank, nor bold, unless the blank is
+    // reversed: then bold brightens it.
     l.fg = 0;
-    l.attrs &= static_cast<std::uint8_t>(~kBold);
+    if (!(l.attrs & kReverse)) l.attrs &= static_cast<std::uint8_t>(~kBold);
   }
   return l;
 }
@@ -197,7 +230,7 @@ void TermPainter::Forget() {
 }
 
 void TermPainter::Sgr0(std::string& out) {
-  out += caps_.sgr0;
+  AppendSgr(out, caps_.sgr0);
   int acs = pen_.acs == 0 ? 0 : -1;  // sgr0 may or may not end the alternate set
   pen_ = Pen{};
   pen_.known = true;
@@ -205,36 +238,32 @@ void TermPainter::Sgr0(std::string& out) {
 }
 
 void TermPainter::SetColors(int fg, int bg, std::string& out) {
-  bool f = fg != pen_.fg, b = bg != pen_.bg;
-  if (!f && !b) return;
-  const std::string* fs = f ? &fg_str_[fg & 15] : nullptr;
-  const std::string* bs = b ? &bg_str_[bg & 7] : nullptr;
-  std::string_view fp = fs ? SgrParams(*fs) : std::string_view();
-  std::string_view bp = bs ? SgrParams(*bs) : std::string_view();
-  if (fs && bs && !fp.empty() && !bp.empty()) {
-    // Both halves in one sequence.
-    out += "\x1b[";
-    out += fp;
-    out += ';';
-    out += bp;
-    out += 'm';
-  } else {
-    if (fs) out += *fs;
-    if (bs) out += *bs;
-  }
+  if (fg != pen_.fg) AppendSgr(out, fg_str_[fg & 15]);
+  if (bg != pen_.bg) AppendSgr(out, bg_str_[bg & 7]);
   pen_.fg = fg;
   pen_.bg = bg;
 }
 
-void TermPainter::SetPen(const Look& look, std::string& out) {
+void TermPainter::SetPen(const Look& look, std::string& out, int next_fg) {
   bool blank = Blank(look);
-  std::uint8_t matters = blank ? (kReverse | kUnderline) : (kBold | kReverse | kUnderline);
+  // Bold shows on a reversed blank (as the bright background it becomes).
+  std::uint8_t matters = blank ? (kReverse | kUnderline | (look.attrs & kReverse ? kBold : 0))
+                               : (kBold | kReverse | kUnderline);
   if (!pen_.known || (pen_.attrs & ~look.attrs & matters)) Sgr0(out);
-  if ((look.attrs & kBold) && !(pen_.attrs & kBold)) out += caps_.bold;
-  if ((look.attrs & kReverse) && !(pen_.attrs & kReverse)) out += caps_.rev;
-  if ((look.attrs & kUnderline) && !(pen_.attrs & kUnderline)) out += caps_.smul;
+  if ((look.attrs & kBold) && !(pen_.attrs & kBold)) AppendSgr(out, caps_.bold);
+  if ((look.attrs & kReverse) && !(pen_.attrs & kReverse)) AppendSgr(out, caps_.rev);
+  if ((look.attrs & kUnderline) && !(pen_.attrs & kUnderline)) AppendSgr(out, caps_.smul);
   pen_.attrs |= look.attrs;
-  if (mode_ != ColorMode::kMono) SetColors(blank && pen_.fg >= 0 ? pen_.fg : look.fg, look.bg, out);
+  if (mode_ == ColorMode::kMono) return;
+  int fg = look.fg;
+  if (blank) {
+    // A blank's foreground does not show: it keeps the one in force, or takes
+    // the next letter's when the background changes anyway, so that one
+    // sequence does for both.
+    fg = pen_.fg >= 0 ? pen_.fg : look.fg;
+    if (next_fg >= 0 && look.bg != pen_.bg) fg = next_fg;
+  }
+  SetColors(fg, look.bg, out);
 }
 
 void TermPainter::Charset(bool acs, std::string& out) {
@@ -258,8 +287,11 @@ char TermPainter::LineLetter(const Look& look) const {
 }
 
 void TermPainter::AppendGlyph(const Look& look, std::string& out) const {
-  if ((look.ch & kAcsFlag) && look.ch != kUnknown)
+  if (look.ch == kUnknown) return;
+  if (look.ch & kAcsFlag)
     out += caps_.acs[look.ch & 0x7f];
+  else if (look.ch & kLocalFlag)
+    out += static_cast<char>(look.ch & 0xff);
   else
     AppendUtf8(out, static_cast<char32_t>(look.ch));
 }
@@ -274,7 +306,15 @@ void TermPainter::Advance(int n) {
 
 void TermPainter::PutCell(const std::array<Look, kCols>& row, int i, std::string& out) {
   const Look& look = row[i];
-  SetPen(look, out);
+  // The foreground of the first letter after blanks of the same look.
+  int next_fg = -1;
+  if (Blank(look)) {
+    int j = i + 1;
+    while (j < kCols && row[j] == look) ++j;
+    if (j < kCols && !Blank(row[j]) && row[j].bg == look.bg && row[j].attrs == look.attrs)
+      next_fg = row[j].fg;
+  }
+  SetPen(look, out, next_fg);
   if (char letter = LineLetter(look)) {
     // A line character of a UTF-8 screen costs three bytes; in the alternate
     // set one, once the switch there and back (about six) has paid off.
@@ -564,14 +604,31 @@ void TermPainter::Paint(const Screen& screen, int rows, int cols, std::string& o
   }
 }
 
-void TermPainter::PaintNotice(std::string_view ascii, int cols, std::string& out) {
+void TermPainter::PaintNotice(std::span<const std::string> pieces, int rows, int cols,
+                              std::string& out) {
   Sgr0(out);
   if (pen_.acs != 0) {
     out += caps_.rmacs;
     pen_.acs = 0;
   }
   out += caps_.clear;
-  out += ascii.substr(0, static_cast<std::size_t>(std::max(cols, 0)));
+  rows_ = rows;
+  cols_ = cols;
+  cur_r_ = cur_c_ = 0;
+  std::vector<std::string> lines(1);
+  for (const std::string& piece : pieces) {
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + piece.size() > static_cast<std::size_t>(cols))
+      lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += piece;
+  }
+  for (int r = 0; r < static_cast<int>(lines.size()) && r < rows; ++r) {
+    MoveTo(r, 0, out);
+    std::string_view text = std::string_view(lines[r]).substr(0, static_cast<std::size_t>(cols));
+    out += text;
+    Advance(static_cast<int>(text.size()));
+  }
   if (cursor_visible_ != 0) out += caps_.civis;
   cursor_visible_ = 0;
   Forget();
@@ -580,8 +637,8 @@ void TermPainter::PaintNotice(std::string_view ascii, int cols, std::string& out
 void TermPainter::Leave(std::string& out) {
   if (pen_.acs != 0) out += caps_.rmacs;
   if (!pen_.known || pen_.attrs || pen_.fg >= 0 || pen_.bg >= 0) {
-    out += caps_.sgr0;
-    if (mode_ != ColorMode::kMono) out += caps_.op;
+    AppendSgr(out, caps_.sgr0);
+    if (mode_ != ColorMode::kMono) AppendSgr(out, caps_.op);
   }
   if (cursor_visible_ != 1) out += caps_.cnorm;
   pen_ = Pen{};

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,11 @@ class TermPainter {
   // A hidden cursor rests there too: terminals that cannot hide it show it
   // there, and screen readers follow it.
   void Paint(const Screen& screen, int rows, int cols, std::string& out);
-  // Appends a blank screen with the notice at the top left and the cursor hidden.
-  void PaintNotice(std::string_view ascii, int cols, std::string& out);
+  // Appends a blank screen with the notice at the top left and the cursor
+  // hidden. `pieces` are ASCII and never broken ("80 x 25"): they are joined
+  // by blanks and go on the next row where the terminal's `cols` end; a piece
+  // wider than the terminal is cut.
+  void PaintNotice(std::span<const std::string> pieces, int rows, int cols, std::string& out);
   // What the terminal shows is no longer known (its size changed, or it was
   // written to by others): the next Paint draws everything.
   void Forget();
@@ -54,11 +58,14 @@ class TermPainter {
   // How a cell looks on this terminal: the character to send and its
   // attributes. Blank cells whose foreground cannot be seen compare equal.
   struct Look {
-    std::uint32_t ch = 0;  // a Unicode character, or kAcsFlag | the line letter
+    // A Unicode character, kAcsFlag | the line letter, or kLocalFlag | a byte
+    // of the locale's character set.
+    std::uint32_t ch = 0;
     std::uint8_t fg = 0, bg = 0, attrs = 0;
     bool operator==(const Look&) const = default;
   };
   static constexpr std::uint32_t kAcsFlag = 0x80000000u;
+  static constexpr std::uint32_t kLocalFlag = 0x40000000u;
   static constexpr std::uint32_t kUnknown = 0xffffffffu;  // matches no cell
   static constexpr std::uint8_t kBold = 1, kReverse = 2, kUnderline = 4;
 
@@ -94,8 +101,9 @@ class TermPainter {
   bool CanInsert() const;
   void MoveTo(int r, int c, std::string& out);
   // Makes the pen right for the look (for a blank only the background and the
-  // attributes that show on a blank matter).
-  void SetPen(const Look& look, std::string& out);
+  // attributes that show on a blank matter; `next_fg`, when not -1, is the
+  // foreground of the letter that follows the blank).
+  void SetPen(const Look& look, std::string& out, int next_fg = -1);
   void SetColors(int fg, int bg, std::string& out);
   void Sgr0(std::string& out);
   // Sends cell i of a row at the cursor and moves the cursor on.

@@ -17,6 +17,9 @@ class Terminal {
   virtual ~Terminal() = default;
   // Brings the terminal up to date with the cells. Called before each wait.
   virtual void Present(const Screen& screen) = 0;
+  // The same before a wait for a key; a backend may leave the picture out
+  // while keys typed ahead are waiting, as they will change the screen again.
+  virtual void PresentBeforeKey(const Screen& screen) { Present(screen); }
   // Waits for the next key until the deadline (forever without one). Returns
   // nullopt when the deadline passes first. A deadline in the past only checks.
   virtual std::optional<Key> ReadKey(std::optional<TimePoint> deadline) = 0;

@@ -367,6 +367,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, CannotStart, ::testing::Values(
             "terminal type dumb lacks cursor addressing (cup, or hpa and vpa, or home and cursor "
             "moves), clearing the screen (clear), colours or reverse video (rev and sgr0); set "
             "TERM to this terminal's type"},
+    // Terminals without reverse video: curses never starts, so not even its
+    // set-up strings reach them.
+    NoStart{"TermVt52", WithTerm("vt52"),
+            "terminal type vt52 lacks colours or reverse video (rev and sgr0); set TERM to this "
+            "terminal's type"},
+    NoStart{"TermHp2621", WithTerm("hp2621"),
+            "terminal type hp2621 lacks colours or reverse video (rev and sgr0); set TERM to "
+            "this terminal's type"},
+    NoStart{"TermTvi925", WithTerm("tvi925"),
+            "terminal type tvi925 lacks colours or reverse video (rev and sgr0); set TERM to "
+            "this terminal's type"},
     NoStart{"TermHardCopy", WithTerm("tty33"),
             "terminal type tty33 is a printing terminal; set TERM to this terminal's type"}),
     tagger::testing::ByCaseName);

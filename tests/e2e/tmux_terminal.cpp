@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -110,22 +112,29 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
   inner_socket_ = name + "-run";
   outer_socket_ = name + "-view";
 
+  // The pane's output goes to a file as well, from before the program starts:
+  // the pane waits for the pipe to be in place.
+  output_ = dir_ / "terminal.out";
+  std::ofstream(output_.string()).flush();
   // The wrapper shell notes whether the program left the terminal's modes as
   // it found them and how it ended, then stays, so the terminal can be looked
   // at with the shell's side in charge of it (tmux shows no cursor for a pane
   // whose process has gone).
-  std::string script = "before=$(stty -g); " + Quote(PrivateDevTool()) + stand_in + " -- " +
-                       Quote(TAGGER_BINARY) +
+  std::string script = "read go; before=$(stty -g); " + Quote(PrivateDevTool()) + stand_in +
+                       " -- " + Quote(TAGGER_BINARY) +
                        "; s=$?; if [ \"$(stty -g)\" = \"$before\" ]; then t=restored; "
                        "else t=changed; fi; echo \"e2e: exited $s, tty $t\"; exec sleep 1d";
+  std::string extra;
+  for (const std::string& e : launch.env) extra += Quote(e) + " ";
   std::string pane =
-      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u TAGGER_PORTS "
+      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u TAGGER_PORTS -u NO_COLOR "
       "XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" +
-      Quote(launch.term) + " LANG=" + Quote(launch.lang) + " sh -c " + Quote(script);
+      Quote(launch.term) + " LANG=" + Quote(launch.lang) + " " + extra + "sh -c " + Quote(script);
   RunCommand(
       Inner("start-server \\; set -g status off \\; set -g remain-on-exit on \\; "
             "new-session -d -s e2e -x 80 -y 25 -c " +
-            Quote(dir_) + " " + Quote(pane)));
+            Quote(dir_) + " " + Quote(pane) + " \\; pipe-pane -t e2e " +
+            Quote("cat >> " + Quote(output_)) + " \\; send-keys -t e2e Enter"));
 
   std::string view =
       "exec env -u TMUX LC_ALL=C.UTF-8 tmux -L " + inner_socket_ + " -f /dev/null attach -t e2e";
@@ -171,6 +180,16 @@ Grid TmuxTerminal::Capture() const {
   Result r = RunCommand("env -u TMUX LC_ALL=C.UTF-8 tmux -L " + outer_socket_ +
                         " capture-pane -p -e -N -t view 2>/dev/null");
   return Grid::Parse(r.out, rows_, cols_);
+}
+
+std::string TmuxTerminal::Output() const {
+  std::ifstream in(output_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+int TmuxTerminal::Bells() const {
+  std::string out = Output();
+  return static_cast<int>(std::count(out.begin(), out.end(), '\a'));
 }
 
 Grid TmuxTerminal::CaptureProgram() const {

@@ -31,6 +31,8 @@ struct Launch {
   Lp0 lp0 = Lp0::kFile;
   // Files to create in the working directory before the start.
   std::vector<std::string> files;
+  // More of the program's environment, as NAME=value.
+  std::vector<std::string> env;
 };
 
 class TmuxTerminal {
@@ -51,6 +53,10 @@ class TmuxTerminal {
   void Resize(int cols, int rows);
 
   Grid Capture() const;
+  // Every byte the program sent to its terminal since it started, raw.
+  std::string Output() const;
+  // How many bells (BEL) it has sent.
+  int Bells() const;
   // The program's own pane as tmux holds it, glyphs only: a cell drawn in the
   // alternate character set shows the character the program sent for it
   // ('q' for a line), so this tells line drawing from Unicode text.
@@ -86,6 +92,7 @@ class TmuxTerminal {
   std::string outer_socket_;
   std::filesystem::path dir_;
   std::filesystem::path lp0_;
+  std::filesystem::path output_;
   int rows_ = 25;
   int cols_ = 80;
 };

@@ -109,12 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "    ",
                  4,
                  {'A', key::kLeft, key::kRight, key::kHome, key::kEnd, key::kIns, key::kDel,
-                  key::kF1, key::kF10, 130, 255, '"', 'B', E},
+                  key::kF1, key::kF10, '"', 'B', E},
                  "AB",
                  "AB  ",
                  2,
                  true,
                  0},
+        // Code page 437's letters are its bytes (é 130, ü 129, ß 225, £ 156);
+        // a character it lacks is refused with a beep each time.
+        EditCase{"CodePageLettersAreTheirBytes",
+                 "      ",
+                 6,
+                 {130, key::kNoCharacter, 129, 225, 156, key::kNoCharacter, 255, E},
+                 "\x82\x81\xe1\x9c\xff",
+                 "\x82\x81\xe1\x9c\xff ",
+                 5,
+                 true,
+                 2},
         EditCase{"Code127IsTyped", "  ", 2, {127, E}, "\x7f", "\x7f ", 1, true, 0}),
     tagger::testing::ByCaseName);
 

@@ -255,7 +255,7 @@ TEST(ViewSessionFile, OnlySpaceStepsThenBackInTheMenu) {
                                RecordLine({"Second", "", "2", "R", "b"}, 5));
   s.StartUp();
   Press(s, kToReview);
-  s.Keys({'v', key::kEnter, key::kEsc, key::kEnter, 'x', key::kDown});
+  s.Keys({'v', key::kEnter, key::kEnter, 'x', key::kDown, key::kF10});
   s.Then([&] {
     EXPECT_EQ(s.Text(17, 31, 6), "First ");
     EXPECT_EQ(s.Text(17, 11, 13), "Video        ");
@@ -274,6 +274,33 @@ TEST(ViewSessionFile, OnlySpaceStepsThenBackInTheMenu) {
   s.Keys({key::kEnter});
   s.Run();
   EXPECT_EQ(s.Text(17, 31, 6), "First ");
+}
+
+// Esc leaves a long file part way, for the Review menu as it stands after the
+// last record; the file is closed, so the next view starts at its first record.
+TEST(ViewSessionFile, EscLeavesForTheReviewMenu) {
+  Scenario s;
+  std::string records;
+  for (int i = 1; i <= 300; ++i)
+    records += RecordLine({"Title " + std::to_string(i), "", "", "", ""}, 5);
+  s.WriteFile("VIDEO.TMP", records);
+  s.StartUp();
+  Press(s, kToReview);
+  s.Keys({'v', key::kEnter, key::kSpace});
+  s.Then([&] { EXPECT_EQ(s.Text(17, 31, 8), "Title 2 "); });
+  s.Keys({key::kEsc});
+  s.Then([&] {
+    EXPECT_EQ(s.Text(17, 11, 13), std::string(13, ' '));
+    for (int r = 15; r <= 23; ++r) EXPECT_TRUE(s.AllColored(r, 27, 80, 1, 1)) << "row " << r;
+    EXPECT_EQ(s.ColorAt(10, 30), "7/0");  // the bar stays on Video
+    EXPECT_EQ(s.Text(4, 30, 12), " Review     ");
+  });
+  s.Keys({key::kEnter});
+  s.Then([&] { EXPECT_EQ(s.Text(17, 31, 8), "Title 1 "); });
+  // Esc twice more: out of Review, then out of Print File.
+  s.Keys({key::kEsc, key::kEsc});
+  s.Then([&] { ExpectMainMenuAfterPrintFile(s); });
+  s.Run();
 }
 
 TEST(ViewSessionFile, EmptyFileShowsNothingToStepThrough) {

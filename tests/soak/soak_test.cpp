@@ -44,13 +44,15 @@ using Steady = std::chrono::steady_clock;
 
 std::string KeyName(Key k) {
   static const std::map<Key, const char*> names{
-      {key::kBackspace, "BS"}, {key::kTab, "Tab"}, {key::kEnter, "Enter"}, {key::kEsc, "Esc"},
-      {key::kSpace, "Space"},  {127, "DEL(127)"},  {key::kF1, "F1"},       {key::kF2, "F2"},
-      {key::kF3, "F3"},        {key::kF4, "F4"},   {key::kF5, "F5"},       {key::kF6, "F6"},
-      {key::kF7, "F7"},        {key::kF8, "F8"},   {key::kF9, "F9"},       {key::kF10, "F10"},
-      {key::kHome, "Home"},    {key::kUp, "Up"},   {key::kPgUp, "PgUp"},   {key::kLeft, "Left"},
-      {key::kRight, "Right"},  {key::kEnd, "End"}, {key::kDown, "Down"},   {key::kPgDn, "PgDn"},
-      {key::kIns, "Ins"},      {key::kDel, "Del"}};
+      {key::kBackspace, "BS"}, {key::kTab, "Tab"},     {key::kEnter, "Enter"},
+      {key::kEsc, "Esc"},      {key::kSpace, "Space"}, {127, "DEL(127)"},
+      {key::kF1, "F1"},        {key::kF2, "F2"},       {key::kF3, "F3"},
+      {key::kF4, "F4"},        {key::kF5, "F5"},       {key::kF6, "F6"},
+      {key::kF7, "F7"},        {key::kF8, "F8"},       {key::kF9, "F9"},
+      {key::kF10, "F10"},      {key::kHome, "Home"},   {key::kUp, "Up"},
+      {key::kPgUp, "PgUp"},    {key::kLeft, "Left"},   {key::kRight, "Right"},
+      {key::kEnd, "End"},      {key::kDown, "Down"},   {key::kPgDn, "PgDn"},
+      {key::kIns, "Ins"},      {key::kDel, "Del"},     {key::kNoCharacter, "NoCharacter"}};
   if (auto it = names.find(k); it != names.end()) return it->second;
   if (k > 32 && k < 127) return std::string("'") + static_cast<char>(k) + "'";
   return "#" + std::to_string(k);
@@ -61,9 +63,10 @@ const std::vector<Key>& AllKeys() {
   static const std::vector<Key> keys = [] {
     std::vector<Key> v;
     for (int c = 0; c < 256; ++c) v.push_back(c);
-    for (Key k : {key::kF1,    key::kF2,  key::kF3,   key::kF4,   key::kF5,  key::kF6,   key::kF7,
-                  key::kF8,    key::kF9,  key::kF10,  key::kHome, key::kUp,  key::kPgUp, key::kLeft,
-                  key::kRight, key::kEnd, key::kDown, key::kPgDn, key::kIns, key::kDel})
+    for (Key k :
+         {key::kF1,    key::kF2,  key::kF3,   key::kF4,   key::kF5,  key::kF6,   key::kF7,
+          key::kF8,    key::kF9,  key::kF10,  key::kHome, key::kUp,  key::kPgUp, key::kLeft,
+          key::kRight, key::kEnd, key::kDown, key::kPgDn, key::kIns, key::kDel,  key::kNoCharacter})
       v.push_back(k);
     return v;
   }();
@@ -349,9 +352,9 @@ std::string ParseRecords(std::string_view bytes, int fields, std::vector<Record>
       if (end == std::string_view::npos) return "field " + std::to_string(f + 1) + " not closed";
       std::string value(bytes.substr(i + 1, end - i - 1));
       for (unsigned char c : value)
-        // What the field editor types: 32 to 127, never the double quote.
-        if (c < 32 || c > 127)
-          return "byte " + std::to_string(c) + " in field " + std::to_string(f + 1);
+        // What the field editor types: code page 437 from 32 to 255, never a
+        // control code.
+        if (c < 32) return "byte " + std::to_string(c) + " in field " + std::to_string(f + 1);
       r.push_back(std::move(value));
       i = end + 1;
     }

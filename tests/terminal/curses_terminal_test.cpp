@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -43,6 +44,11 @@ class PtyTerminal {
     char buf[4096];
     for (ssize_t n; (n = read(master_, buf, sizeof buf)) > 0;) out.append(buf, n);
     return out;
+  }
+  void Resize(unsigned short rows, unsigned short cols) {
+    winsize ws{rows, cols, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &ws);
+    raise(SIGWINCH);
   }
   std::optional<Key> Next() {
     return term_->ReadKey(std::chrono::steady_clock::now() + Millis(2000));
@@ -110,6 +116,54 @@ TEST(CursesTerminal, PastDeadlineOnlyChecks) {
   t.term().SleepUntil(std::chrono::steady_clock::now());
   t.Type("q");
   EXPECT_EQ(t.Next(), Key{'q'});
+}
+
+// Keys typed ahead will change the screen again: the picture before a wait
+// for a key is left out while one is waiting, and goes out once none is.
+TEST(CursesTerminal, NoPictureWhileKeysAreWaiting) {
+  PtyTerminal t("xterm-256color");
+  Screen s;
+  s.Print(1, 1, "ab");
+  t.term().Present(s);
+  t.Type("xy");
+  s.Print(1, 1, "cd");
+  t.term().PresentBeforeKey(s);
+  EXPECT_EQ(t.Drain(), "");
+  EXPECT_EQ(t.Next(), Key{'x'});
+  EXPECT_EQ(t.Next(), Key{'y'});
+  t.term().PresentBeforeKey(s);
+  EXPECT_NE(t.Drain().find("cd"), std::string::npos);
+  // Input that is no key (the keypad centre, B2) still leaves
+  // the screen shown before the wait goes on.
+  t.Type("\x1bOu");
+  s.Print(1, 1, "ef");
+  t.term().PresentBeforeKey(s);
+  EXPECT_EQ(t.term().ReadKey(std::chrono::steady_clock::now() + Millis(100)), std::nullopt);
+  EXPECT_NE(t.Drain().find("ef"), std::string::npos);
+}
+
+// A resize signal that leaves the size as it was repaints nothing; a real
+// resize repaints all. Under the too-small notice keys are dropped with a beep.
+TEST(CursesTerminal, ResizesAndTheTooSmallNotice) {
+  PtyTerminal t("xterm-256color");
+  Screen s;
+  s.Print(1, 1, "ab");
+  t.term().Present(s);
+  t.Drain();
+  t.Resize(25, 80);
+  EXPECT_EQ(t.term().ReadKey(std::chrono::steady_clock::now() - Millis(1)), std::nullopt);
+  EXPECT_EQ(t.Drain(), "");
+  t.Resize(20, 70);
+  t.Type("q");
+  EXPECT_EQ(t.term().ReadKey(std::chrono::steady_clock::now() + Millis(200)), std::nullopt);
+  std::string shown = t.Drain();
+  EXPECT_NE(shown.find("Please make the terminal at least 80 x 25 (it is 70 x 20)"),
+            std::string::npos);
+  EXPECT_NE(shown.find('\a'), std::string::npos) << "the dropped key's beep";
+  t.Resize(25, 80);
+  t.Type("r");
+  EXPECT_EQ(t.Next(), Key{'r'});
+  EXPECT_NE(t.Drain().find("ab"), std::string::npos) << "the screen again";
 }
 
 }  // namespace

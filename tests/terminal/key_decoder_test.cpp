@@ -37,13 +37,19 @@ TEST(DecodeKey, Table) {
       {false, ' ', ' '},
       {false, 'a', 'a'},
       {false, '~', '~'},
-      // Typed text back to code page 437; what it lacks is dropped.
-      {false, 0xE9, 130},      // é
-      {false, 0xC7, 128},      // Ç
-      {false, 0x20AC, kNone},  // €
-      {false, 0x85, kNone},    // a C1 control
-      {false, 0x263A, kNone},  // ☺ is byte 1 on screen, but no typed key
-      {false, 0x2302, kNone},  // ⌂ is 127: not a character either
+      // Typed text back to code page 437; what it lacks is a character no
+      // field takes, a C1 control no key at all.
+      {false, 0xE9, 130},                  // é
+      {false, 0xC7, 128},                  // Ç
+      {false, 0xDF, 225},                  // ß
+      {false, 0xA3, 156},                  // £
+      {false, 0xA0, 255},                  // the no-break blank
+      {false, 0x20AC, key::kNoCharacter},  // €
+      {false, 0x0153, key::kNoCharacter},  // œ
+      {false, 0x85, kNone},                // a C1 control
+      {false, 0x9B, kNone},                // the C1 CSI
+      {false, 0x263A, key::kNoCharacter},  // ☺ is byte 1 on screen, but no character
+      {false, 0x2302, key::kNoCharacter},  // ⌂ is 127: not a character either
       // Movement and editing keys, and their VT220 and keypad names.
       {true, t::kUp, key::kUp},
       {true, t::kDown, key::kDown},

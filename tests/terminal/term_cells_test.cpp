@@ -59,6 +59,30 @@ TEST(CellGlyph, Table) {
     EXPECT_EQ(CellGlyph(static_cast<std::uint8_t>(c.byte), c.utf8), c.want) << "byte " << c.byte;
 }
 
+// In a single-byte locale the locale's own character stands where it has the
+// glyph (Latin-1 bytes given here); lines keep the alternate set, ASCII stays,
+// and no byte below 0xA0 goes out as the locale's.
+TEST(LocaleGlyph, TheLocalesOwnCharacterWhereItHasOne) {
+  using K = TermGlyph::Kind;
+  const struct {
+    int byte;
+    int local;
+    TermGlyph want;
+  } cases[] = {
+      {225, 0xDF, {K::kLocal, 0xDF}},  // ß
+      {148, 0xF6, {K::kLocal, 0xF6}},  // ö
+      {174, 0xAB, {K::kLocal, 0xAB}},  // «
+      {248, 0xB0, {K::kLocal, 0xB0}},  // °
+      {130, -1, {K::kAscii, U'e'}},    // é where the locale lacks it
+      {240, -1, {K::kAscii, U'='}},    // ≡: Latin-1 has none
+      {196, 0xC4, {K::kAcs, U'q'}},    // a line stays a line
+      {'A', 0x41, {K::kAscii, U'A'}}, {0, 0xA0, {K::kAscii, U' '}},
+      {255, 0xA0, {K::kAscii, U' '}}, {130, 0x82, {K::kAscii, U'e'}},  // a C1 control in ISO 8859
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LocaleGlyph(static_cast<std::uint8_t>(c.byte), c.local), c.want) << "byte " << c.byte;
+}
+
 // ncurses treats a glyph the locale calls two columns (or none) wide as such and
 // shifts the rest of the row; the backend falls back for those, and there should
 // be none in a UTF-8 locale.

@@ -126,6 +126,12 @@ TEST(TermPainter, AChangeCostsOnlyItsOwnBytes) {
       {"a new foreground: only its half", NextCellIn(14, 1), "\x1b[93mA\b"},
       {"a new background: only its half", NextCellIn(15, 4), "\x1b[41mA\b"},
       {"both halves: one sequence", NextCellIn(0, 7), "\x1b[30;47mA\b"},
+      {"a blank, then a letter in new colours: one sequence before the blank",
+       [](Screen& s) {
+         s.Color(0, 7);
+         s.Put(1, 11, " A");
+       },
+       "\x1b[30;47m A\b\b"},
       {"the row's text cleared: erase to the end of the line",
        [](Screen& s) { s.Put(1, 1, "          "); }, "\r\x1b[K\x1b[10C"},
       {"a run of single lines: the alternate character set",
@@ -219,10 +225,46 @@ TEST(TermPainter, AnAttributeTurnedOffKeepsTheOthers) {
   rig.screen.Color(15, 0);  // bold only
   rig.screen.Put(1, 2, "B");
   rig.screen.Locate(1, 3);
-  EXPECT_EQ(rig.Paint(), "\x1b[m\x1b[1mB");
+  EXPECT_EQ(rig.Paint(), "\x1b[0;1mB");  // one sequence for the change
   rig.screen.Put(1, 3, "C");
   rig.screen.Locate(1, 4);
   EXPECT_EQ(rig.Paint(), "C");
+}
+
+// A monochrome terminal: a reversed blank shows bold (a brighter bar), so
+// bold is part of its look and a repaint gives it the same.
+TEST(TermPainter, BoldCountsOnAReversedBlank) {
+  Rig rig(Vt220(), ColorMode::kMono);
+  const TermPainter& p = rig.painter;
+  EXPECT_NE(p.LookOf(Cell{' ', 15, 7}), p.LookOf(Cell{' ', 0, 7}));
+  EXPECT_EQ(p.LookOf(Cell{' ', 15, 0}), p.LookOf(Cell{' ', 0, 0}));  // not reversed: no show
+  rig.screen.HideCursor();
+  rig.screen.Color(15, 7);
+  rig.screen.Put(1, 1, "A ");
+  rig.screen.Color(0, 7);
+  rig.screen.Put(1, 3, " ");
+  rig.screen.Locate(1, 1);
+  std::string first = rig.Paint();
+  EXPECT_NE(first.find("\x1b[1;7mA \x1b[0;7m "), std::string::npos)
+      << ::testing::PrintToString(first);
+  rig.painter.Forget();
+  EXPECT_EQ("\x1b[?25l" + rig.Paint(), first);
+}
+
+// The notice of a terminal too small for the screen goes on as many rows as
+// its width needs, its numbers never cut.
+TEST(TermPainter, TheTooSmallNoticeKeepsItsNumbersWhole) {
+  const std::string pieces[] = {"Please", "make",    "the",    "terminal", "at",
+                                "least",  "80 x 25", "(it is", "40 x 25)"};
+  Rig rig(Xterm());
+  std::string out;
+  rig.painter.PaintNotice(pieces, 25, 40, out);
+  EXPECT_EQ(out,
+            "\x1b(B\x1b[m\x1b[H\x1b[2JPlease make the terminal at least\n\r"
+            "80 x 25 (it is 40 x 25)\x1b[?25l");
+  out.clear();
+  rig.painter.PaintNotice(pieces, 25, 80, out);
+  EXPECT_NE(out.find("at least 80 x 25 (it is 40 x 25)"), std::string::npos) << out;
 }
 
 // Around a larger terminal: the border colour is painted once, and a change
@@ -340,7 +382,7 @@ TEST(TermPainter, ForgetRedrawsAndLeaveRestores) {
   EXPECT_EQ("\x1b[?25l" + rig.Paint(), first);  // the cursor stays hidden
   std::string out;
   rig.painter.Leave(out);
-  EXPECT_EQ(out, "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(out, "\x1b(B\x1b[0;39;49m\x1b[?12l\x1b[?25h");
 }
 
 }  // namespace

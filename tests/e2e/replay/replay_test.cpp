@@ -238,6 +238,16 @@ class ReplayTerminal final : public Terminal {
     clock_.AdvanceTo(*deadline);
     return std::nullopt;
   }
+  // Types a key the backend must drop (the terminal is too small): it reads
+  // none before a short deadline.
+  void TypeDropped(const std::string& bytes) {
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("typing");
+    std::optional<Key> k = real_->ReadKey(std::chrono::steady_clock::now() + Millis(300));
+    Take();
+    if (presented_) Compare();
+    if (k) ADD_FAILURE() << "the backend read a key for " << Hex(bytes) << " under the notice";
+  }
   void SleepUntil(TimePoint t) override { clock_.AdvanceTo(t); }
   void Beep() override { real_->Beep(); }
   // Keys are typed only when the program reads: none are ever ahead.
@@ -364,6 +374,7 @@ TEST_P(Replay, EveryUpdateShowsTheProgramsCells) {
     GTEST_SKIP() << "no terminfo entry for " << c.term << " (apt-get install ncurses-term)";
   }
   ::setenv("LC_ALL", c.lang, 1);
+  ::unsetenv("NO_COLOR");  // the terminal's own colours are the ones compared
   std::ofstream(dir / "printer.out").flush();
 
   Screen screen;
@@ -390,7 +401,7 @@ TEST_P(Replay, EveryUpdateShowsTheProgramsCells) {
   t.Add([&] { t.Resize(30, 100); });
   t.Add(down);
   t.Add([&] { t.Resize(20, 70); });
-  t.Add(down);
+  t.Add([&] { t.TypeDropped(down); });  // keys act only on a screen the user sees
   t.Add([&] { t.Resize(25, 80); });
   t.Add(up);
   t.Add(esc);    // Kill Temp File?
