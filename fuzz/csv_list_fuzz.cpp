@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lists/columns.hpp"
+#include "lists/list_file.hpp"
 #include "records/field_reader.hpp"
 
 namespace {

@@ -62,10 +62,11 @@ const RefusedCase kRefused[] = {
      "bad.csv:3: column 'State': a double quote, which a record cannot hold\n"
      "bad.csv:3: column 'City': empty, and the form requires it\n"
      "tagger-import: nothing added to BUSINESS.DB and BUSINESS.TMP\n"},
-    {"UnknownColumn", false, {"--kind", "business", "a.csv"},
+    {"RequiredColumnMissing", false, {"--kind", "business", "a.csv"},
      {{"a.csv", "Company,Phone\r\nAcme,555\r\n"}}, 1,
-     "a.csv:1: unknown column 'Phone' (business columns: Company, Attention, Address 1, "
-     "Address 2, City, State, Zip)\n"
+     "a.csv:1: no column for City, State or Zip, which the form requires: name them with "
+     "--map 'CAPTION=COLUMN' (or 'CAPTION=COLUMN+COLUMN' to join several); the list's columns: "
+     "Company, Phone\n"
      "tagger-import: nothing added to BUSINESS.DB\n"},
     {"StandardInputByItsName", false, {"--kind", "business", "--no-header", "-"}, {}, 1,
      "standard input:1: column 'City': empty, and the form requires it\n"
