@@ -185,7 +185,7 @@ TEST(ListCommands, ExportReadsAsPrintFileReads) {
   const CommandResult r = Export(dir.path(), {"--kind", "video", "old-list"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "Title 1,Title 2,Length,Rated,Comment\r\n"
+            "\xEF\xBB\xBFTitle 1,Title 2,Length,Rated,Comment\r\n"
             "Grüß Gott,←[2J,,,\r\n"
             "Tail,Ki,,,\r\n");
 }
@@ -205,7 +205,7 @@ TEST(ListCommands, ExportIntoAFifoWritesIntoIt) {
   const ssize_t n = ::read(reader, got, sizeof got);
   ::close(reader);
   EXPECT_EQ(std::string(got, n > 0 ? n : 0),
-            "Title 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
+            "\xEF\xBB\xBFTitle 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
 }
 
 // A list that does not fit, or a disk that takes nothing: not one of its
