@@ -35,8 +35,8 @@ std::vector<tagger::Fields> ReadBack(const std::string& lines, int count) {
 }
 
 // The list's record lines, or false when it is refused.
-bool Take(const tagger::KindInfo& kind, const std::string& text,
-          const tagger::ListOptions& options, std::string& lines, long& count) {
+bool Take(const tagger::KindInfo& kind, const std::string& text, const tagger::ListOptions& options,
+          std::string& lines, long& count) {
   tagger::ListFile list(
       kind, "f", [&text] { return tagger::TextSource(text); }, options);
   const tagger::ListCheck& check = list.Check();

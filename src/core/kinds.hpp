@@ -161,16 +161,33 @@ inline constexpr std::array<FormField, 5> kVideoForm{{
 }};
 // clang-format on
 inline constexpr std::array<ColumnAlias, 8> kPersonalAliases{{
-    {0, "Full Name"}, {1, "Street"}, {1, "Street Address"}, {1, "Address Line 1"},
-    {2, "Address Line 2"}, {5, "Zip Code"}, {5, "Postal Code"}, {5, "Postcode"},
+    {0, "Full Name"},
+    {1, "Street"},
+    {1, "Street Address"},
+    {1, "Address Line 1"},
+    {2, "Address Line 2"},
+    {5, "Zip Code"},
+    {5, "Postal Code"},
+    {5, "Postcode"},
 }};
 inline constexpr std::array<ColumnAlias, 12> kBusinessAliases{{
-    {0, "Company Name"}, {0, "Organization"}, {0, "Organisation"}, {1, "Contact"}, {1, "Attn"},
-    {2, "Street"}, {2, "Street Address"}, {2, "Address Line 1"}, {3, "Address Line 2"},
-    {6, "Zip Code"}, {6, "Postal Code"}, {6, "Postcode"},
+    {0, "Company Name"},
+    {0, "Organization"},
+    {0, "Organisation"},
+    {1, "Contact"},
+    {1, "Attn"},
+    {2, "Street"},
+    {2, "Street Address"},
+    {2, "Address Line 1"},
+    {3, "Address Line 2"},
+    {6, "Zip Code"},
+    {6, "Postal Code"},
+    {6, "Postcode"},
 }};
 inline constexpr std::array<ColumnAlias, 3> kSoftwareAliases{{
-    {2, "Serial Number"}, {4, "Disk Number"}, {6, "Company Name"},
+    {2, "Serial Number"},
+    {4, "Disk Number"},
+    {6, "Company Name"},
 }};
 inline constexpr std::array<ColumnAlias, 1> kVideoAliases{{{3, "Rating"}}};
 inline constexpr std::array<int, 4> kPersonalRequired{0, 3, 4, 5};

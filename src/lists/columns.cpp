@@ -152,8 +152,8 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
     if (fields.empty()) continue;
     // A field a map has taken leaves this column unused.
     if (std::any_of(fields.begin(), fields.end(), [&](int f) { return mapped[f]; })) continue;
-    const auto free = std::find_if(fields.begin(), fields.end(),
-                                   [&](int f) { return map.sources[f].empty(); });
+    const auto free =
+        std::find_if(fields.begin(), fields.end(), [&](int f) { return map.sources[f].empty(); });
     if (free == fields.end()) {
       const int f = fields.front();
       const std::string& first = header[named_by[f]];
@@ -188,14 +188,19 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
     const std::string example = lacking.size() == 1 ? lacking[0] : "CAPTION";
     faults.push_back("no column for " + which + ", which the form requires: name " +
                      (lacking.size() == 1 ? "it" : "them") + " with --map '" + example +
-                     "=COLUMN' (or '" + example + "=COLUMN+COLUMN' to join several); the list's "
-                     "columns: " + Joined(header));
+                     "=COLUMN' (or '" + example +
+                     "=COLUMN+COLUMN' to join several); the list's "
+                     "columns: " +
+                     Joined(header));
   }
   return map;
 }
 
 ColumnMap RecordOrder(const KindInfo& kind) {
-  ColumnMap map{ColumnNames(kind), std::vector<std::vector<int>>(kind.field_count), {}, {},
+  ColumnMap map{ColumnNames(kind),
+                std::vector<std::vector<int>>(kind.field_count),
+                {},
+                {},
                 static_cast<std::size_t>(kind.field_count)};
   for (int i = 0; i < kind.field_count; ++i) map.sources[i] = {i};
   return map;
@@ -221,8 +226,11 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
       if (!text.empty()) text += ' ';
       text += part;
     }
-    given[field] = !text.empty();
+    const std::size_t faults_before = faults.size();
     ToRecordBytes(text, out[field], faults, names[field], strict, replaced);
+    // Filled when something is left of it (a zero-width blank alone is not),
+    // or when what it held was refused (and named).
+    given[field] = !out[field].empty() || faults.size() > faults_before;
     const int width = kind.form[field].width;
     if (!cut && static_cast<int>(out[field].size()) > width)
       faults.push_back(column() + std::to_string(out[field].size()) +
@@ -236,8 +244,8 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
                        std::to_string(columns.width) + " columns");
       break;
     }
-  // The form's check: a required field left empty (absent from the row, or
-  // an empty cell; a cell that held only refused characters was named above).
+  // The form's check: a required field left empty (absent from the row, an
+  // empty cell, or one of nothing but what is left out).
   for (int field : kind.required)
     if (!given[field])
       faults.push_back("column '" + names[field] + "': empty, and the form requires it");

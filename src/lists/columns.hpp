@@ -49,11 +49,11 @@ std::string ParseMap(const KindInfo& kind, std::string_view text, ColumnJoin& ou
 
 // Where each field's text comes from.
 struct ColumnMap {
-  std::vector<std::string> names;            // the kind's column names
-  std::vector<std::vector<int>> sources;     // for each field: the columns joined into it
-  std::vector<std::string> header;           // the header's cells, UTF-8 ({} without one)
-  std::vector<bool> used;                    // for each header cell
-  std::size_t width = 0;                     // the columns a row may fill
+  std::vector<std::string> names;         // the kind's column names
+  std::vector<std::vector<int>> sources;  // for each field: the columns joined into it
+  std::vector<std::string> header;        // the header's cells, UTF-8 ({} without one)
+  std::vector<bool> used;                 // for each header cell
+  std::size_t width = 0;                  // the columns a row may fill
 };
 
 // The columns named by a header row (UTF-8 cells) and the maps. Faults of the

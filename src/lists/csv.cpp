@@ -190,8 +190,7 @@ bool CsvReader::Field(std::string& out, int column, CsvRow& row) {
   } else {
     Scan(out, bare_stop_);
   }
-  if (cut_)
-    row.faults.push_back({column, "more than " + std::to_string(kCsvFieldCap) + " bytes"});
+  if (cut_) row.faults.push_back({column, "more than " + std::to_string(kCsvFieldCap) + " bytes"});
   const int c = Peek();
   if (c < 0 || c == '\r' || c == '\n') return true;
   ++pos_;  // the separator

@@ -262,13 +262,14 @@ int Run(int argc, char** argv) {
     if (out_of_step > static_cast<long>(faults.size()))
       std::fprintf(stderr, "… and %ld more faults in %s\n",
                    out_of_step - static_cast<long>(faults.size()), input.c_str());
-    std::fprintf(stderr,
-                 "%s: %s: not every line is a %s record; the list was written as Print File "
-                 "reads the file, out of step from line %s on\n",
-                 kProgram.data(), input.c_str(), KindWord(*kind).c_str(),
-                 faults.front().substr(input.size() + 1, faults.front().find(':', input.size() + 1) -
-                                                             input.size() - 1)
-                     .c_str());
+    std::fprintf(
+        stderr,
+        "%s: %s: not every line is a %s record; the list was written as Print File "
+        "reads the file, out of step from line %s on\n",
+        kProgram.data(), input.c_str(), KindWord(*kind).c_str(),
+        faults.front()
+            .substr(input.size() + 1, faults.front().find(':', input.size() + 1) - input.size() - 1)
+            .c_str());
     return 1;
   };
   if (out_fd == STDOUT_FILENO) return report();
@@ -290,8 +291,7 @@ int Run(int argc, char** argv) {
   if (out_exists && (out_st.st_uid != ::geteuid() || out_st.st_gid != ::getegid()) &&
       ::fchown(out_fd, out_st.st_uid, out_st.st_gid) != 0)
     static_cast<void>(::fchown(out_fd, static_cast<uid_t>(-1), out_st.st_gid));
-  if (::fchmod(out_fd, mode) != 0 || ::fsync(out_fd) != 0)
-    return Failed(out, std::strerror(errno));
+  if (::fchmod(out_fd, mode) != 0 || ::fsync(out_fd) != 0) return Failed(out, std::strerror(errno));
   if (unnamed) {
     // Linked in under a name of its own, then renamed over OUT.
     for (unsigned tries = 0;; ++tries) {

@@ -200,13 +200,14 @@ int Run(int argc, char** argv) {
     if (std::string why = ParseMap(*kind, m, join); !why.empty()) return UsageError(kProgram, why);
     for (const ColumnJoin& other : options.maps)
       if (other.field == join.field)
-        return UsageError(kProgram, "--map '" + other.text + "' and --map '" + m +
-                                        "' are for the same field");
+        return UsageError(
+            kProgram, "--map '" + other.text + "' and --map '" + m + "' are for the same field");
     options.maps.push_back(join);
   }
   if (!options.maps.empty() && !options.header)
-    return UsageError(kProgram, "--map names a header's columns; a list without one (--no-header) "
-                                "has its columns in record order");
+    return UsageError(kProgram,
+                      "--map names a header's columns; a list without one (--no-header) "
+                      "has its columns in record order");
   if (files.empty()) return UsageError(kProgram, "no FILE given");
 
   // Every list is read and checked before anything is written.
@@ -248,18 +249,17 @@ int Run(int argc, char** argv) {
   std::string changed;  // a list that no longer reads as it did when checked
   if (total > 0) {
     RecordStore store(".");
-    const std::string why =
-        store.Append(*kind, session, [&](const RecordStore::Writer& write) {
-          bool going = true;
-          for (Input& in : inputs) {
-            if (!going) break;
-            const long n = in.list->Records([&](std::string_view piece) {
-              going = going && write(piece);
-              return going;
-            });
-            if (going && n != in.list->Check().records && changed.empty()) changed = in.shown;
-          }
+    const std::string why = store.Append(*kind, session, [&](const RecordStore::Writer& write) {
+      bool going = true;
+      for (Input& in : inputs) {
+        if (!going) break;
+        const long n = in.list->Records([&](std::string_view piece) {
+          going = going && write(piece);
+          return going;
         });
+        if (going && n != in.list->Check().records && changed.empty()) changed = in.shown;
+      }
+    });
     if (!why.empty()) {
       Said(why);
       return 1;

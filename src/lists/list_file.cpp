@@ -20,8 +20,8 @@ bool AllEmpty(const CsvRow& row) {
 
 }  // namespace
 
-ListFile::ListFile(const KindInfo& kind, std::string name,
-                   std::function<CsvReader::Source()> open, const ListOptions& options)
+ListFile::ListFile(const KindInfo& kind, std::string name, std::function<CsvReader::Source()> open,
+                   const ListOptions& options)
     : kind_(kind), name_(std::move(name)), open_(std::move(open)), options_(options) {}
 
 bool ListFile::Pass(const std::function<void(const Fields&, bool, int)>& each) {
@@ -130,7 +130,8 @@ const ListCheck& ListFile::Check() {
       unused.push_back("column " + std::to_string(h + 1) + " (no name)");
   }
   if (!unused.empty()) {
-    std::string line = name_ + (unused.size() == 1 ? ": column not used: " : ": columns not used: ");
+    std::string line =
+        name_ + (unused.size() == 1 ? ": column not used: " : ": columns not used: ");
     for (std::size_t i = 0; i < unused.size(); ++i) line.append(i ? ", " : "").append(unused[i]);
     check_.notes.push_back(line);
   }

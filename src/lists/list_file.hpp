@@ -18,7 +18,7 @@ namespace tagger {
 
 struct ListOptions {
   bool header = true;
-  char separator = 0;               // 0: found from the first row
+  char separator = 0;                // 0: found from the first row
   std::optional<Encoding> encoding;  // none: UTF-8, or Windows-1252 when it is not
   bool strict = false;               // refuse what would be replaced
   std::vector<ColumnJoin> maps;
@@ -29,8 +29,8 @@ inline constexpr long kFaultLines = 20;
 
 // What the check of a list found, as lines for standard error.
 struct ListCheck {
-  std::string usage;               // a usage error (a map naming a column the list lacks)
-  std::vector<std::string> notes;  // "NAME: columns not used: Email", without the program's name
+  std::string usage;                  // a usage error (a map naming a column the list lacks)
+  std::vector<std::string> notes;     // "NAME: columns not used: Email", without the program's name
   std::vector<std::string> faults;    // "NAME:LINE: ...", the first kFaultLines
   long fault_count = 0;               // all of them
   std::vector<std::string> warnings;  // "NAME:LINE: warning: ...", the first kFaultLines

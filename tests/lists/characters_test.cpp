@@ -29,7 +29,10 @@ TEST(Utf8Decoder, StrictTable) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", {-1, -1, -1, -1}},
       {"a lead byte cut short by the end", "a\xE2\x82", {'a', -1, -1}},
       {"a lead byte cut short by ASCII", "\xE2x", {-1, 'x'}},
-      {"a stray continuation byte", "\x80" "a", {-1, 'a'}},
+      {"a stray continuation byte",
+       "\x80"
+       "a",
+       {-1, 'a'}},
   };
   for (const Case& c : cases) {
     std::vector<long> got;
@@ -38,7 +41,9 @@ TEST(Utf8Decoder, StrictTable) {
     EXPECT_EQ(IsUtf8(c.bytes), std::count(c.want.begin(), c.want.end(), -1) == 0) << c.why;
   }
   // The screen's conversion refuses what the lists refuse: one '?' a byte.
-  EXPECT_EQ(Cp437("A\xC0\xAF\xED\xA0\x80" "é"), "A?????\x82");
+  EXPECT_EQ(Cp437("A\xC0\xAF\xED\xA0\x80"
+                  "é"),
+            "A?????\x82");
 }
 
 TEST(ListCharacters, DecodedFromEachEncoding) {
@@ -54,7 +59,9 @@ TEST(ListCharacters, DecodedFromEachEncoding) {
 TEST(ListCharacters, ShownWithoutWhatWouldNotShow) {
   EXPECT_EQ(Shown("Zip\xE2\x80\x8B"), "Zip<U+200B>");
   EXPECT_EQ(Shown("\x1B[2J\t\x7F"), "<U+001B>[2J<U+0009><U+007F>");
-  EXPECT_EQ(Shown("a\xE2\x80\xAE" "b\xCC\x81"), "a<U+202E>b<U+0301>");
+  EXPECT_EQ(Shown("a\xE2\x80\xAE"
+                  "b\xCC\x81"),
+            "a<U+202E>b<U+0301>");
   EXPECT_EQ(Shown("M\xFCller"), "M<0xFC>ller");
   EXPECT_EQ(Shown("Müller £"), "Müller £");
 }
@@ -62,18 +69,27 @@ TEST(ListCharacters, ShownWithoutWhatWouldNotShow) {
 TEST(ListCharacters, RecordBytes) {
   struct Case {
     std::string text;
-    std::string bytes;    // without --strict
-    long replaced;        // how many were replaced
-    std::string strict;   // the fault with --strict, "" for none
+    std::string bytes;   // without --strict
+    long replaced;       // how many were replaced
+    std::string strict;  // the fault with --strict, "" for none
   };
   const Case cases[] = {
-      {"Grüß £5 ½", "Gr\x81\xe1 \x9c" "5 \xab", 0, ""},
-      {"O’Brien ‘x’ “y”", "O'Brien 'x' 'y'", 5, "U+2019 '’' is not in code page 437 (without --strict: ''')"},
+      {"Grüß £5 ½",
+       "Gr\x81\xe1 \x9c"
+       "5 \xab",
+       0, ""},
+      {"O’Brien ‘x’ “y”", "O'Brien 'x' 'y'", 5,
+       "U+2019 '’' is not in code page 437 (without --strict: ''')"},
       {"1–2—3−4‐5", "1-2-3-4-5", 4, "U+2013 '–' is not in code page 437 (without --strict: '-')"},
-      {"a\xC2\xA0" "b\xE2\x80\xAF" "c", "a b c", 2, "U+00A0 is not in code page 437 (without --strict: ' ')"},
+      {"a\xC2\xA0"
+       "b\xE2\x80\xAF"
+       "c",
+       "a b c", 2, "U+00A0 is not in code page 437 (without --strict: ' ')"},
       {"Wait…", "Wait...", 1, "U+2026 '…' is not in code page 437 (without --strict: '...')"},
-      {"Zip\xE2\x80\x8B\xEF\xBB\xBF", "Zip", 2, "U+200B is not in code page 437 (without --strict: left out)"},
-      {"Cafe\xCC\x81 A\xCC\x88", "Caf\x82 \x8e", 2, "'e' and U+0301 is not in code page 437 (without --strict: 'é')"},
+      {"Zip\xE2\x80\x8B\xEF\xBB\xBF", "Zip", 2,
+       "U+200B is not in code page 437 (without --strict: left out)"},
+      {"Cafe\xCC\x81 A\xCC\x88", "Caf\x82 \x8e", 2,
+       "'e' and U+0301 is not in code page 437 (without --strict: 'é')"},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -93,7 +109,9 @@ TEST(ListCharacters, RecordBytes) {
   // Refused whatever the option: named by code point, an invisible one not shown.
   const std::pair<std::string, std::string> refused[] = {
       {"5 €", "U+20AC '€' is not in code page 437"},
-      {"a\xE2\x80\x8E" "b", "U+200E is not in code page 437"},
+      {"a\xE2\x80\x8E"
+       "b",
+       "U+200E is not in code page 437"},
       {"e\xCC\x81\xCC\x81", "U+0301 is not in code page 437"},  // a second accent
       {"x\xC2\x85", "a control character (U+0085)"},
   };

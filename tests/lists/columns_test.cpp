@@ -120,6 +120,8 @@ const ListCase kLists[] = {
      {"in.csv:1: the first row names no column of business labels (Company, Attention, "
       "Address 1, Address 2, City, State, Zip): name them with --map 'CAPTION=COLUMN', or give "
       "--no-header for a list without a header row"}},
+    {"RequiredFieldOfNothingButWhatIsLeftOut", "video", false, "\xE2\x80\x8B\xC2\xAD,,,,\n", {},
+     {"in.csv:1: column 'Title 1': empty, and the form requires it"}},
     {"EveryFaultOfEveryRow", "personal", true,
      "Name,City,State,Zip\nAl,Troy,NY,12180\nBo,,NYC,1\n\"Cy\"x,Erie,PA,16501\n", {},
      {"in.csv:3: column 'State': 3 characters, the field holds 2",

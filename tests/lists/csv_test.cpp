@@ -86,7 +86,8 @@ TEST(CsvWriter, QuotesOnlyWhatMustBeAndReadsBack) {
 // a quote, between CR and LF or inside a UTF-8 character.
 TEST(CsvReader, PiecesOfAnySize) {
   const std::string text =
-      "\xEF\xBB\xBF" "Name;City\r\n\"a;\"\"b\"\"\";Zürich\r\n\r\n\"x\ny\";z\rlast;\"open";
+      "\xEF\xBB\xBF"
+      "Name;City\r\n\"a;\"\"b\"\"\";Zürich\r\n\r\n\"x\ny\";z\rlast;\"open";
   std::vector<std::vector<std::string>> whole;
   {
     CsvReader reader(text, ';');
@@ -127,10 +128,12 @@ TEST(CsvReader, SeparatorFromTheFirstRow) {
       {"Name\tCity\tZip\n", '\t'},
       {"\"Smith, Jones\";City\n", ';'},  // a comma inside quotes is text
       {"Name;City,Zip;State\n", ';'},
-      {"a,b;c\n", ','},                  // a tie: the comma
-      {"Name\n", ','},                   // none: the comma
+      {"a,b;c\n", ','},  // a tie: the comma
+      {"Name\n", ','},   // none: the comma
       {"", ','},
-      {"\xEF\xBB\xBF" "a\tb\n1,2,3,4\n", '\t'},  // the first row only
+      {"\xEF\xBB\xBF"
+       "a\tb\n1,2,3,4\n",
+       '\t'},  // the first row only
   };
   for (const auto& [text, want] : cases) {
     CsvReader reader(text);

@@ -227,7 +227,9 @@ TEST_P(Sheets, ExactLinesAndRecords) {
     for (std::size_t i = 0; i < record.size(); ++i) f[i] = Cp437(record[i]);
     want += RecordLine(f, kind.field_count);
   }
-  EXPECT_EQ(std::filesystem::exists(dir / std::string(kind.master)) ? dir.Read(std::string(kind.master)) : "",
+  EXPECT_EQ(std::filesystem::exists(dir / std::string(kind.master))
+                ? dir.Read(std::string(kind.master))
+                : "",
             want);
 }
 
