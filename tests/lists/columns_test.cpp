@@ -34,6 +34,25 @@ TEST(ListColumns, TheFormsCaptionsNumberedWhereTheyRepeat) {
   EXPECT_EQ(KindNamed("cassette"), nullptr);
 }
 
+// Every other name of the kind table reaches its field, and none is a name
+// of another field's column.
+TEST(ListColumns, TheKindTablesOtherNamesReachTheirFields) {
+  for (const KindInfo& kind : kKinds) {
+    const Names names = ColumnNames(kind);
+    for (const ColumnAlias& a : kind.column_aliases) {
+      SCOPED_TRACE(std::string(a.name));
+      EXPECT_EQ(FieldsNamed(kind, a.name), std::vector<int>{a.field});
+      for (const std::string& n : names) EXPECT_NE(Folded(n), Folded(a.name));
+    }
+  }
+  const KindInfo& business = Info(Kind::kBusiness);
+  EXPECT_EQ(FieldsNamed(business, "ADDRESS_LINE.1"), std::vector<int>{2});
+  EXPECT_EQ(FieldsNamed(business, "address"), (std::vector<int>{2, 3}));
+  EXPECT_EQ(FieldsNamed(business, "Zip\xE2\x80\x8B"), std::vector<int>{6});
+  EXPECT_EQ(FieldsNamed(business, "Email"), std::vector<int>{});
+  EXPECT_EQ(FieldsNamed(Info(Kind::kVideo), "Title"), (std::vector<int>{0, 1}));
+}
+
 struct ListCase {
   const char* name;
   const char* kind;
