@@ -119,6 +119,7 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
                 std::vector<bool>(header.size()), header.size()};
   const std::vector<std::string>& names = map.names;
   std::vector<std::string> folded;
+  folded.reserve(header.size());
   for (const std::string& h : header) folded.push_back(Folded(h));
   const auto column = [&](std::string_view name) {
     const auto it = std::find(folded.begin(), folded.end(), Folded(name));
@@ -211,20 +212,26 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
   const std::vector<std::string>& names = columns.names;
   const std::size_t before = faults.size();
   std::array<bool, 7> given{};
-  std::string text;
+  std::string joined;
   for (int field = 0; field < kind.field_count; ++field) {
     const auto column = [&] { return "column '" + names[field] + "': "; };
-    text.clear();
+    const std::vector<int>& sources = columns.sources[field];
+    std::string_view text;  // one column's cell as it is, or several joined
     bool cut = false;
-    for (const int c : columns.sources[field]) {
+    if (sources.size() > 1) joined.clear();
+    for (const int c : sources) {
       if (c >= static_cast<int>(row.fields.size())) continue;
       for (const CsvFault& f : row.faults)
         if (f.column == c) faults.push_back(column() + f.text);
       const std::string& part = row.fields[c];
       cut = cut || part.size() >= kCsvFieldCap;
-      if (part.empty()) continue;
-      if (!text.empty()) text += ' ';
-      text += part;
+      if (sources.size() == 1) {
+        text = part;
+      } else if (!part.empty()) {
+        if (!joined.empty()) joined += ' ';
+        joined += part;
+        text = joined;
+      }
     }
     const std::size_t faults_before = faults.size();
     ToRecordBytes(text, out[field], faults, names[field], strict, replaced);

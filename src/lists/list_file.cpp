@@ -11,7 +11,7 @@
 namespace tagger {
 namespace {
 
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
 bool AllEmpty(const CsvRow& row) {
   return std::all_of(row.fields.begin(), row.fields.end(),
@@ -39,17 +39,24 @@ bool ListFile::Pass(const std::function<void(const Fields&, bool, int)>& each) {
     encoding_ = Encoding::kUtf8;
     guessing_ = false;
   }
-  CsvRow raw, row;
+  CsvRow raw, decoded;
+  CsvRow* in = &raw;  // the row as UTF-8: the raw one itself, or `decoded`
   // The raw row's cells as UTF-8 into `row`; false when they are not UTF-8
   // while that is only a guess.
   const auto decode = [&] {
-    row.line = raw.line;
-    row.faults = raw.faults;
-    row.fields.resize(raw.fields.size());
-    for (std::size_t i = 0; i < raw.fields.size(); ++i) {
-      if (guessing_ && !IsUtf8(raw.fields[i])) return false;
-      ToUtf8(raw.fields[i], encoding_, row.fields[i]);
+    if (encoding_ == Encoding::kUtf8) {
+      if (guessing_)
+        for (const std::string& f : raw.fields)
+          if (!IsUtf8(f)) return false;
+      in = &raw;
+      return true;
     }
+    decoded.line = raw.line;
+    decoded.faults = raw.faults;
+    decoded.fields.resize(raw.fields.size());
+    for (std::size_t i = 0; i < raw.fields.size(); ++i)
+      ToUtf8(raw.fields[i], encoding_, decoded.fields[i]);
+    in = &decoded;
     return true;
   };
   columns_ = RecordOrder(kind_);
@@ -58,6 +65,7 @@ bool ListFile::Pass(const std::function<void(const Fields&, bool, int)>& each) {
   if (options_.header) {
     if (!reader.Next(raw)) return true;
     if (!decode()) return false;
+    const CsvRow& row = *in;
     for (const CsvFault& f : row.faults) row_faults_.push_back(f.text);
     columns_ = MapHeader(kind_, row.fields, options_.maps, row_faults_, check_.usage);
     unnamed_data_.assign(columns_.header.size(), false);
@@ -71,6 +79,7 @@ bool ListFile::Pass(const std::function<void(const Fields&, bool, int)>& each) {
   Fields f;
   while (reader.Next(raw)) {
     if (!decode()) return false;
+    const CsvRow& row = *in;
     // A spreadsheet's empty row is no label (a freestyle label may be all
     // empty, as the form saves it).
     if (AllEmpty(row) && !kind_.required.empty()) continue;
