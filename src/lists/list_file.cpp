@@ -35,7 +35,8 @@ bool ListFile::Pass(const std::function<void(const Fields&, bool, int)>& each) {
   }
   separator_ = options_.separator != 0 ? options_.separator : reader.FindSeparator();
   reader.SetSeparator(separator_);
-  if (reader.Utf8Bom()) {
+  // A byte-order mark says UTF-8, unless --encoding says otherwise.
+  if (reader.Utf8Bom() && !options_.encoding) {
     encoding_ = Encoding::kUtf8;
     guessing_ = false;
   }

@@ -185,6 +185,11 @@ const SheetCase kSheets[] = {
      "list.csv:2: column 'Title 1': byte 0xE9 is not UTF-8 (--encoding cp1252 reads a Windows "
      "list)\n"
      "tagger-import: nothing added to VIDEO.DB\n"},
+    // The advice of the line above works, a byte-order mark or not.
+    {"Cp1252SaidOutright", "video", {"--encoding", "cp1252"},
+     kBom + "Title 1\nCaf\xE9 \x80\n",
+     1, "list.csv:2: column 'Title 1': U+20AC '€' is not in code page 437\n"
+        "tagger-import: nothing added to VIDEO.DB\n"},
     {"Latin1SaidOutright", "video", {"--encoding=latin1"},
      "Title 1\nCaf\xE9\n",
      0, "tagger-import: 1 video label added to VIDEO.DB\n", {{"Café", "", "", "", ""}}},
