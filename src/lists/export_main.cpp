@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/unique_fd.hpp"
+#include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
 #include "lists/list_file.hpp"
@@ -65,10 +66,11 @@ int Failed(const std::string& what, const std::string& why) {
 // The lines of the record file at `path` that are not a record of the kind's
 // fields, as the reader takes them apart: "SHOWN:LINE: N fields, ..." into
 // `faults` (the first kFaultLines). A short last line is no fault: it is a torn
-// record, read with its missing fields empty. The number of such lines, or -1
+// record, read with its missing fields empty. The number of such lines (the
+// first into `first`), or -1
 // when the file cannot be read (the export then says why).
 long LinesOutOfStep(const std::string& path, const std::string& shown, const KindInfo& kind,
-                    std::vector<std::string>& faults) {
+                    std::vector<std::string>& faults, long& first) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -76,7 +78,9 @@ long LinesOutOfStep(const std::string& path, const std::string& shown, const Kin
   long count = 0, line = 1, line_start = 0;
   long pending_line = 0, pending_fields = 0;  // the last line with fields, not yet judged
   const auto judge = [&] {
-    if (pending_fields != kind.field_count && ++count <= kFaultLines)
+    if (pending_fields == kind.field_count) return;
+    if (count == 0) first = pending_line;
+    if (++count <= kFaultLines)
       faults.push_back(shown + ":" + std::to_string(pending_line) + ": " +
                        std::to_string(pending_fields) +
                        (pending_fields == 1 ? " field" : " fields") + ", a " + KindWord(kind) +
@@ -163,7 +167,7 @@ int Run(int argc, char** argv) {
     }
     if (a == "--kind" || a.starts_with("--kind=")) value = &kind_name, name = "--kind";
     if (a.starts_with("-o")) value = &out, name = "-o";
-    if (!value) return UsageError(kProgram, "unknown option '" + std::string(a) + "'");
+    if (!value) return UsageError(kProgram, "unknown option '" + Shown(a) + "'");
     // "--kind KIND", "--kind=KIND", "-o OUT", "-oOUT".
     if (a.size() > name.size()) {
       *value = a.substr(name.size() + (a[name.size()] == '=' ? 1 : 0));
@@ -182,7 +186,7 @@ int Run(int argc, char** argv) {
     return UsageError(kProgram,
                       "cannot tell the kind of '" + file_name + "' from its name: give --kind");
   if (!kind)
-    return UsageError(kProgram, "unknown kind '" + kind_name +
+    return UsageError(kProgram, "unknown kind '" + Shown(kind_name) +
                                     "': use personal, business, freestyle, software or video");
 
   int out_fd = STDOUT_FILENO;
@@ -229,7 +233,9 @@ int Run(int argc, char** argv) {
   const std::string shown_out = out == "-" ? "standard output" : out;
 
   std::vector<std::string> faults;
-  const long out_of_step = LinesOutOfStep(input, input, *kind, faults);
+  const std::string shown_in = Shown(input);
+  long first_out_of_step = 0;
+  const long out_of_step = LinesOutOfStep(input, shown_in, *kind, faults, first_out_of_step);
 
   std::string csv = bom ? "\xEF\xBB\xBF" : "";
   csv += CsvHeader(*kind);
@@ -261,15 +267,11 @@ int Run(int argc, char** argv) {
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     if (out_of_step > static_cast<long>(faults.size()))
       std::fprintf(stderr, "… and %ld more faults in %s\n",
-                   out_of_step - static_cast<long>(faults.size()), input.c_str());
-    std::fprintf(
-        stderr,
-        "%s: %s: not every line is a %s record; the list was written as Print File "
-        "reads the file, out of step from line %s on\n",
-        kProgram.data(), input.c_str(), KindWord(*kind).c_str(),
-        faults.front()
-            .substr(input.size() + 1, faults.front().find(':', input.size() + 1) - input.size() - 1)
-            .c_str());
+                   out_of_step - static_cast<long>(faults.size()), shown_in.c_str());
+    std::fprintf(stderr,
+                 "%s: %s: not every line is a %s record; the list was written as Print File "
+                 "reads the file, out of step from line %ld on\n",
+                 kProgram.data(), shown_in.c_str(), KindWord(*kind).c_str(), first_out_of_step);
     return 1;
   };
   if (out_fd == STDOUT_FILENO) return report();

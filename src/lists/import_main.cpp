@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/unique_fd.hpp"
+#include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
 #include "lists/list_file.hpp"
@@ -152,7 +153,7 @@ int Run(int argc, char** argv) {
       const std::size_t eq = a.find('=');
       const std::string name(a.substr(0, eq));
       if (name != "--kind" && name != "--map" && name != "--separator" && name != "--encoding")
-        return UsageError(kProgram, "unknown option '" + std::string(a) + "'");
+        return UsageError(kProgram, "unknown option '" + Shown(a) + "'");
       if (eq != std::string_view::npos) {
         value = a.substr(eq + 1);
       } else if (i + 1 < argc) {
@@ -172,8 +173,8 @@ int Run(int argc, char** argv) {
         else if (value == "\t" || value == "tab")
           options.separator = '\t';
         else
-          return UsageError(kProgram,
-                            "unknown separator '" + value + "': use comma, semicolon or tab");
+          return UsageError(
+              kProgram, "unknown separator '" + Shown(value) + "': use comma, semicolon or tab");
       } else {
         std::string folded;
         for (char c : value)
@@ -186,22 +187,22 @@ int Run(int argc, char** argv) {
           options.encoding = Encoding::kLatin1;
         else
           return UsageError(kProgram,
-                            "unknown encoding '" + value + "': use utf-8, cp1252 or latin1");
+                            "unknown encoding '" + Shown(value) + "': use utf-8, cp1252 or latin1");
       }
     }
   }
   if (kind_name.empty()) return UsageError(kProgram, "no --kind given");
   const KindInfo* kind = KindNamed(kind_name);
   if (!kind)
-    return UsageError(kProgram, "unknown kind '" + kind_name +
+    return UsageError(kProgram, "unknown kind '" + Shown(kind_name) +
                                     "': use personal, business, freestyle, software or video");
   for (const std::string& m : maps) {
     ColumnJoin join;
     if (std::string why = ParseMap(*kind, m, join); !why.empty()) return UsageError(kProgram, why);
     for (const ColumnJoin& other : options.maps)
       if (other.field == join.field)
-        return UsageError(
-            kProgram, "--map '" + other.text + "' and --map '" + m + "' are for the same field");
+        return UsageError(kProgram, "--map '" + Shown(other.text) + "' and --map '" + Shown(m) +
+                                        "' are for the same field");
     options.maps.push_back(join);
   }
   if (!options.maps.empty() && !options.header)
@@ -214,7 +215,7 @@ int Run(int argc, char** argv) {
   std::vector<Input> inputs;
   for (const std::string& file : files) {
     Input& in = inputs.emplace_back();
-    in.shown = file == "-" ? "standard input" : file;
+    in.shown = file == "-" ? "standard input" : Shown(file);
     if (std::string why = OpenList(file, in.fd); !why.empty()) {
       Said(in.shown + ": " + why);
       return 1;
