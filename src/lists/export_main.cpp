@@ -67,8 +67,8 @@ int Failed(const std::string& what, const std::string& why) {
 // fields, as the reader takes them apart: "SHOWN:LINE: N fields, ..." into
 // `faults` (the first kFaultLines). A short last line is no fault: it is a torn
 // record, read with its missing fields empty. The number of such lines (the
-// first into `first`), or -1
-// when the file cannot be read (the export then says why).
+// first into `first`), or -1 when the file cannot be read (the export then
+// says why).
 long LinesOutOfStep(const std::string& path, const std::string& shown, const KindInfo& kind,
                     std::vector<std::string>& faults, long& first) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
