@@ -244,6 +244,10 @@ bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row
                        " characters, the field holds " + std::to_string(width));
   }
   for (int f = kind.field_count; f < static_cast<int>(out.size()); ++f) out[f].clear();
+  for (const CsvFault& f : row.faults)
+    if (f.column < 0 &&
+        std::find(faults.begin() + static_cast<long>(before), faults.end(), f.text) == faults.end())
+      faults.push_back(f.text);
   // Cells past the last column: only empty ones, as a spreadsheet leaves them.
   for (std::size_t i = columns.width; i < row.fields.size(); ++i)
     if (!row.fields[i].empty()) {

@@ -143,12 +143,20 @@ bool CsvReader::Next(CsvRow& row) {
   row.line = line_;
   row.faults.clear();
   std::size_t n = 0;
+  std::string past;  // a field past kCsvFieldsCap, read and dropped
   for (bool last = false; !last; ++n) {
+    if (n == kCsvFieldsCap)
+      row.faults.push_back({-1, "more than " + std::to_string(kCsvFieldsCap) + " fields"});
+    if (n >= kCsvFieldsCap) {
+      past.clear();
+      last = Field(past, -1, row);
+      continue;
+    }
     if (n == row.fields.size()) row.fields.emplace_back();
     row.fields[n].clear();
     last = Field(row.fields[n], static_cast<int>(n), row);
   }
-  row.fields.resize(n);
+  row.fields.resize(std::min(n, kCsvFieldsCap));
   LineEnd();
   return true;
 }

@@ -35,6 +35,8 @@ struct CsvRow {
 // A field is kept up to this many bytes; the rest is read past, so one
 // unclosed quote does not take the whole of a large file into memory.
 inline constexpr std::size_t kCsvFieldCap = 65536;
+// And a row up to this many fields (a spreadsheet has at most 16,384 columns).
+inline constexpr std::size_t kCsvFieldsCap = 16384;
 
 class CsvReader {
  public:

@@ -142,8 +142,9 @@ TEST(CsvReader, SeparatorFromTheFirstRow) {
 }
 
 // One unclosed quote near the start of a large list: the field is kept up to
-// its cap, and said to be longer, not the rest of the list taken into memory.
-TEST(CsvReader, AFieldIsKeptUpToItsCap) {
+// its cap, and said to be longer, not the rest of the list taken into memory;
+// a row of endless commas the same.
+TEST(CsvReader, FieldsAndRowsAreKeptUpToTheirCaps) {
   const std::string text = "\"" + std::string(3 * kCsvFieldCap, 'x');
   CsvReader reader(text);
   CsvRow row;
@@ -151,6 +152,13 @@ TEST(CsvReader, AFieldIsKeptUpToItsCap) {
   EXPECT_EQ(row.fields[0].size(), kCsvFieldCap);
   EXPECT_EQ(row.faults, (std::vector<CsvFault>{{0, "a quoted field is not closed"},
                                                {0, "more than 65536 bytes"}}));
+  const std::string wide = std::string(3 * kCsvFieldsCap, ',') + "\nnext\n";
+  CsvReader rows(wide);
+  ASSERT_TRUE(rows.Next(row));
+  EXPECT_EQ(row.fields.size(), kCsvFieldsCap);
+  EXPECT_EQ(row.faults, (std::vector<CsvFault>{{-1, "more than 16384 fields"}}));
+  ASSERT_TRUE(rows.Next(row));
+  EXPECT_EQ(row.fields, std::vector<std::string>{"next"});
 }
 
 }  // namespace
