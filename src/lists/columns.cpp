@@ -147,28 +147,33 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
     map.sources[m.field] = cols;
     mapped[m.field] = true;
   }
-  for (std::size_t h = 0; h < header.size(); ++h) {
-    if (map.used[h]) continue;
-    const std::vector<int> fields = FieldsNamed(kind, header[h]);
-    if (fields.empty()) continue;
-    // A field a map has taken leaves this column unused.
-    if (std::any_of(fields.begin(), fields.end(), [&](int f) { return mapped[f]; })) continue;
-    const auto free =
-        std::find_if(fields.begin(), fields.end(), [&](int f) { return map.sources[f].empty(); });
-    if (free == fields.end()) {
-      const int f = fields.front();
-      const std::string& first = header[named_by[f]];
-      if (folded[named_by[f]] == folded[h])
-        faults.push_back("column '" + names[f] + "' comes twice");
-      else
-        faults.push_back("columns " + Quoted(first) + " and " + Quoted(header[h]) + " are both " +
-                         names[f] + "; choose one with --map " +
-                         Quoted(names[f] + "=" + header[h]));
-      continue;
+  // A name of one field first, then a caption of several ("Address"), which
+  // takes the first of them left, whatever order the columns come in.
+  for (const bool generic : {false, true}) {
+    for (std::size_t h = 0; h < header.size(); ++h) {
+      if (map.used[h]) continue;
+      std::vector<int> fields = FieldsNamed(kind, header[h]);
+      if (fields.empty() || (fields.size() > 1) != generic) continue;
+      // The column a map has taken the place of is left out.
+      if (mapped[fields.front()]) continue;
+      std::erase_if(fields, [&](int f) { return mapped[f]; });
+      const auto free =
+          std::find_if(fields.begin(), fields.end(), [&](int f) { return map.sources[f].empty(); });
+      if (free == fields.end()) {
+        const int f = fields.front();
+        const std::string& first = header[named_by[f]];
+        if (folded[named_by[f]] == folded[h])
+          faults.push_back("column '" + names[f] + "' comes twice");
+        else
+          faults.push_back("columns " + Quoted(first) + " and " + Quoted(header[h]) + " are both " +
+                           names[f] + "; choose one with --map " +
+                           Quoted(names[f] + "=" + header[h]));
+        continue;
+      }
+      map.sources[*free] = {static_cast<int>(h)};
+      named_by[*free] = static_cast<int>(h);
+      map.used[h] = true;
     }
-    map.sources[*free] = {static_cast<int>(h)};
-    named_by[*free] = static_cast<int>(h);
-    map.used[h] = true;
   }
   if (!faults.empty()) return map;
   // Not one column known: a first row of labels, or a spreadsheet's own names.

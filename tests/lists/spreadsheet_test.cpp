@@ -130,11 +130,16 @@ const SheetCase kSheets[] = {
      "Name,Address,Address,City,State,Zip\nPat,1 Main St,Apt 2,Salem,OR,97301\n",
      0, "tagger-import: 1 personal label added to PERSONAL.DB\n",
      {{"Pat", "1 Main St", "Apt 2", "Salem", "OR", "97301"}}},
+    // A caption of two fields takes the one the other columns leave, in any order.
+    {"StreetAndAddress", "business", {},
+     "Company,Address,Street,City,State,Zip\nAcme,Suite 2,1 Main,Mesa,AZ,85201\n",
+     0, "tagger-import: 1 business label added to BUSINESS.DB\n",
+     {{"Acme", "", "1 Main", "Suite 2", "Mesa", "AZ", "85201"}}},
     {"TwoNamesForOneColumn", "business", {},
-     "Company,Address,Street,City,State,Zip\nAcme,1 Main,2 Elm,Mesa,AZ,85201\n",
+     "Company,Zip,City,State,Zip Code\nAcme,85201,Mesa,AZ,85202\n",
      1,
-     "list.csv:1: columns 'Address' and 'Street' are both Address 1; choose one with --map "
-     "'Address 1=Street'\n"
+     "list.csv:1: columns 'Zip' and 'Zip Code' are both Zip; choose one with --map "
+     "'Zip=Zip Code'\n"
      "tagger-import: nothing added to BUSINESS.DB\n"},
     // A zero-width blank in a header, an escape in a column's name: neither
     // keeps a column from being known, neither is echoed raw.
