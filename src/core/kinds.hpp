@@ -75,6 +75,13 @@ void WideSoftwareBody(const Fields& f, LineBuilder& out);
 std::vector<PreviewText> SoftwarePreview(const Fields& f);
 std::vector<PreviewText> VideoPreview(const Fields& f);
 
+// Another name a list's header may give a field's column (a spreadsheet's
+// "Zip Code" for the form's "Zip"): case, blanks, dots and underscores ignored.
+struct ColumnAlias {
+  int field;
+  std::string_view name;
+};
+
 struct KindInfo {
   Kind kind;
   std::string_view name;     // as the menus and the File field name it
@@ -106,6 +113,8 @@ struct KindInfo {
   // Its text in the box of two kinds a main-menu item opens (Address: Personal
   // or Business), 22 wide, its state string the name; "": in no such box.
   std::string_view choice_entry;
+  // The other names of its columns in a list's header, beside the captions.
+  std::span<const ColumnAlias> column_aliases;
 };
 
 namespace kinds_detail {
@@ -151,6 +160,36 @@ inline constexpr std::array<FormField, 5> kVideoForm{{
     {8, "Comment   ►                      :", 20},
 }};
 // clang-format on
+inline constexpr std::array<ColumnAlias, 8> kPersonalAliases{{
+    {0, "Full Name"},
+    {1, "Street"},
+    {1, "Street Address"},
+    {1, "Address Line 1"},
+    {2, "Address Line 2"},
+    {5, "Zip Code"},
+    {5, "Postal Code"},
+    {5, "Postcode"},
+}};
+inline constexpr std::array<ColumnAlias, 12> kBusinessAliases{{
+    {0, "Company Name"},
+    {0, "Organization"},
+    {0, "Organisation"},
+    {1, "Contact"},
+    {1, "Attn"},
+    {2, "Street"},
+    {2, "Street Address"},
+    {2, "Address Line 1"},
+    {3, "Address Line 2"},
+    {6, "Zip Code"},
+    {6, "Postal Code"},
+    {6, "Postcode"},
+}};
+inline constexpr std::array<ColumnAlias, 3> kSoftwareAliases{{
+    {2, "Serial Number"},
+    {4, "Disk Number"},
+    {6, "Company Name"},
+}};
+inline constexpr std::array<ColumnAlias, 1> kVideoAliases{{{3, "Rating"}}};
 inline constexpr std::array<int, 4> kPersonalRequired{0, 3, 4, 5};
 inline constexpr std::array<int, 4> kBusinessRequired{0, 4, 5, 6};
 inline constexpr std::array<int, 3> kSoftwareRequired{0, 3, 6};
@@ -180,7 +219,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .hot = "B",
      .file_entry = " Business.DB {master}     ",
      .list_entry = " Business   ",
-     .choice_entry = " Business             "},
+     .choice_entry = " Business             ",
+     .column_aliases = kinds_detail::kBusinessAliases},
     {.kind = Kind::kFreestyle,
      .name = "Freestyle",
      .master = "FREESTYL.DB",
@@ -200,7 +240,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .hot = "F",
      .file_entry = " Freestyl.DB {master}     ",
      .list_entry = " Freestyle  ",
-     .choice_entry = ""},
+     .choice_entry = "",
+     .column_aliases = {}},
     {.kind = Kind::kPersonal,
      .name = "Personal",
      .master = "PERSONAL.DB",
@@ -220,7 +261,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .hot = "P",
      .file_entry = " Personal.DB {master}     ",
      .list_entry = " Personal   ",
-     .choice_entry = " Personal             "},
+     .choice_entry = " Personal             ",
+     .column_aliases = kinds_detail::kPersonalAliases},
     {.kind = Kind::kSoftware,
      .name = "Software",
      .master = "SOFTWARE.DB",
@@ -240,7 +282,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .hot = "S",
      .file_entry = " Software.DB {master}     ",
      .list_entry = " Software   ",
-     .choice_entry = ""},
+     .choice_entry = "",
+     .column_aliases = kinds_detail::kSoftwareAliases},
     {.kind = Kind::kVideo,
      .name = "Video",
      .master = "VIDEO.DB",
@@ -260,7 +303,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .hot = "V",
      .file_entry = " Video.DB    {master}     ",
      .list_entry = " Video      ",
-     .choice_entry = ""},
+     .choice_entry = "",
+     .column_aliases = kinds_detail::kVideoAliases},
 }};
 
 // The row of a kind.

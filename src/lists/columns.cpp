@@ -1,26 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The columns of a kind's list, and a row's fields checked as the form checks them.
+// The columns of a kind's list, a header's names for them, and a row's fields
+// checked as the form checks them.
 #include "lists/columns.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
+#include "base/utf8.hpp"
 #include "labels/record.hpp"
 #include "terminal/cp437.hpp"
 
 namespace tagger {
 namespace {
-
-// Lower case, blanks left out: how header names are compared.
-std::string Folded(std::string_view name) {
-  std::string out;
-  for (char c : name) {
-    if (c == ' ' || c == '\t') continue;
-    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
 
 // The caption of a form field: the text before the "►", without its blanks.
 std::string_view Caption(const FormField& f) {
@@ -29,84 +20,33 @@ std::string_view Caption(const FormField& f) {
   return c;
 }
 
-// Decodes one UTF-8 character at s[i], advancing i; -1 for a byte that does
-// not begin a well-formed character (overlong forms and surrogates included).
-long NextChar(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return s[i++];
-  const int extra = b >= 0xC2 && b <= 0xDF   ? 1
-                    : b >= 0xE0 && b <= 0xEF ? 2
-                    : b >= 0xF0 && b <= 0xF4 ? 3
-                                             : 0;
-  if (extra == 0 || i + extra >= s.size()) return -1;
-  long c = b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const auto t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return -1;
-    c = (c << 6) | (t & 0x3F);
-  }
-  constexpr long kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-  i += extra + 1;
-  return c;
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out.append(out.empty() ? "" : ", ").append(Shown(n));
+  return out;
 }
 
-std::string Hex(const char* format, long value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, format, static_cast<unsigned>(value));
-  return buf;
-}
+std::string Quoted(std::string_view s) { return "'" + Shown(s) + "'"; }
 
-// The code page 437 bytes of a UTF-8 field; a fault a kind into `faults`
-// (the first character of each kind is named).
-void ToRecordBytes(std::string_view text, std::string& out, std::vector<std::string>& faults,
-                   const std::string& name) {
-  out.clear();
-  bool bad_utf8 = false, missing = false, control = false, quote = false;
-  auto fault = [&](bool& seen, const std::string& what) {
-    if (!seen) faults.push_back("column '" + name + "': " + what);
-    seen = true;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    // Printable ASCII but the double quote is the same byte in code page 437:
-    // copied a run at a time.
-    std::size_t plain = i;
-    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F && text[plain] != '"')
-      ++plain;
-    if (plain > i) {
-      out.append(text, i, plain - i);
-      i = plain;
+}  // namespace
+
+std::string Folded(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      ++i;
+      if (c == ' ' || c == '\t' || c == '.' || c == '_') continue;
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
       continue;
     }
     const std::size_t start = i;
-    const long c = NextChar(text, i);
-    if (c < 0) {
-      fault(bad_utf8,
-            "byte " + Hex("0x%02X", static_cast<unsigned char>(text[i])) + " is not UTF-8");
-      ++i;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      fault(control, "a control character (" + Hex("U+%04X", c) + ")");
-      continue;
-    }
-    if (c == '"') {
-      fault(quote, "a double quote, which a record cannot hold");
-      continue;
-    }
-    const int b = Cp437FromUnicode(static_cast<char32_t>(c));
-    const std::string shown(text.substr(start, i - start));
-    if (b < 0) {
-      fault(missing, "'" + shown + "' is not in code page 437");
-    } else if (b < 0x20 || b == 0x7F) {
-      fault(control, "'" + shown + "' is control code " + std::to_string(b) + " in code page 437");
-    } else {
-      out += static_cast<char>(b);
-    }
+    const long u = DecodeUtf8(name, i);
+    if (u >= 0 && Invisible(u)) continue;
+    out.append(name, start, i - start);
   }
+  return out;
 }
-
-}  // namespace
 
 const KindInfo* KindNamed(std::string_view name) {
   for (const KindInfo& k : kKinds)
@@ -132,103 +72,200 @@ std::vector<std::string> ColumnNames(const KindInfo& kind) {
   return names;
 }
 
-ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header,
-                    std::vector<std::string>& faults) {
-  ColumnMap map{{}, ColumnNames(kind)};
-  const std::vector<std::string>& names = map.names;
-  const std::size_t before = faults.size();
-  std::vector<bool> taken(names.size());
-  for (const std::string& h : header) {
-    const auto it = std::find_if(names.begin(), names.end(),
-                                 [&](const std::string& n) { return Folded(n) == Folded(h); });
-    if (it == names.end()) {
-      std::string fault = "unknown column '" + h + "' (" + KindWord(kind) + " columns: ";
-      for (std::size_t n = 0; n < names.size(); ++n) fault.append(n ? ", " : "").append(names[n]);
-      faults.push_back(fault + ")");
-      map.field_of.push_back(-1);
-      continue;
-    }
-    const int field = static_cast<int>(it - names.begin());
-    if (taken[field]) faults.push_back("column '" + *it + "' comes twice");
-    taken[field] = true;
-    map.field_of.push_back(field);
+std::vector<int> FieldsNamed(const KindInfo& kind, std::string_view name) {
+  const std::string folded = Folded(name);
+  std::vector<int> fields;
+  if (folded.empty()) return fields;
+  const auto add = [&](int f) {
+    if (std::find(fields.begin(), fields.end(), f) == fields.end()) fields.push_back(f);
+  };
+  const std::vector<std::string> names = ColumnNames(kind);
+  for (int f = 0; f < kind.field_count; ++f)
+    if (Folded(names[f]) == folded) add(f);
+  for (int f = 0; f < kind.field_count; ++f)
+    if (Folded(Caption(kind.form[f])) == folded) add(f);
+  for (const ColumnAlias& a : kind.column_aliases)
+    if (Folded(a.name) == folded) add(a.field);
+  return fields;
+}
+
+std::string ParseMap(const KindInfo& kind, std::string_view text, ColumnJoin& out) {
+  out = {};
+  out.text = text;
+  const std::size_t eq = text.find('=');
+  const std::string given = "--map " + Quoted(text);
+  if (eq == std::string_view::npos) return given + ": give it as 'CAPTION=COLUMN'";
+  const std::string_view caption = text.substr(0, eq);
+  const std::vector<int> fields = FieldsNamed(kind, caption);
+  if (fields.empty())
+    return given + ": " + KindWord(kind) + " labels have no field " + Quoted(caption) + " (" +
+           Joined(ColumnNames(kind)) + ")";
+  out.field = fields.front();
+  out.whole = text.substr(eq + 1);
+  for (std::size_t at = 0;;) {
+    const std::size_t plus = out.whole.find('+', at);
+    out.columns.push_back(out.whole.substr(at, plus == std::string::npos ? plus : plus - at));
+    if (Folded(out.columns.back()).empty()) return given + ": a column name is empty";
+    if (plus == std::string::npos) break;
+    at = plus + 1;
   }
-  // Not one column known: most likely a first row of labels.
-  if (std::none_of(taken.begin(), taken.end(), [](bool t) { return t; })) {
-    faults.resize(before);
-    faults.push_back("the first row names no column of " + KindWord(kind) +
-                     " labels; a list without a header row needs --no-header");
+  return "";
+}
+
+ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header,
+                    const std::vector<ColumnJoin>& maps, std::vector<std::string>& faults,
+                    std::string& usage) {
+  ColumnMap map{ColumnNames(kind), std::vector<std::vector<int>>(kind.field_count), header,
+                std::vector<bool>(header.size()), header.size()};
+  const std::vector<std::string>& names = map.names;
+  std::vector<std::string> folded;
+  folded.reserve(header.size());
+  for (const std::string& h : header) folded.push_back(Folded(h));
+  const auto column = [&](std::string_view name) {
+    const auto it = std::find(folded.begin(), folded.end(), Folded(name));
+    return it == folded.end() ? -1 : static_cast<int>(it - folded.begin());
+  };
+  // The maps first: what they name is theirs.
+  std::vector<int> named_by(kind.field_count, -1);  // the header cell a field came from
+  std::vector<bool> mapped(kind.field_count);
+  for (const ColumnJoin& m : maps) {
+    std::vector<int> cols;
+    if (const int whole = column(m.whole); whole >= 0 && m.columns.size() > 1) {
+      cols.push_back(whole);
+    } else {
+      for (const std::string& c : m.columns) {
+        const int at = column(c);
+        if (at < 0) {
+          usage = "--map " + Quoted(m.text) + ": the list has no column " + Quoted(c) +
+                  " (its columns: " + Joined(header) + ")";
+          return map;
+        }
+        cols.push_back(at);
+      }
+    }
+    for (int c : cols) map.used[c] = true;
+    map.sources[m.field] = cols;
+    mapped[m.field] = true;
+  }
+  // A name of one field first, then a caption of several ("Address"), which
+  // takes the first of them left, whatever order the columns come in.
+  for (const bool generic : {false, true}) {
+    for (std::size_t h = 0; h < header.size(); ++h) {
+      if (map.used[h]) continue;
+      std::vector<int> fields = FieldsNamed(kind, header[h]);
+      if (fields.empty() || (fields.size() > 1) != generic) continue;
+      // The column a map has taken the place of is left out.
+      if (mapped[fields.front()]) continue;
+      std::erase_if(fields, [&](int f) { return mapped[f]; });
+      const auto free =
+          std::find_if(fields.begin(), fields.end(), [&](int f) { return map.sources[f].empty(); });
+      if (free == fields.end()) {
+        const int f = fields.front();
+        const std::string& first = header[named_by[f]];
+        if (folded[named_by[f]] == folded[h])
+          faults.push_back("column '" + names[f] + "' comes twice");
+        else
+          faults.push_back("columns " + Quoted(first) + " and " + Quoted(header[h]) + " are both " +
+                           names[f] + "; choose one with --map " +
+                           Quoted(names[f] + "=" + header[h]));
+        continue;
+      }
+      map.sources[*free] = {static_cast<int>(h)};
+      named_by[*free] = static_cast<int>(h);
+      map.used[h] = true;
+    }
+  }
+  if (!faults.empty()) return map;
+  // Not one column known: a first row of labels, or a spreadsheet's own names.
+  if (std::none_of(map.used.begin(), map.used.end(), [](bool u) { return u; })) {
+    faults.push_back("the first row names no column of " + KindWord(kind) + " labels (" +
+                     Joined(names) +
+                     "): name them with --map 'CAPTION=COLUMN', or give --no-header for a list "
+                     "without a header row");
+    return map;
+  }
+  std::vector<std::string> lacking;
+  for (int field : kind.required)
+    if (map.sources[field].empty()) lacking.push_back(names[field]);
+  if (!lacking.empty()) {
+    std::string which;
+    for (std::size_t i = 0; i < lacking.size(); ++i)
+      which.append(i == 0 ? "" : i + 1 == lacking.size() ? " or " : ", ").append(lacking[i]);
+    const std::string example = lacking.size() == 1 ? lacking[0] : "CAPTION";
+    faults.push_back("no column for " + which + ", which the form requires: name " +
+                     (lacking.size() == 1 ? "it" : "them") + " with --map '" + example +
+                     "=COLUMN' (or '" + example +
+                     "=COLUMN+COLUMN' to join several); the list's "
+                     "columns: " +
+                     Joined(header));
   }
   return map;
 }
 
 ColumnMap RecordOrder(const KindInfo& kind) {
-  ColumnMap map{std::vector<int>(kind.field_count), ColumnNames(kind)};
-  for (int i = 0; i < kind.field_count; ++i) map.field_of[i] = i;
+  ColumnMap map{ColumnNames(kind),
+                std::vector<std::vector<int>>(kind.field_count),
+                {},
+                {},
+                static_cast<std::size_t>(kind.field_count)};
+  for (int i = 0; i < kind.field_count; ++i) map.sources[i] = {i};
   return map;
 }
 
 bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row, Fields& out,
-               std::vector<std::string>& faults) {
+               std::vector<std::string>& faults, bool strict, Replacements& replaced) {
   const std::vector<std::string>& names = columns.names;
   const std::size_t before = faults.size();
-  for (std::string& f : out) f.clear();
-  const std::size_t n = std::min(row.fields.size(), columns.field_of.size());
   std::array<bool, 7> given{};
-  for (std::size_t i = 0; i < n; ++i) {
-    const int field = columns.field_of[i];
-    if (field < 0) continue;
-    given[field] = !row.fields[i].empty();
+  std::string joined;
+  for (int field = 0; field < kind.field_count; ++field) {
     const auto column = [&] { return "column '" + names[field] + "': "; };
-    for (const CsvFault& f : row.faults)
-      if (f.column == static_cast<int>(i)) faults.push_back(column() + f.text);
-    ToRecordBytes(row.fields[i], out[field], faults, names[field]);
+    const std::vector<int>& sources = columns.sources[field];
+    std::string_view text;  // one column's cell as it is, or several joined
+    bool cut = false;
+    if (sources.size() > 1) joined.clear();
+    for (const int c : sources) {
+      if (c >= static_cast<int>(row.fields.size())) continue;
+      for (const CsvFault& f : row.faults)
+        if (f.column == c) faults.push_back(column() + f.text);
+      const std::string& part = row.fields[c];
+      cut = cut || part.size() >= kCsvFieldCap;
+      if (sources.size() == 1) {
+        text = part;
+      } else if (!part.empty()) {
+        if (!joined.empty()) joined += ' ';
+        joined += part;
+        text = joined;
+      }
+    }
+    const std::size_t faults_before = faults.size();
+    ToRecordBytes(text, out[field], faults, names[field], strict, replaced);
+    // Filled when something is left of it (a zero-width blank alone is not),
+    // or when what it held was refused (and named).
+    given[field] = !out[field].empty() || faults.size() > faults_before;
     const int width = kind.form[field].width;
-    if (static_cast<int>(out[field].size()) > width)
+    if (!cut && static_cast<int>(out[field].size()) > width)
       faults.push_back(column() + std::to_string(out[field].size()) +
                        " characters, the field holds " + std::to_string(width));
   }
-  if (row.fields.size() > columns.field_of.size())
-    faults.push_back(std::to_string(row.fields.size()) + " fields, the list has " +
-                     std::to_string(columns.field_of.size()) + " columns");
-  // The form's check: a required field left empty (absent from the row, or
-  // an empty cell; a cell that held only refused characters was named above).
+  for (int f = kind.field_count; f < static_cast<int>(out.size()); ++f) out[f].clear();
+  for (const CsvFault& f : row.faults)
+    if (f.column < 0 &&
+        std::find(faults.begin() + static_cast<long>(before), faults.end(), f.text) == faults.end())
+      faults.push_back(f.text);
+  // Cells past the last column: only empty ones, as a spreadsheet leaves them.
+  for (std::size_t i = columns.width; i < row.fields.size(); ++i)
+    if (!row.fields[i].empty()) {
+      faults.push_back(std::to_string(row.fields.size()) + " fields, the list has " +
+                       std::to_string(columns.width) + " columns");
+      break;
+    }
+  // The form's check: a required field left empty (absent from the row, an
+  // empty cell, or one of nothing but what is left out).
   for (int field : kind.required)
     if (!given[field])
       faults.push_back("column '" + names[field] + "': empty, and the form requires it");
   return faults.size() == before;
-}
-
-std::string ListRecords(const KindInfo& kind, std::string_view name, std::string_view text,
-                        bool header, std::vector<std::string>& faults, long& count) {
-  std::string lines;
-  count = 0;
-  CsvReader reader(text);
-  CsvRow row;
-  ColumnMap columns = RecordOrder(kind);
-  std::vector<std::string> row_faults;
-  const auto report = [&](int line) {
-    for (const std::string& f : row_faults)
-      faults.push_back(std::string(name) + ":" + std::to_string(line) + ": " + f);
-    row_faults.clear();
-  };
-  if (header && reader.Next(row)) {
-    for (const CsvFault& f : row.faults) row_faults.push_back(f.text);
-    columns = MapHeader(kind, row.fields, row_faults);
-    const bool bad = !row_faults.empty();
-    report(row.line);
-    if (bad) return "";  // the rows cannot be told apart without their columns
-  }
-  Fields f;
-  while (reader.Next(row)) {
-    if (!RowFields(kind, columns, row, f, row_faults)) {
-      report(row.line);
-      continue;
-    }
-    lines += RecordLine(f, kind.field_count);
-    ++count;
-  }
-  return lines;
 }
 
 std::string CsvHeader(const KindInfo& kind) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the two list commands share on their command lines: usage errors, the
-// version line, reading an input file whole and writing all of a buffer.
+// version line and writing all of a buffer.
 #pragma once
 
 #include <string>
@@ -15,10 +15,6 @@ int UsageError(std::string_view program, std::string_view message);
 int PrintAnswer(std::string_view program, std::string_view text);
 // "PROGRAM (Pinewood Tag Composer) VERSION" through PrintAnswer.
 int PrintVersion(std::string_view program);
-
-// The whole of a file, or of standard input for "-"; a device is never opened
-// (a serial line may be the system console). "" when read, else why not.
-std::string ReadWhole(const std::string& path, std::string& out);
 
 // Writes all of `bytes` to `fd`; 0, or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/utf8.hpp"
+
 namespace tagger {
 namespace {
 
@@ -37,20 +39,6 @@ constexpr auto kReverse = [] {
   });
   return r;
 }();
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Malformed bytes give U+FFFD.
-char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-  auto b = static_cast<unsigned char>(s[i++]);
-  if (b < 0x80) return b;
-  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = b & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-  }
-  return c;
-}
 
 }  // namespace
 
@@ -89,8 +77,8 @@ std::string Cp437(std::string_view utf8) {
       out += utf8[i++];
       continue;
     }
-    char32_t c = DecodeUtf8(utf8, i);
-    int b = Cp437FromUnicode(c);
+    const long c = DecodeUtf8(utf8, i);
+    int b = c < 0 ? -1 : Cp437FromUnicode(static_cast<char32_t>(c));
     out += static_cast<char>(b < 0 ? '?' : b);
   }
   return out;

@@ -2,6 +2,7 @@
 // A kind's list: its columns, its header, and every row checked as the form
 // checks what is typed, with the fault lines a user reads.
 #include "lists/columns.hpp"
+#include "lists/list_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,25 @@ TEST(ListColumns, TheFormsCaptionsNumberedWhereTheyRepeat) {
   }
   EXPECT_EQ(KindNamed("Business"), &Info(Kind::kBusiness));
   EXPECT_EQ(KindNamed("cassette"), nullptr);
+}
+
+// Every other name of the kind table reaches its field, and none is a name
+// of another field's column.
+TEST(ListColumns, TheKindTablesOtherNamesReachTheirFields) {
+  for (const KindInfo& kind : kKinds) {
+    const Names names = ColumnNames(kind);
+    for (const ColumnAlias& a : kind.column_aliases) {
+      SCOPED_TRACE(std::string(a.name));
+      EXPECT_EQ(FieldsNamed(kind, a.name), std::vector<int>{a.field});
+      for (const std::string& n : names) EXPECT_NE(Folded(n), Folded(a.name));
+    }
+  }
+  const KindInfo& business = Info(Kind::kBusiness);
+  EXPECT_EQ(FieldsNamed(business, "ADDRESS_LINE.1"), std::vector<int>{2});
+  EXPECT_EQ(FieldsNamed(business, "address"), (std::vector<int>{2, 3}));
+  EXPECT_EQ(FieldsNamed(business, "Zip\xE2\x80\x8B"), std::vector<int>{6});
+  EXPECT_EQ(FieldsNamed(business, "Email"), std::vector<int>{});
+  EXPECT_EQ(FieldsNamed(Info(Kind::kVideo), "Title"), (std::vector<int>{0, 1}));
 }
 
 struct ListCase {
@@ -90,36 +110,37 @@ const ListCase kLists[] = {
      std::string(29, 'e') + "éé,,,City,ST,1\n", {},
      {"in.csv:1: column 'Name': 31 characters, the field holds 30"}},
     {"RequiredEmptyInTheFormsOrder", "business", true,
-     "Company,Zip\n,\n", {},
+     "Company,Attention,City,State,Zip\n,Pat,,,\n", {},
      {"in.csv:2: column 'Company': empty, and the form requires it",
       "in.csv:2: column 'City': empty, and the form requires it",
       "in.csv:2: column 'State': empty, and the form requires it",
       "in.csv:2: column 'Zip': empty, and the form requires it"}},
     {"NotInTheCodePage", "video", false, "Łódź €,,,,\n", {},
-     {"in.csv:1: column 'Title 1': 'Ł' is not in code page 437"}},
+     {"in.csv:1: column 'Title 1': U+0141 'Ł' is not in code page 437"}},
     {"DoubleQuote", "video", false, "\"The \"\"Best\"\"\",,,,\n", {},
      {"in.csv:1: column 'Title 1': a double quote, which a record cannot hold"}},
     {"ControlCharacter", "video", false, "Tab\there,,,,\n", {},
      {"in.csv:1: column 'Title 1': a control character (U+0009)"}},
     {"GlyphOfAControlCode", "video", false, "Play ►,,,,\n", {},
      {"in.csv:1: column 'Title 1': '►' is control code 16 in code page 437"}},
-    {"NotUtf8", "video", false, "Caf\xe9,,,,\n", {},
-     {"in.csv:1: column 'Title 1': byte 0xE9 is not UTF-8"}},
+    // Not UTF-8: read as Windows-1252 (an overlong form is not UTF-8 either).
+    {"NotUtf8", "video", false, "Caf\xe9,,,,\n", {{"Caf\x82", "", "", "", ""}}},
     {"OverlongUtf8", "video", false, "A\xc0\xaf,,,,\n", {},
-     {"in.csv:1: column 'Title 1': byte 0xC0 is not UTF-8"}},
+     {"in.csv:1: column 'Title 1': U+00C0 'À' is not in code page 437"}},
     {"LineBreakInsideQuotes", "video", true,
      "Title 1,Comment\nOne,\"two\nlines\"\nThree,ok\n", {},
      {"in.csv:2: column 'Comment': a line break inside the field"}},
     {"TooManyFields", "freestyle", false, "1,2,3,4,5,6\n", {},
      {"in.csv:1: 6 fields, the list has 5 columns"}},
     {"UnknownAndRepeatedColumns", "video", true, "Title 1,Director,title1\nx,y,z\n", {},
-     {"in.csv:1: unknown column 'Director' (video columns: Title 1, Title 2, Length, Rated, "
-      "Comment)",
-      "in.csv:1: column 'Title 1' comes twice"}},
+     {"in.csv:1: column 'Title 1' comes twice"}},
     {"FirstRowOfLabelsTakenForAHeader", "business", true,
      "Acme,,,,Boulder,CO,80301\n", {},
-     {"in.csv:1: the first row names no column of business labels; a list without a header "
-      "row needs --no-header"}},
+     {"in.csv:1: the first row names no column of business labels (Company, Attention, "
+      "Address 1, Address 2, City, State, Zip): name them with --map 'CAPTION=COLUMN', or give "
+      "--no-header for a list without a header row"}},
+    {"RequiredFieldOfNothingButWhatIsLeftOut", "video", false, "\xE2\x80\x8B\xC2\xAD,,,,\n", {},
+     {"in.csv:1: column 'Title 1': empty, and the form requires it"}},
     {"EveryFaultOfEveryRow", "personal", true,
      "Name,City,State,Zip\nAl,Troy,NY,12180\nBo,,NYC,1\n\"Cy\"x,Erie,PA,16501\n", {},
      {"in.csv:3: column 'State': 3 characters, the field holds 2",

@@ -62,10 +62,11 @@ const RefusedCase kRefused[] = {
      "bad.csv:3: column 'State': a double quote, which a record cannot hold\n"
      "bad.csv:3: column 'City': empty, and the form requires it\n"
      "tagger-import: nothing added to BUSINESS.DB and BUSINESS.TMP\n"},
-    {"UnknownColumn", false, {"--kind", "business", "a.csv"},
+    {"RequiredColumnMissing", false, {"--kind", "business", "a.csv"},
      {{"a.csv", "Company,Phone\r\nAcme,555\r\n"}}, 1,
-     "a.csv:1: unknown column 'Phone' (business columns: Company, Attention, Address 1, "
-     "Address 2, City, State, Zip)\n"
+     "a.csv:1: no column for City, State or Zip, which the form requires: name them with "
+     "--map 'CAPTION=COLUMN' (or 'CAPTION=COLUMN+COLUMN' to join several); the list's columns: "
+     "Company, Phone\n"
      "tagger-import: nothing added to BUSINESS.DB\n"},
     {"StandardInputByItsName", false, {"--kind", "business", "--no-header", "-"}, {}, 1,
      "standard input:1: column 'City': empty, and the form requires it\n"
@@ -184,7 +185,7 @@ TEST(ListCommands, ExportReadsAsPrintFileReads) {
   const CommandResult r = Export(dir.path(), {"--kind", "video", "old-list"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "Title 1,Title 2,Length,Rated,Comment\r\n"
+            "\xEF\xBB\xBFTitle 1,Title 2,Length,Rated,Comment\r\n"
             "Grüß Gott,←[2J,,,\r\n"
             "Tail,Ki,,,\r\n");
 }
@@ -204,7 +205,7 @@ TEST(ListCommands, ExportIntoAFifoWritesIntoIt) {
   const ssize_t n = ::read(reader, got, sizeof got);
   ::close(reader);
   EXPECT_EQ(std::string(got, n > 0 ? n : 0),
-            "Title 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
+            "\xEF\xBB\xBFTitle 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
 }
 
 // A list that does not fit, or a disk that takes nothing: not one of its
@@ -274,6 +275,97 @@ TEST(ListCommands, ImportWaitsWhileTheSessionFilesAreDeleted) {
   const std::string record = RecordLine({"Beta Co", "", "", "", "Troy", "NY", "12180"}, 7);
   EXPECT_EQ(dir.Read("BUSINESS.DB"), record);
   EXPECT_EQ(dir.Read("BUSINESS.TMP"), record);
+}
+
+// -o over a list that is there: the new list takes its mode and its owner
+// (root exporting into a user's file gives it back to the user), and a list
+// made new gets the mode the umask leaves.
+TEST(ListCommands, ExportOverAFileKeepsItsModeAndOwner) {
+  TempDir dir("tagger-list");
+  dir.Write("VIDEO.DB", RecordLine({"Heat", "", "", "", ""}, 5));
+  dir.Write("old.csv", "old list");
+  ASSERT_EQ(::chmod((dir / "old.csv").c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir / "old.csv").c_str(), 4321, 4322), 0);
+  }
+  const CommandResult r = Export(dir.path(), {"VIDEO.DB", "--no-bom", "-o", "old.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(dir.Read("old.csv"), "Title 1,Title 2,Length,Rated,Comment\r\nHeat,,,,\r\n");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "old.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  const mode_t mask = ::umask(027);
+  EXPECT_EQ(Export(dir.path(), {"VIDEO.DB", "-o", "new.csv"}).status, 0);
+  ::umask(mask);
+  ASSERT_EQ(::stat((dir / "new.csv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"VIDEO.DB", "new.csv", "old.csv"}));
+}
+
+// An export killed part way leaves no file of its own behind, hidden or not,
+// and the list it was to replace as it was. (It is held before it reads: the
+// record files' lock is taken exclusive, as a copy of the program deleting its
+// session files takes it.)
+TEST(ListCommands, AKilledExportLeavesNothingBehind) {
+  TempDir dir("tagger-list");
+  dir.Write("VIDEO.DB", RecordLine({"Heat", "", "", "", ""}, 5));
+  std::filesystem::create_directory(dir / "out");
+  dir.Write("out/list.csv", "old list");
+  const int lock = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) == 0)
+      ::execl(TAGGER_EXPORT, TAGGER_EXPORT, "VIDEO.DB", "-o", "out/list.csv",
+              static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("-> FLOCK") != std::string::npos &&
+          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+        waiting = true;
+    if (!waiting) ::usleep(5000);
+  }
+  EXPECT_TRUE(waiting);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(lock);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"list.csv"});
+  EXPECT_EQ(dir.Read("out/list.csv"), "old list");
+}
+
+// A record file of another layout (here lines of nine fields and of five in a
+// business file): each such line named, the list written all the same as
+// Print File reads the file, and exit status 1. A short last line is a torn
+// record, no fault.
+TEST(ListCommands, ExportNamesTheLinesOfAnotherLayout) {
+  TempDir dir("tagger-list");
+  dir.Write("BUSINESS.DB", kAcme + "\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\"\r\n" +
+                               kAcme + "\"1\",\"2\",\"3\",\"4\",\"5\"\r\n" + kAcme + "\"Torn\"");
+  const CommandResult r = Export(dir.path(), {"--no-bom", "BUSINESS.DB"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "BUSINESS.DB:2: 9 fields, a business record has 7\n"
+            "BUSINESS.DB:4: 5 fields, a business record has 7\n"
+            "tagger-export: BUSINESS.DB: not every line is a business record; the list was "
+            "written as Print File reads the file, out of step from line 2 on\n");
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "Company,Attention,Address 1,Address 2,City,State,Zip\r\n");
+  EXPECT_NE(r.out.find("h,i,Acme,,,,Mesa\r\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace tagger {
 namespace {
 
@@ -77,6 +80,85 @@ TEST(CsvWriter, QuotesOnlyWhatMustBeAndReadsBack) {
     ASSERT_TRUE(reader.Next(row));
     EXPECT_EQ(row.fields, (std::vector<std::string>{field, "end"})) << out;
   }
+}
+
+// The same rows however the text is cut into pieces: a piece may end inside
+// a quote, between CR and LF or inside a UTF-8 character.
+TEST(CsvReader, PiecesOfAnySize) {
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "Name;City\r\n\"a;\"\"b\"\"\";Zürich\r\n\r\n\"x\ny\";z\rlast;\"open";
+  std::vector<std::vector<std::string>> whole;
+  {
+    CsvReader reader(text, ';');
+    CsvRow row;
+    while (reader.Next(row)) whole.push_back(row.fields);
+  }
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[1], (std::vector<std::string>{"a;\"b\"", "Zürich"}));
+  for (std::size_t piece : {1u, 2u, 3u, 7u}) {
+    std::size_t at = 0;
+    CsvReader reader(
+        [&](char* buf, std::size_t cap) -> ssize_t {
+          const std::size_t n = std::min({cap, piece, text.size() - at});
+          std::memcpy(buf, text.data() + at, n);
+          at += n;
+          return static_cast<ssize_t>(n);
+        },
+        ',');
+    EXPECT_TRUE(reader.Utf8Bom());
+    EXPECT_EQ(reader.FindSeparator(), ';');
+    reader.SetSeparator(';');
+    CsvRow row;
+    std::vector<std::vector<std::string>> got;
+    std::vector<int> lines;
+    while (reader.Next(row)) {
+      got.push_back(row.fields);
+      lines.push_back(row.line);
+    }
+    EXPECT_EQ(got, whole) << piece;
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 4, 6})) << piece;
+  }
+}
+
+TEST(CsvReader, SeparatorFromTheFirstRow) {
+  const std::pair<std::string, char> cases[] = {
+      {"Name,City,Zip\n", ','},
+      {"Name;City;Zip\r\n", ';'},
+      {"Name\tCity\tZip\n", '\t'},
+      {"\"Smith, Jones\";City\n", ';'},  // a comma inside quotes is text
+      {"Name;City,Zip;State\n", ';'},
+      {"a,b;c\n", ','},  // a tie: the comma
+      {"Name\n", ','},   // none: the comma
+      {"", ','},
+      {"\xEF\xBB\xBF"
+       "a\tb\n1,2,3,4\n",
+       '\t'},  // the first row only
+  };
+  for (const auto& [text, want] : cases) {
+    CsvReader reader(text);
+    EXPECT_EQ(reader.FindSeparator(), want) << text;
+  }
+}
+
+// One unclosed quote near the start of a large list: the field is kept up to
+// its cap, and said to be longer, not the rest of the list taken into memory;
+// a row of endless commas the same.
+TEST(CsvReader, FieldsAndRowsAreKeptUpToTheirCaps) {
+  const std::string text = "\"" + std::string(3 * kCsvFieldCap, 'x');
+  CsvReader reader(text);
+  CsvRow row;
+  ASSERT_TRUE(reader.Next(row));
+  EXPECT_EQ(row.fields[0].size(), kCsvFieldCap);
+  EXPECT_EQ(row.faults, (std::vector<CsvFault>{{0, "a quoted field is not closed"},
+                                               {0, "more than 65536 bytes"}}));
+  const std::string wide = std::string(3 * kCsvFieldsCap, ',') + "\nnext\n";
+  CsvReader rows(wide);
+  ASSERT_TRUE(rows.Next(row));
+  EXPECT_EQ(row.fields.size(), kCsvFieldsCap);
+  EXPECT_EQ(row.faults, (std::vector<CsvFault>{{-1, "more than 16384 fields"}}));
+  ASSERT_TRUE(rows.Next(row));
+  EXPECT_EQ(row.fields, std::vector<std::string>{"next"});
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ void PrintMaster(Scenario& s, const RoundTrip& c) {
   s.Keys({'p', key::kEnter, c.print_file, key::kEnter});
 }
 
+// The export's first bytes: the UTF-8 byte-order mark a spreadsheet reads it by.
+const std::string kBom = "\xEF\xBB\xBF";
+
 class ListRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ListRoundTrip, ImportedAsTypedAndExportedBack) {
@@ -100,10 +103,10 @@ TEST_P(ListRoundTrip, ImportedAsTypedAndExportedBack) {
   const CommandResult back = Export(imported.dir(), {c.master});
   EXPECT_EQ(back.status, 0);
   EXPECT_EQ(back.err, "");
-  EXPECT_EQ(back.out, c.csv);
+  EXPECT_EQ(back.out, kBom + c.csv);
   // The same into a file, written whole under its own name.
   EXPECT_EQ(Export(imported.dir(), {c.session, "-o", "back.csv"}).status, 0);
-  EXPECT_EQ(imported.File("back.csv"), c.csv);
+  EXPECT_EQ(imported.File("back.csv"), kBom + c.csv);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ListRoundTrip, ::testing::ValuesIn(kRoundTrips), ByCaseName);
