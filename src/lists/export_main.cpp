@@ -74,8 +74,7 @@ long LinesOutOfStep(const std::string& path, const std::string& shown, const Kin
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  RecordScan scan;
-  long count = 0, line = 1, line_start = 0;
+  long count = 0, line = 1;
   long pending_line = 0, pending_fields = 0;  // the last line with fields, not yet judged
   const auto judge = [&] {
     if (pending_fields == kind.field_count) return;
@@ -86,10 +85,12 @@ long LinesOutOfStep(const std::string& path, const std::string& shown, const Kin
                        (pending_fields == 1 ? " field" : " fields") + ", a " + KindWord(kind) +
                        " record has " + std::to_string(kind.field_count));
   };
+  // A field never runs past its line, so a line's fields are counted on
+  // their own, as the reader takes them apart.
+  std::string text;
   const auto line_end = [&] {
-    const long fields = scan.FieldsEnded() - line_start + (scan.InField() ? 1 : 0);
-    scan.Feed("\n");
-    line_start = scan.FieldsEnded();
+    const long fields = FieldsInLine(text);
+    text.clear();
     if (fields != 0) {
       if (pending_line != 0) judge();
       pending_line = line;
@@ -111,7 +112,7 @@ long LinesOutOfStep(const std::string& path, const std::string& shown, const Kin
         after_cr = false;
         continue;
       }
-      scan.Feed({buf + from, i - from});
+      text.append(buf + from, i - from);
       from = i + 1;
       if (buf[i] == '\n' && after_cr) {
         after_cr = false;  // the LF of a CR LF
@@ -120,7 +121,7 @@ long LinesOutOfStep(const std::string& path, const std::string& shown, const Kin
       after_cr = buf[i] == '\r';
       line_end();
     }
-    scan.Feed({buf + from, static_cast<std::size_t>(n) - from});
+    text.append(buf + from, static_cast<std::size_t>(n) - from);
   }
   line_end();
   if (pending_line != 0 && pending_fields > kind.field_count) judge();

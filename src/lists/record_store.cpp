@@ -89,9 +89,10 @@ std::string RecordStore::Append(const KindInfo& kind, bool session,
     if (parts_->sink.code == 0)
       produce([&](std::string_view records) {
         if (parts_->sink.code == 0 && !records.empty())
-          ch.AppendRecords(channel, records, kind.field_count);
+          ch.AppendRecords(channel, records, kind.field_count, false);
         return parts_->sink.code == 0;
       });
+    if (parts_->sink.code == 0) ch.Sync(channel);
     ch.Close(channel);
     return parts_->Failed(name);
   };
@@ -110,6 +111,7 @@ std::string RecordStore::Read(const KindInfo& kind, std::string_view name,
                               const std::function<void(const Fields&)>& each) {
   RecordFiles& ch = parts_->ch;
   parts_->sink.code = 0;
+  const UniqueFd lock = ch.ReadLock(kind.master);
   ch.OpenRead(1, name);
   Fields f;
   while (parts_->sink.code == 0 && !ch.Eof(1)) {

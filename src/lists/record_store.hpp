@@ -45,7 +45,9 @@ class RecordStore {
 
   // Reads every record of the named file of the directory, the kind's number
   // of fields each, as Print File reads them (a short last record with its
-  // missing fields empty), and hands each to `each`. "" when done, else why not.
+  // missing fields empty), and hands each to `each`, while no save of the kind
+  // is under way (one waits, and a wait of over a second is told). "" when
+  // done, else why not.
   std::string Read(const KindInfo& kind, std::string_view name,
                    const std::function<void(const Fields&)>& each);
 

@@ -116,6 +116,16 @@ void RecordFiles::CommitSave() {
   });
 }
 
+void RecordFiles::Sync(int ch) {
+  Attempt([&] {
+    File* f = FileOn(ch);
+    if (!f || f->reading) return code::kBadFileNumber;
+    if (sys::Current().Fsync(f->fd.get()) != 0 && errno != EINVAL)
+      return static_cast<int>(code::kDiskMedia);
+    return 0;
+  });
+}
+
 bool RecordFiles::UndoSave() {
   CloseAll();
   return journal_.Undo() == 0;
@@ -125,7 +135,7 @@ void RecordFiles::AppendLine(int ch, std::string_view line) {
   AppendRecords(ch, line, FieldsInLine(line));
 }
 
-void RecordFiles::AppendRecords(int ch, std::string_view records, int fields) {
+void RecordFiles::AppendRecords(int ch, std::string_view records, int fields, bool sync) {
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
@@ -152,7 +162,7 @@ void RecordFiles::AppendRecords(int ch, std::string_view records, int fields) {
     int err = n < 0 ? errno : 0;
     if (n >= 0 && static_cast<std::size_t>(n) != out.size())
       err = ENOSPC;  // short write: disk full
-    bool synced = err != 0 || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
+    bool synced = err != 0 || !sync || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
       if (n > 0 && sys::Current().Ftruncate(f->fd.get(), before) != 0)

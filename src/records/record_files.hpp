@@ -40,6 +40,9 @@ class RecordFiles {
   void CommitSave();
   bool UndoSave();
   bool InSave() const { return journal_.Active(); }
+  // The kind's save lock shared while its files are read whole (the list
+  // commands' export): no save of the kind is half in them meanwhile.
+  UniqueFd ReadLock(std::string_view master) { return journal_.Shared(master); }
   // Runs when a save waits more than a second for another writer.
   void WaitNotice(std::function<void()> notice) { journal_.WaitNotice(std::move(notice)); }
 
@@ -47,8 +50,11 @@ class RecordFiles {
   // single write and an fsync. A torn last record of the file is completed to
   // `fields` fields first, once for the channel's file, whatever the number of
   // records appended. A write that fails part way is cut back to where it
-  // began, so a file only ever holds whole records.
-  void AppendRecords(int ch, std::string_view records, int fields);
+  // began, so a file only ever holds whole records. Without `sync` the fsync
+  // waits for Sync, once after a run of appends (the save's journal undoes
+  // them all if the program is cut off before).
+  void AppendRecords(int ch, std::string_view records, int fields, bool sync = true);
+  void Sync(int ch);
   // One record line; its fields are counted from it.
   void AppendLine(int ch, std::string_view line);
   // Where the last records appended on any channel went.

@@ -83,13 +83,14 @@ int CutBack(const std::filesystem::path& path, off_t length) {
 std::string JournalName(std::string_view master) { return Stem(master) + ".JNL"; }
 std::string SessionNameOf(std::string_view master) { return Stem(master) + ".TMP"; }
 
-int SaveJournal::Lock(std::string_view master, bool wait) {
+int SaveJournal::Lock(std::string_view master, bool wait, int op) {
   const std::string path = (dir_ / std::string(master)).string();
-  // Made when missing: the master is the lock every writer of the kind meets,
-  // and it would be made by the save anyway.
-  int fd = OpenRecordFile(path, O_RDWR | O_CREAT);
-  if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_CREAT);
-  if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_RDONLY);
+  // Made when missing for a save: the master is the lock every writer of the
+  // kind meets, and it would be made by the save anyway. A reader makes none.
+  const int create = op == LOCK_EX ? O_CREAT : 0;
+  int fd = op == LOCK_EX ? OpenRecordFile(path, O_RDWR | create) : -1;
+  if (op == LOCK_EX && fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | create);
+  if (fd < 0 && (op != LOCK_EX || errno == EACCES)) fd = OpenRecordFile(path, O_RDONLY);
   if (fd < 0) return errno;
   UniqueFd lock(fd);
   auto take = [&](int op) {
@@ -99,14 +100,14 @@ int SaveJournal::Lock(std::string_view master, bool wait) {
     } while (r != 0 && errno == EINTR);
     return r == 0 ? 0 : errno;
   };
-  int err = take(LOCK_EX | LOCK_NB);
+  int err = take(op | LOCK_NB);
   for (int i = 0; wait && err == EWOULDBLOCK && i < kPatientTries; ++i) {
     std::this_thread::sleep_for(kPatientStep);
-    err = take(LOCK_EX | LOCK_NB);
+    err = take(op | LOCK_NB);
   }
   if (wait && err == EWOULDBLOCK) {
     if (notice_) notice_();
-    err = take(LOCK_EX);
+    err = take(op);
   }
   if (err != 0) return err;
   lock_ = std::move(lock);
@@ -215,6 +216,13 @@ int SaveJournal::Undo() {
   if (err != 0) Commit();
   Release();
   return err;
+}
+
+UniqueFd SaveJournal::Shared(std::string_view master) {
+  Release();
+  if (Lock(master, true, LOCK_SH) != 0) return {};
+  journal_.clear();
+  return std::move(lock_);
 }
 
 void SaveJournal::Release() {

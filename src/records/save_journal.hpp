@@ -10,6 +10,7 @@
 // and report loop.
 #pragma once
 
+#include <sys/file.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -59,12 +60,19 @@ class SaveJournal {
   // journal could not be written or removed).
   void Release();
 
+  // The kind's lock shared, for reading its files whole: waits (with the
+  // notice) while a writer is in its save. An invalid descriptor when there is
+  // no master file to lock (nothing was ever saved).
+  UniqueFd Shared(std::string_view master);
+
   // Undoes a save cut off in the kind's files when no writer holds its lock
   // now; true when there was one. Leaves the lock free.
   bool UndoCutOff(std::string_view master, int& err);
 
  private:
-  int Lock(std::string_view master, bool wait);
+  // Takes the lock on the master (`op`: LOCK_EX or LOCK_SH), waiting when
+  // `wait`; 0 or an errno.
+  int Lock(std::string_view master, bool wait, int op = LOCK_EX);
   // Undoes what the journal on disk says, if there is one; `undone` says so.
   int UndoJournaled(bool& undone);
 

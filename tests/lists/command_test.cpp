@@ -316,7 +316,8 @@ TEST(ListCommands, AKilledExportLeavesNothingBehind) {
   dir.Write("VIDEO.DB", RecordLine({"Heat", "", "", "", ""}, 5));
   std::filesystem::create_directory(dir / "out");
   dir.Write("out/list.csv", "old list");
-  const int lock = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // A save of the kind under way: the export waits for it, its output begun.
+  const int lock = ::open((dir / "VIDEO.DB").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lock, 0);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   const pid_t pid = ::fork();
