@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,12 +44,20 @@ std::string PrivateDevTool() { return (SourceRoot() / "tools" / "with-private-de
 // Why the binary cannot be run here, or "".
 std::string Unavailable() {
   static const std::string why = [] {
-    std::string probe = "'" + PrivateDevTool() + "' -- true >/dev/null 2>&1";
-    int st = std::system(probe.c_str());
+    // The tool's own line says why: "with-private-dev: cannot make a private /dev: ...".
+    std::string probe = "'" + PrivateDevTool() + "' -- true 2>&1 >/dev/null";
+    std::string said;
+    FILE* p = ::popen(probe.c_str(), "r");
+    if (!p) return std::string("popen failed");
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    int st = ::pclose(p);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
     if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return std::string();
-    if (WIFEXITED(st) && WEXITSTATUS(st) == kNoNamespace)
-      return std::string("the program cannot be given a private /dev here, so it is not run");
-    return std::string("tools/with-private-dev failed");
+    const std::string tool = "with-private-dev: ";
+    if (said.starts_with(tool)) said.erase(0, tool.size());
+    if (WIFEXITED(st) && WEXITSTATUS(st) == kNoNamespace) return said;
+    return "tools/with-private-dev failed (" + said + ")";
   }();
   return why;
 }

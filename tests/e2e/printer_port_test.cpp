@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The real binary opens LPT1 at start-up: in its private /dev, /dev/lp0 is a
 // stand-in of the test's, or missing, or a FIFO nobody reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "e2e/tmux_terminal.hpp"
 
@@ -17,17 +21,35 @@ namespace fs = std::filesystem;
 const std::string kDeviceOut =
     "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
 
-// True when the process holds the file open, through the path it was given.
+// The file and the mount a path leads to, followed to the end (a /proc/PID/fd
+// link leads to what the descriptor holds open).
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::uint64_t mount = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0 ||
+      !(sx.stx_mask & STATX_MNT_ID))
+    return std::nullopt;
+  return Identity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_mnt_id};
+}
+
+// True when the process holds the file open through the path `as` of its own
+// root: the descriptor leads to the file and to the mount found at that path.
+// Identities, not the link's text, which the kernel writes relative to the
+// reader's root (a chroot sees other names).
 bool HoldsOpen(pid_t pid, const fs::path& file, const std::string& as) {
-  struct stat want;
-  if (::stat(file.c_str(), &want) != 0) return false;
+  const fs::path proc = fs::path("/proc") / std::to_string(pid);
+  std::optional<Identity> there = IdentityOf(proc / "root" / fs::path(as).relative_path());
+  std::optional<Identity> want = IdentityOf(file);
+  if (!there || !want || there->dev != want->dev || there->ino != want->ino) return false;
   std::error_code ec;
-  for (const auto& fd :
-       fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
-    struct stat got;
-    if (::stat(fd.path().c_str(), &got) != 0) continue;
-    if (got.st_dev == want.st_dev && got.st_ino == want.st_ino)
-      return fs::read_symlink(fd.path(), ec) == as;
+  for (const auto& fd : fs::directory_iterator(proc / "fd", ec)) {
+    if (IdentityOf(fd.path()) == there) return true;
   }
   return false;
 }

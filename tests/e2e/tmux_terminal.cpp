@@ -77,10 +77,13 @@ std::string TmuxTerminal::Unavailable() {
   static const std::string why = [] {
     if (RunCommand("tmux -V >/dev/null 2>&1").status != 0)
       return std::string("tmux is not installed");
+    // The tool's own line says why: "with-private-dev: cannot make a private /dev: ...".
     Result r = RunCommand(Quote(PrivateDevTool()) + " -- true 2>&1");
-    if (r.status == kNoNamespace)
-      return "the program cannot be given a private /dev here, so it is not run: " + Trimmed(r.out);
-    if (r.status != 0) return "tools/with-private-dev failed (" + Trimmed(r.out) + ")";
+    std::string said = Trimmed(r.out);
+    const std::string tool = "with-private-dev: ";
+    if (said.starts_with(tool)) said.erase(0, tool.size());
+    if (r.status == kNoNamespace) return said;
+    if (r.status != 0) return "tools/with-private-dev failed (" + said + ")";
     return std::string();
   }();
   return why;
