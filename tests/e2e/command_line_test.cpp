@@ -5,8 +5,10 @@
 // which must see no byte and keep its modes). The binary runs in a private
 // /dev (tools/with-private-dev), so even a build that wrongly starts the
 // full-screen program reaches no printer of this machine.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/syscall.h>
@@ -82,6 +84,8 @@ struct Launch {
   const char* stop_at = nullptr;
   // TAGGER_PORTS is passed on (the ports-file cases set it); otherwise unset.
   bool own_ports = false;
+  // Given to tools/with-private-dev before the command (--hide FILE).
+  std::vector<std::string> tool_args;
 };
 
 std::string Drain(int fd) {
@@ -120,8 +124,10 @@ Outcome RunTagger(const Launch& l) {
   EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
   EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
   const std::string tool = PrivateDevTool();
-  std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("--"),
-                          const_cast<char*>(TAGGER_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const auto& a : l.tool_args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(const_cast<char*>("--"));
+  argv.push_back(const_cast<char*>(TAGGER_BINARY));
   for (const auto& a : l.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
@@ -462,6 +468,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortsFileRun, ::testing::Values(
     PortsFile{"VersionAnswersAnyway", "junk\n", {"--version"}, 0, "", "tagger (Pinewood"}),
     tagger::testing::ByCaseName);
 // clang-format on
+
+// Where this machine's libcups is, or "" when it has none.
+std::string CupsLibraryPath() {
+  void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) return "";
+  link_map* map = nullptr;
+  std::string path;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+    path = std::filesystem::canonical(map->l_name).string();
+  ::dlclose(handle);
+  return path;
+}
+
+// A machine without libcups2 (the library hidden in the program's namespace):
+// --help marks the port that leads to a queue with what to install.
+TEST_F(CommandLine, HelpMarksAQueuePortWithoutLibcups) {
+  char dir[] = "/tmp/tagger-ports-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/ports";
+  std::ofstream(file) << "LPT2 = cups:Labels\n";
+  Launch l;
+  l.args = {"--help"};
+  l.own_ports = true;
+  l.env = {{"TAGGER_PORTS", file.c_str()}};
+  if (std::string lib = CupsLibraryPath(); !lib.empty()) l.tool_args = {"--hide", lib};
+  const Outcome o = RunTagger(l);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_NE(o.terminal.find("\n  LPT1  /dev/usb/lp0, else /dev/lp0\n"
+                            "* LPT2  cups:Labels: needs libcups2 (apt install libcups2)\n"
+                            "  COM1  /dev/ttyUSB0, else /dev/ttyS0\n"),
+            std::string::npos)
+      << o.terminal;
+  ExpectFitsEightyColumns(o.terminal);
+}
 
 }  // namespace
 }  // namespace tagger::e2e
