@@ -5,10 +5,8 @@
 // which must see no byte and keep its modes). The binary runs in a private
 // /dev (tools/with-private-dev), so even a build that wrongly starts the
 // full-screen program reaches no printer of this machine.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/syscall.h>
@@ -26,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tmux_terminal.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "tagger_version.hpp"
@@ -468,18 +467,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortsFileRun, ::testing::Values(
     PortsFile{"VersionAnswersAnyway", "junk\n", {"--version"}, 0, "", "tagger (Pinewood"}),
     tagger::testing::ByCaseName);
 // clang-format on
-
-// Where this machine's libcups is, or "" when it has none.
-std::string CupsLibraryPath() {
-  void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
-  if (!handle) return "";
-  link_map* map = nullptr;
-  std::string path;
-  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-    path = std::filesystem::canonical(map->l_name).string();
-  ::dlclose(handle);
-  return path;
-}
 
 // A machine without libcups2 (the library hidden in the program's namespace):
 // --help marks the port that leads to a queue with what to install.

@@ -110,6 +110,35 @@ TEST_P(UnavailablePrinter, ShowsDeviceOutAtEachOpenUntilEscape) {
   for (int r = 13; r <= 16; ++r) EXPECT_TRUE(after->AllBackground(r, 3, 78, 1)) << "row " << r;
 }
 
+// LPT1 leads to a queue and libcups cannot be loaded (hidden from the
+// program): the Device Out box of each open has the library to install on
+// the bottom row, which is blank again once the box has gone.
+TEST_F(PrinterPortTest, AQueueWithoutLibcupsNamesTheLibraryUnderTheBox) {
+  Launch l = WithLp0(Launch::Lp0::kNone);
+  l.ports = "LPT1 = cups:Labels\n";
+  if (std::string lib = CupsLibraryPath(); !lib.empty()) l.hide = {lib};
+  TmuxTerminal t(l);
+  std::string note = "  LPT1 cups:Labels needs libcups2 (apt install libcups2)";
+  note.resize(80, ' ');
+  auto g = t.WaitForText(kDeviceOut);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Row(25), note);
+  EXPECT_EQ(g->ColorAt(25, 3), "15/1");
+  t.Keys({"Escape"});
+  auto again = t.WaitFor(
+      [](const Grid& s) {
+        return s.Contains("Printing Port Default =  LPT1") && s.Text(14, 3, 73) == kDeviceOut;
+      },
+      "the port panel with the box again");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Row(25), note);
+  t.Keys({"Escape"});
+  auto after = t.WaitFor([](const Grid& s) { return !s.Contains("Device Out"); }, "no box");
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->AllBackground(25, 3, 78, 1)) << after->Row(25);
+  EXPECT_EQ(after->Row(25), std::string(80, ' '));
+}
+
 INSTANTIATE_TEST_SUITE_P(Lp0, UnavailablePrinter,
                          ::testing::Values(MissingCase{"Missing", Launch::Lp0::kNone},
                                            MissingCase{"FifoWithoutReader",

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "e2e/tmux_terminal.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,17 @@ std::string UniqueName() {
 
 }  // namespace
 
+std::string CupsLibraryPath() {
+  void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) return "";
+  link_map* map = nullptr;
+  std::string path;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+    path = fs::canonical(map->l_name).string();
+  ::dlclose(handle);
+  return path;
+}
+
 std::string TmuxTerminal::Unavailable() {
   static const std::string why = [] {
     if (RunCommand("tmux -V >/dev/null 2>&1").status != 0)
@@ -105,6 +118,12 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
       ::mkfifo(lp0_.c_str(), 0600);
     stand_in = " --lp0 " + Quote(lp0_);
   }
+  for (const std::string& file : launch.hide) stand_in += " --hide " + Quote(file);
+  std::string ports_env = "-u TAGGER_PORTS";
+  if (!launch.ports.empty()) {
+    std::ofstream(dir_ / "ports") << launch.ports;
+    ports_env = "TAGGER_PORTS=" + Quote((dir_ / "ports").string());
+  }
 
   // The temporary folder's own name as well: a server left behind by a test
   // that was killed keeps its socket, and a later process with the same pid
@@ -121,10 +140,9 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
                        Quote(TAGGER_BINARY) +
                        "; s=$?; if [ \"$(stty -g)\" = \"$before\" ]; then t=restored; "
                        "else t=changed; fi; echo \"e2e: exited $s, tty $t\"; exec sleep 1d";
-  std::string pane =
-      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u TAGGER_PORTS "
-      "XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" +
-      Quote(launch.term) + " LANG=" + Quote(launch.lang) + " sh -c " + Quote(script);
+  std::string pane = "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE " + ports_env +
+                     " XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" + Quote(launch.term) +
+                     " LANG=" + Quote(launch.lang) + " sh -c " + Quote(script);
   RunCommand(
       Inner("start-server \\; set -g status off \\; set -g remain-on-exit on \\; "
             "new-session -d -s e2e -x 80 -y 25 -c " +

@@ -31,7 +31,14 @@ struct Launch {
   Lp0 lp0 = Lp0::kFile;
   // Files to create in the working directory before the start.
   std::vector<std::string> files;
+  // The ports file's text (TAGGER_PORTS names it); "" for none.
+  std::string ports;
+  // Files that read as empty to the program (tools/with-private-dev --hide).
+  std::vector<std::string> hide;
 };
+
+// Where this machine's libcups is, or "" when it has none.
+std::string CupsLibraryPath();
 
 class TmuxTerminal {
  public:
