@@ -3,6 +3,8 @@
 
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
+#include "printer/cups_queue.hpp"
+#include "printer/port_map.hpp"
 #include "printer/printer.hpp"
 #include "records/record_files.hpp"
 #include "terminal/cp437.hpp"
@@ -54,6 +56,19 @@ void ErrorHandler::DeviceOutBox() {
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
   Blank(s, 15, 77, 2, {0, 0});
   Blank(s, 16, 4, 75, {0, 0});
+  // A queue cannot be reached without libcups: the bottom row says what to install.
+  needs_cups_shown_ = false;
+  const auto& targets = app_->printer.ports().devices;
+  if (auto it = targets.find(app_->st.PortName.port); it != targets.end()) {
+    for (const std::string& target : it->second) {
+      if (!target.starts_with(kQueuePrefix) || !CupsLibraryMissing()) continue;
+      std::string note = app_->st.PortName.Text() + " " + target + " " + std::string(kNeedsCups);
+      note.resize(76, ' ');
+      Write(s, 25, 3, {15, 1}, note);
+      needs_cups_shown_ = true;
+      break;
+    }
+  }
   Park(s, 14, 4);  // inside the box, as every box has it
 }
 
@@ -199,6 +214,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       break;
     case Tidy::kDeviceOut:
       for (int r = 13; r <= 16; ++r) Blank(s, r, 3, 76, {1, 1});
+      if (needs_cups_shown_) Blank(s, 25, 3, 76, {1, 1});
+      needs_cups_shown_ = false;
       break;
     case Tidy::kLowerAndStatus:
       ClearLowerWorkArea(s);

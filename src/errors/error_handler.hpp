@@ -147,8 +147,9 @@ class ErrorHandler final : public FailureSink {
 
   App* app_ = nullptr;
   Rule rule_ = Rule::kInPlace;
-  int print_file_depth_ = 0;  // Print File scopes alive, the rule now in force or not
-  int device_out_left_ = 0;   // boxes a DeviceOutLimit still allows; 0: no limit
+  int print_file_depth_ = 0;       // Print File scopes alive, the rule now in force or not
+  bool needs_cups_shown_ = false;  // the bottom row names the missing libcups
+  int device_out_left_ = 0;        // boxes a DeviceOutLimit still allows; 0: no limit
   std::function<Resolution(int)> local_;
   bool handling_ = false;
   bool trapping_ = true;

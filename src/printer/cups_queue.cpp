@@ -46,9 +46,11 @@ struct CupsLibrary {
   decltype(&::ippPort) ippPort = nullptr;
 };
 
+const char* g_cups_soname = "libcups.so.2";
+
 const CupsLibrary* LoadCups() {
   static const CupsLibrary* loaded = []() -> const CupsLibrary* {
-    void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(g_cups_soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) return nullptr;
     static CupsLibrary lib;
     auto Find = [handle](auto& fn, const char* name) {
@@ -115,6 +117,9 @@ ipp_t* JobRequest(ipp_op_t op, const std::string& queue, int job_id) {
 }
 
 }  // namespace
+
+bool CupsLibraryMissing() { return LoadCups() == nullptr; }
+void LookForCupsAs(const char* soname) { g_cups_soname = soname; }
 
 int QueueReasonCode(std::string_view reason) {
   if (reason.ends_with("-warning")) return 0;

@@ -28,6 +28,15 @@ typedef struct _ipp_s ipp_t;    // NOLINT
 
 namespace tagger {
 
+// What a port leading to a queue is marked with while libcups cannot be
+// loaded: in --help and under the Device Out box.
+inline constexpr std::string_view kNeedsCups = "needs libcups2 (apt install libcups2)";
+// True when libcups (libcups.so.2) cannot be loaded, so no queue can be reached.
+bool CupsLibraryMissing();
+// Makes the library be looked for under another name; before it is first
+// loaded (a test's stand-in for a machine without it).
+void LookForCupsAs(const char* soname);
+
 // A printer-state-reasons keyword as a failure code, 0 for one that is no
 // fault: what the printer reports, not what it warns of ("-warning").
 int QueueReasonCode(std::string_view reason);

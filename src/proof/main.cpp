@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,8 @@ constexpr const char* kOptions =
     "\n"
     "  --size 1|1-1/2|2-3/4   label size: 6, 9 or 18 lines a label (default 1)\n"
     "  --paper a4|letter      page size of a PDF (default a4)\n"
-    "  -o OUT                 the output, .pdf, .png or .svg (default proof.pdf)\n"
+    "  -o OUT                 the output, .pdf, .png or .svg (default proof.pdf);\n"
+    "                         -o - writes a PDF to standard output\n"
     "  -h, --help             prints this text\n"
     "  -V, --version          prints the name and version\n"
     "\n"
@@ -148,9 +150,13 @@ int Run(int argc, char** argv) {
   if (!size) return Usage("bad --size '" + size_arg + "': use 1, 1-1/2 or 2-3/4");
   const auto paper = PaperFrom(paper_arg);
   if (!paper) return Usage("bad --paper '" + paper_arg + "': use a4 or letter");
-  const auto format = FormatOf(out);
+  // "-o -": a PDF on standard output, as a pipe or a file takes it.
+  const bool to_stdout = out == "-";
+  const auto format = to_stdout ? std::optional<Format>(Format::kPdf) : FormatOf(out);
   if (!format) return Usage(out + ": unknown output type; name it .pdf, .png or .svg");
   if (files.empty()) return Usage("no FILE given");
+  if (to_stdout && isatty(STDOUT_FILENO))
+    return Failed("standard output", "a terminal; send the PDF into a file or a pipe");
 
   // Every input is opened before anything is drawn, so a missing one costs nothing.
   std::vector<Input> inputs;
@@ -158,6 +164,9 @@ int Run(int argc, char** argv) {
   // opening one can disturb it); a stream is drawn from a file or a FIFO.
   for (const std::string& f : files) {
     if (f == "-") {
+      // A terminal is a device like any other: nothing captured comes from it.
+      if (isatty(STDIN_FILENO))
+        return Failed("standard input", "a terminal; capture what it was sent into a file first");
       inputs.push_back({"standard input", STDIN_FILENO});
       continue;
     }
@@ -171,18 +180,23 @@ int Run(int argc, char** argv) {
     inputs.push_back({f, fd});
   }
 
-  // The output is written under a temporary name beside it and renamed when whole.
-  const std::size_t slash = out.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : out.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
-  const std::string temp = dir + (dir.ends_with("/") ? "" : "/") + "." + base + ".XXXXXX";
-  if (temp.size() >= sizeof g_temp) return Failed(out, std::strerror(ENAMETOOLONG));
-  std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, RemoveTempAndStop);
-  const int out_fd = mkostemp(g_temp, O_CLOEXEC);
-  if (out_fd < 0) {
-    g_temp[0] = 0;
-    return Failed(out, std::strerror(errno));
+  // The output is written under a temporary name beside it and renamed when
+  // whole; standard output is written straight into.
+  const std::string shown_out = to_stdout ? "standard output" : out;
+  int out_fd = STDOUT_FILENO;
+  if (!to_stdout) {
+    const std::size_t slash = out.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : out.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
+    const std::string temp = dir + (dir.ends_with("/") ? "" : "/") + "." + base + ".XXXXXX";
+    if (temp.size() >= sizeof g_temp) return Failed(out, std::strerror(ENAMETOOLONG));
+    std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, RemoveTempAndStop);
+    out_fd = mkostemp(g_temp, O_CLOEXEC);
+    if (out_fd < 0) {
+      g_temp[0] = 0;
+      return Failed(out, std::strerror(errno));
+    }
   }
   // Cairo hands over its output in small pieces: they go out in large writes.
   int write_errno = 0;
@@ -212,11 +226,21 @@ int Run(int argc, char** argv) {
   for (const Input& in : inputs) title += (title.empty() ? "" : ", ") + in.name;
   if (title.size() > 90) title = title.substr(0, 87) + "...";
   ProofDocument doc(*format, *size, *paper, title, writer);
+  // Thrown out of the reading once the document is refused: the rest of the
+  // input is neither read nor held.
+  struct Refused {};
   for (const Input& in : inputs) {
     PrinterStream stream([&doc](const PrintedLine& line) { doc.Line(line); });
     const std::string_view kind = in.fd == STDIN_FILENO ? "" : RecordKindOf(in.name);
-    const int err = ReadPrinterBytes(in.fd, kind, size->label_size,
-                                     [&stream](std::string_view bytes) { stream.Feed(bytes); });
+    int err = 0;
+    try {
+      err = ReadPrinterBytes(in.fd, kind, size->label_size, [&](std::string_view bytes) {
+        stream.Feed(bytes);
+        if (!doc.Refused().empty()) throw Refused{};
+      });
+    } catch (const Refused&) {
+      return Failed(shown_out, doc.Refused());
+    }
     if (err != 0) return Failed(in.name, std::strerror(err));
     stream.Finish();
     doc.EndOfInput();
@@ -229,7 +253,9 @@ int Run(int argc, char** argv) {
   }
   std::string problem = doc.Finish();
   if (problem.empty() && !flush()) problem = "cannot write the output";
-  if (!problem.empty()) return Failed(out, write_errno != 0 ? std::strerror(write_errno) : problem);
+  if (!problem.empty())
+    return Failed(shown_out, write_errno != 0 ? std::strerror(write_errno) : problem);
+  if (to_stdout) return 0;
   // The mode a newly created file would have.
   const mode_t mask = umask(0);
   umask(mask);

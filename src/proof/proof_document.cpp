@@ -230,6 +230,9 @@ struct ProofDocument::Impl {
   };
   std::vector<Kept> kept;
   double widest = 0;
+  // Why the picture cannot be made, once a label past what one PNG holds came:
+  // nothing more is kept.
+  std::string refused;
 
   Impl(Format f, StockSize s, Paper p, std::string t, Writer w)
       : format(f), size(s), paper(p), title(std::move(t)), writer(std::move(w)) {
@@ -310,7 +313,16 @@ struct ProofDocument::Impl {
     return status == CAIRO_STATUS_SUCCESS ? "" : StatusText(status);
   }
 
+  // Whether a PNG of this many labels is taller than Cairo draws.
+  bool PngTooTall(long count) const {
+    return std::ceil((2 * kMargin + static_cast<double>(count) * pitch) * kPngDpi) > kMaxPngSide;
+  }
+  long MostPngLabels() const {
+    return static_cast<long>((kMaxPngSide / kPngDpi - 2 * kMargin) / pitch);
+  }
+
   std::string FinishPicture() {
+    if (!refused.empty()) return refused;
     const double width =
         std::max(2 * kMargin + kLabelWidth, kMargin + kTextInset + widest + kMargin);
     const double height = 2 * kMargin + static_cast<double>(labels) * pitch;
@@ -318,8 +330,7 @@ struct ProofDocument::Impl {
       const double w = std::ceil(width * kPngDpi), h = std::ceil(height * kPngDpi);
       if (h > kMaxPngSide || w > kMaxPngSide)
         return "too large for one PNG picture (" + std::to_string(labels) + " labels, at most " +
-               std::to_string(static_cast<long>((kMaxPngSide / kPngDpi - 2 * kMargin) / pitch)) +
-               " in this size); make a PDF instead";
+               std::to_string(MostPngLabels()) + " in this size); make a PDF instead";
       surface =
           cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
     } else {
@@ -360,6 +371,12 @@ ProofDocument::~ProofDocument() = default;
 void ProofDocument::Line(const PrintedLine& line) {
   Impl& d = *impl_;
   const long label = d.line_no / d.size.lines, in_label = d.line_no % d.size.lines;
+  if (!d.refused.empty()) return;
+  if (in_label == 0 && d.format == Format::kPng && d.PngTooTall(d.labels + 1)) {
+    d.refused = "too large for one PNG picture (more than " + std::to_string(d.MostPngLabels()) +
+                " labels in this size); make a PDF instead";
+    return;
+  }
   if (in_label == 0) ++d.labels;
   if (d.format == Format::kPdf) {
     d.PdfLine(line, label, in_label);
@@ -381,5 +398,7 @@ std::string ProofDocument::Finish() {
 }
 
 long ProofDocument::LabelsDrawn() const { return impl_->labels; }
+
+const std::string& ProofDocument::Refused() const { return impl_->refused; }
 
 }  // namespace tagger::proof

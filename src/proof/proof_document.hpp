@@ -53,6 +53,9 @@ class ProofDocument {
   std::string Finish();
 
   long LabelsDrawn() const;
+  // Why the document cannot be made, as soon as that is known (a PNG taller
+  // than a picture can be, at the label past the most it holds); "" until then.
+  const std::string& Refused() const;
 
  private:
   struct Impl;

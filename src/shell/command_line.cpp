@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "labels/record.hpp"
+#include "printer/cups_queue.hpp"
+#include "printer/port_map.hpp"
 #include "printer/ports.hpp"
 #include "tagger_version.hpp"
 
@@ -52,8 +54,11 @@ std::string HelpText(const PortMap& map) {
     t += map.targets.contains(name + ":") ? "* " : "  ";
     t += name;
     t += "  ";
-    for (std::size_t i = 0; i < it->second.size(); ++i)
+    for (std::size_t i = 0; i < it->second.size(); ++i) {
       t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
+      if (it->second[i].starts_with(kQueuePrefix) && CupsLibraryMissing())
+        t += ": " + std::string(kNeedsCups);
+    }
     t += "\n";
   }
   t += "A target \"cups:NAME\" is the print queue NAME; the ports file is\n"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tmux_terminal.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"
 #include "tagger_version.hpp"
@@ -43,12 +45,20 @@ std::string PrivateDevTool() { return (SourceRoot() / "tools" / "with-private-de
 // Why the binary cannot be run here, or "".
 std::string Unavailable() {
   static const std::string why = [] {
-    std::string probe = "'" + PrivateDevTool() + "' -- true >/dev/null 2>&1";
-    int st = std::system(probe.c_str());
+    // The tool's own line says why: "with-private-dev: cannot make a private /dev: ...".
+    std::string probe = "'" + PrivateDevTool() + "' -- true 2>&1 >/dev/null";
+    std::string said;
+    FILE* p = ::popen(probe.c_str(), "r");
+    if (!p) return std::string("popen failed");
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    int st = ::pclose(p);
+    while (!said.empty() && said.back() == '\n') said.pop_back();
     if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return std::string();
-    if (WIFEXITED(st) && WEXITSTATUS(st) == kNoNamespace)
-      return std::string("the program cannot be given a private /dev here, so it is not run");
-    return std::string("tools/with-private-dev failed");
+    const std::string tool = "with-private-dev: ";
+    if (said.starts_with(tool)) said.erase(0, tool.size());
+    if (WIFEXITED(st) && WEXITSTATUS(st) == kNoNamespace) return said;
+    return "tools/with-private-dev failed (" + said + ")";
   }();
   return why;
 }
@@ -73,6 +83,8 @@ struct Launch {
   const char* stop_at = nullptr;
   // TAGGER_PORTS is passed on (the ports-file cases set it); otherwise unset.
   bool own_ports = false;
+  // Given to tools/with-private-dev before the command (--hide FILE).
+  std::vector<std::string> tool_args;
 };
 
 std::string Drain(int fd) {
@@ -111,8 +123,10 @@ Outcome RunTagger(const Launch& l) {
   EXPECT_EQ(::pipe2(err_pipe, O_CLOEXEC), 0);
   EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
   const std::string tool = PrivateDevTool();
-  std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>("--"),
-                          const_cast<char*>(TAGGER_BINARY)};
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const auto& a : l.tool_args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(const_cast<char*>("--"));
+  argv.push_back(const_cast<char*>(TAGGER_BINARY));
   for (const auto& a : l.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
@@ -464,6 +478,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortsFileRun, ::testing::Values(
     PortsFile{"VersionAnswersAnyway", "junk\n", {"--version"}, 0, "", "tagger (Pinewood"}),
     tagger::testing::ByCaseName);
 // clang-format on
+
+// A machine without libcups2 (the library hidden in the program's namespace):
+// --help marks the port that leads to a queue with what to install.
+TEST_F(CommandLine, HelpMarksAQueuePortWithoutLibcups) {
+  char dir[] = "/tmp/tagger-ports-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/ports";
+  std::ofstream(file) << "LPT2 = cups:Labels\n";
+  Launch l;
+  l.args = {"--help"};
+  l.own_ports = true;
+  l.env = {{"TAGGER_PORTS", file.c_str()}};
+  if (std::string lib = CupsLibraryPath(); !lib.empty()) l.tool_args = {"--hide", lib};
+  const Outcome o = RunTagger(l);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_NE(o.terminal.find("\n  LPT1  /dev/usb/lp0, else /dev/lp0\n"
+                            "* LPT2  cups:Labels: needs libcups2 (apt install libcups2)\n"
+                            "  COM1  /dev/ttyUSB0, else /dev/ttyS0\n"),
+            std::string::npos)
+      << o.terminal;
+  ExpectFitsEightyColumns(o.terminal);
+}
 
 }  // namespace
 }  // namespace tagger::e2e

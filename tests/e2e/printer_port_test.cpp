@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The real binary opens LPT1 at start-up: in its private /dev, /dev/lp0 is a
 // stand-in of the test's, or missing, or a FIFO nobody reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "e2e/tmux_terminal.hpp"
 
@@ -17,17 +21,35 @@ namespace fs = std::filesystem;
 const std::string kDeviceOut =
     "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
 
-// True when the process holds the file open, through the path it was given.
+// The file and the mount a path leads to, followed to the end (a /proc/PID/fd
+// link leads to what the descriptor holds open).
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::uint64_t mount = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_MNT_ID, &sx) != 0 ||
+      !(sx.stx_mask & STATX_MNT_ID))
+    return std::nullopt;
+  return Identity{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino, sx.stx_mnt_id};
+}
+
+// True when the process holds the file open through the path `as` of its own
+// root: the descriptor leads to the file and to the mount found at that path.
+// Identities, not the link's text, which the kernel writes relative to the
+// reader's root (a chroot sees other names).
 bool HoldsOpen(pid_t pid, const fs::path& file, const std::string& as) {
-  struct stat want;
-  if (::stat(file.c_str(), &want) != 0) return false;
+  const fs::path proc = fs::path("/proc") / std::to_string(pid);
+  std::optional<Identity> there = IdentityOf(proc / "root" / fs::path(as).relative_path());
+  std::optional<Identity> want = IdentityOf(file);
+  if (!there || !want || there->dev != want->dev || there->ino != want->ino) return false;
   std::error_code ec;
-  for (const auto& fd :
-       fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
-    struct stat got;
-    if (::stat(fd.path().c_str(), &got) != 0) continue;
-    if (got.st_dev == want.st_dev && got.st_ino == want.st_ino)
-      return fs::read_symlink(fd.path(), ec) == as;
+  for (const auto& fd : fs::directory_iterator(proc / "fd", ec)) {
+    if (IdentityOf(fd.path()) == there) return true;
   }
   return false;
 }
@@ -86,6 +108,35 @@ TEST_P(UnavailablePrinter, ShowsDeviceOutAtEachOpenUntilEscape) {
   ASSERT_TRUE(after);
   EXPECT_TRUE(after->Contains("Printing Port Default =  LPT1"));
   for (int r = 13; r <= 16; ++r) EXPECT_TRUE(after->AllBackground(r, 3, 78, 1)) << "row " << r;
+}
+
+// LPT1 leads to a queue and libcups cannot be loaded (hidden from the
+// program): the Device Out box of each open has the library to install on
+// the bottom row, which is blank again once the box has gone.
+TEST_F(PrinterPortTest, AQueueWithoutLibcupsNamesTheLibraryUnderTheBox) {
+  Launch l = WithLp0(Launch::Lp0::kNone);
+  l.ports = "LPT1 = cups:Labels\n";
+  if (std::string lib = CupsLibraryPath(); !lib.empty()) l.hide = {lib};
+  TmuxTerminal t(l);
+  std::string note = "  LPT1 cups:Labels needs libcups2 (apt install libcups2)";
+  note.resize(80, ' ');
+  auto g = t.WaitForText(kDeviceOut);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Row(25), note);
+  EXPECT_EQ(g->ColorAt(25, 3), "15/1");
+  t.Keys({"Escape"});
+  auto again = t.WaitFor(
+      [](const Grid& s) {
+        return s.Contains("Printing Port Default =  LPT1") && s.Text(14, 3, 73) == kDeviceOut;
+      },
+      "the port panel with the box again");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Row(25), note);
+  t.Keys({"Escape"});
+  auto after = t.WaitFor([](const Grid& s) { return !s.Contains("Device Out"); }, "no box");
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->AllBackground(25, 3, 78, 1)) << after->Row(25);
+  EXPECT_EQ(after->Row(25), std::string(80, ' '));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lp0, UnavailablePrinter,

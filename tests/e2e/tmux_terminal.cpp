@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "e2e/tmux_terminal.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,14 +77,28 @@ std::string UniqueName() {
 
 }  // namespace
 
+std::string CupsLibraryPath() {
+  void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) return "";
+  link_map* map = nullptr;
+  std::string path;
+  if (::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+    path = fs::canonical(map->l_name).string();
+  ::dlclose(handle);
+  return path;
+}
+
 std::string TmuxTerminal::Unavailable() {
   static const std::string why = [] {
     if (RunCommand("tmux -V >/dev/null 2>&1").status != 0)
       return std::string("tmux is not installed");
+    // The tool's own line says why: "with-private-dev: cannot make a private /dev: ...".
     Result r = RunCommand(Quote(PrivateDevTool()) + " -- true 2>&1");
-    if (r.status == kNoNamespace)
-      return "the program cannot be given a private /dev here, so it is not run: " + Trimmed(r.out);
-    if (r.status != 0) return "tools/with-private-dev failed (" + Trimmed(r.out) + ")";
+    std::string said = Trimmed(r.out);
+    const std::string tool = "with-private-dev: ";
+    if (said.starts_with(tool)) said.erase(0, tool.size());
+    if (r.status == kNoNamespace) return said;
+    if (r.status != 0) return "tools/with-private-dev failed (" + said + ")";
     return std::string();
   }();
   return why;
@@ -103,6 +119,12 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
     else
       ::mkfifo(lp0_.c_str(), 0600);
     stand_in = " --lp0 " + Quote(lp0_);
+  }
+  for (const std::string& file : launch.hide) stand_in += " --hide " + Quote(file);
+  std::string ports_env = "-u TAGGER_PORTS";
+  if (!launch.ports.empty()) {
+    std::ofstream(dir_ / "ports") << launch.ports;
+    ports_env = "TAGGER_PORTS=" + Quote((dir_ / "ports").string());
   }
 
   // The temporary folder's own name as well: a server left behind by a test
@@ -127,9 +149,9 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
   std::string extra;
   for (const std::string& e : launch.env) extra += Quote(e) + " ";
   std::string pane =
-      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u TAGGER_PORTS -u NO_COLOR "
-      "XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" +
-      Quote(launch.term) + " LANG=" + Quote(launch.lang) + " " + extra + "sh -c " + Quote(script);
+      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u NO_COLOR " + ports_env +
+      " XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" + Quote(launch.term) + " LANG=" +
+      Quote(launch.lang) + " " + extra + "sh -c " + Quote(script);
   RunCommand(
       Inner("start-server \\; set -g status off \\; set -g remain-on-exit on \\; "
             "new-session -d -s e2e -x 80 -y 25 -c " +

@@ -33,7 +33,14 @@ struct Launch {
   std::vector<std::string> files;
   // More of the program's environment, as NAME=value.
   std::vector<std::string> env;
+  // The ports file's text (TAGGER_PORTS names it); "" for none.
+  std::string ports;
+  // Files that read as empty to the program (tools/with-private-dev --hide).
+  std::vector<std::string> hide;
 };
+
+// Where this machine's libcups is, or "" when it has none.
+std::string CupsLibraryPath();
 
 class TmuxTerminal {
  public:

@@ -27,10 +27,7 @@ class DiskFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     disk_ = std::make_unique<SmallDisk>(dir_, 256 * 1024);
-    if (!disk_->ok()) {
-      GTEST_SKIP() << "no tmpfs could be mounted here (" << std::strerror(errno)
-                   << "); disk faults not tested";
-    }
+    if (!disk_->ok()) GTEST_SKIP() << disk_->why();
     std::ofstream(dir_ / "PERSONAL.DB", std::ios::binary) << kOld;
     rig_ = std::make_unique<AppRig>(PortTable::AllTo((dir_ / "printer").string()), dir_);
   }

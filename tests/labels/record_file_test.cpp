@@ -86,7 +86,7 @@ class AppendOnSmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     disk_ = std::make_unique<SmallDisk>(dir_, 64 * 1024);
-    if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    if (!disk_->ok()) GTEST_SKIP() << disk_->why();
   }
   void TearDown() override { disk_.reset(); }
   TempDir temp_{"tagger-disk"};

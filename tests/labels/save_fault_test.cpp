@@ -16,7 +16,7 @@ class SaveOnSmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     disk_ = std::make_unique<SmallDisk>(s.dir(), 64 * 1024);
-    if (!disk_->ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    if (!disk_->ok()) GTEST_SKIP() << disk_->why();
     // The printer stays off the small disk, so it neither fills it nor keeps it
     // from turning read-only.
     s.ports() = PortTable::AllTo("/dev/null");

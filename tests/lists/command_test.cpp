@@ -218,7 +218,7 @@ TEST(ListCommands, ImportOnAFullOrReadOnlyDiskAddsNothing) {
     TempDir dir("tagger-list");
     std::filesystem::create_directory(dir / "disk");
     SmallDisk disk(dir / "disk", 64 * 1024);
-    if (!disk.ok()) GTEST_SKIP() << "no tmpfs of our own (needs root)";
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
     const std::filesystem::path where = dir / "disk";
     { std::ofstream(where / "BUSINESS.DB", std::ios::binary) << kAcme; }
     if (read_only) {

@@ -69,7 +69,7 @@ TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
   const auto disk_dir = s.dir() / "printer";
   std::filesystem::create_directory(disk_dir);
   SmallDisk disk(disk_dir, 16 * 4096);
-  if (!disk.ok()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  if (!disk.ok()) GTEST_SKIP() << disk.why();
   const std::string printer = (disk_dir / "lp").string();
   std::ofstream(printer).flush();
   // Two pages are left for the printer file; the rest is taken by a filler.

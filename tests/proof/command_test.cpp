@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 // tagger-proof as a Unix command: its errors, exit statuses and an output that
 // is either whole or not there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "proof/proof_run.hpp"
 #include "support/case_name.hpp"
@@ -111,9 +118,99 @@ TEST(Command, TooManyLabelsForOnePng) {
   const Result r = RunProof(dir, {"-o", "p.png", "long.prn"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "tagger-proof: p.png: too large for one PNG picture (1400 labels, at most 217 in "
+            "tagger-proof: p.png: too large for one PNG picture (more than 217 labels in "
             "this size); make a PDF instead\n");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"long.prn"});
+}
+
+// The refusal comes with the label past the limit, not at the end of the
+// input: a stream that has sent 218 labels and stays open is refused at once.
+TEST(Command, TooLongPngIsRefusedWhenTheLabelPastTheLimitArrives) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "stream").c_str(), 0600), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    const int fd = ::open((dir / "stream").c_str(), O_WRONLY);
+    const std::string labels(std::size_t{218} * 6, '\n');
+    if (fd < 0 || ::write(fd, labels.data(), labels.size()) != static_cast<ssize_t>(labels.size()))
+      ::_exit(1);
+    ::alarm(20);  // the stream stays open until the test ends, or 20 s
+    ::pause();
+    ::_exit(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = RunProof(dir, {"-o", "p.png", "-"}, "stream");
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "tagger-proof: p.png: too large for one PNG picture (more than 217 labels in "
+            "this size); make a PDF instead\n");
+  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"stream"});
+}
+
+// tagger-proof with a pseudo-terminal as standard input or output (the other
+// one /dev/null, or a file of `dir`); its exit status, standard error and output.
+struct TerminalRun {
+  int status = -1;
+  std::string err;
+};
+TerminalRun RunBesideTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                              bool stdin_terminal, const char* stdout_file) {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  int err_pipe[2];
+  if (::pipe(err_pipe) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
+    const int null = ::open("/dev/null", O_RDWR);
+    const int out = stdout_file ? ::open(stdout_file, O_WRONLY | O_CREAT | O_TRUNC, 0644) : slave;
+    ::dup2(stdin_terminal ? slave : null, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(TAGGER_PROOF)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TAGGER_PROOF, argv.data());
+    ::_exit(127);
+  }
+  ::close(slave);
+  ::close(err_pipe[1]);
+  TerminalRun r;
+  char buf[512];
+  for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) r.err.append(buf, n);
+  ::close(err_pipe[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  ::close(master);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+TEST(Command, StandardOutputTakesAPdfAndATerminalIsRefusedOnEitherSide) {
+  TempDir dir;
+  dir.Write("FREESTYL.TMP", "\"One\",\"\",\"Three\",\"\",\"\"\r\n");
+  // -o -: the PDF on standard output, nothing else made.
+  TerminalRun piped = RunBesideTerminal(dir, {"-o", "-", "FREESTYL.TMP"}, false, "piped.pdf");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(dir.Read("piped.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FREESTYL.TMP", "piped.pdf"}));
+  // The PDF is not sent to a terminal.
+  TerminalRun shown = RunBesideTerminal(dir, {"-o", "-", "FREESTYL.TMP"}, false, nullptr);
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_EQ(shown.err,
+            "tagger-proof: standard output: a terminal; send the PDF into a file or a pipe\n");
+  // "-" reads no stream from a terminal, as a named terminal is refused.
+  TerminalRun typed = RunBesideTerminal(dir, {"-o", "t.pdf", "-"}, true, "out");
+  EXPECT_EQ(typed.status, 1);
+  EXPECT_EQ(typed.err,
+            "tagger-proof: standard input: a terminal; capture what it was sent into a file "
+            "first\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"FREESTYL.TMP", "out", "piped.pdf"}));
 }
 
 TEST(Command, HelpAndVersion) {

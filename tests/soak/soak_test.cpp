@@ -406,7 +406,10 @@ class Walk {
       : seed_(seed), budget_(budget), totals_(totals), rng_(seed) {
     fifo_ = (port_dir_ / "printer").string();
     disk_ = std::make_unique<SmallDisk>(s_.dir(), 1 << 20);
-    if (!disk_->ok()) disk_.reset();
+    if (!disk_->ok()) {
+      no_disk_ = disk_->why();
+      disk_.reset();
+    }
     PortTable t = PortTable::AllTo(fifo_);
     t.stall_timeout = Millis(5);
     t.printer_status = [this]() -> std::optional<int> { return status_; };
@@ -424,6 +427,7 @@ class Walk {
   }
 
   bool has_disk() const { return disk_ != nullptr; }
+  const std::string& no_disk() const { return no_disk_; }
 
   void Run() {
     for (;;) {
@@ -981,6 +985,7 @@ class Walk {
   std::mt19937_64 rng_;
   Scenario s_;
   std::unique_ptr<SmallDisk> disk_;
+  std::string no_disk_;  // why there is no disk
   TempDir port_dir_{"tagger-soak-port"};
   std::string fifo_;
   int reader_ = -1;
@@ -1023,13 +1028,15 @@ TEST(Soak, RandomKeys) {
   if (const char* k = std::getenv("TAGGER_SOAK_KEYS")) budget = std::strtol(k, nullptr, 10);
 
   Totals totals;
-  bool disk = true;
+  std::string no_disk;
+  // Before the watchdog's thread starts: a user namespace needs a lone thread.
+  SmallDisk::NamespaceRefused();
   const auto start = Steady::now();
   {
     Watchdog watchdog;
     for (std::uint64_t seed : seeds) {
       Walk walk(seed, budget, totals);
-      disk = disk && walk.has_disk();
+      if (!walk.has_disk()) no_disk = walk.no_disk();
       walk.Run();
       totals.keys += walk.keys();
       if (::testing::Test::HasFailure()) break;
@@ -1041,7 +1048,6 @@ TEST(Soak, RandomKeys) {
   out << "soak: " << totals.keys << " keys over " << seeds.size() << " seeds in " << wall << " s; "
       << totals.restarts << " restarts, " << totals.saves << " saves checked (" << totals.taken_back
       << " taken back), " << totals.printed << " bytes printed\n";
-  if (!disk) out << "soak: no tmpfs could be mounted: the disk faults were skipped\n";
   out << "screens reached:\n";
   for (int i = 0; i < kMarks; ++i)
     out << "  " << kMarkTable[i].name << ": " << totals.reached[i] << "\n";
@@ -1060,9 +1066,9 @@ TEST(Soak, RandomKeys) {
       EXPECT_GT(totals.reached[i], 0) << "never reached: " << kMarkTable[i].name;
     }
   }
-  if (disk) {
-    EXPECT_GT(totals.reached[kDiskFull], 0) << "never reached: Disk Is Full";
-  }
+  // The walks ran, but without a disk to fill: the test has not shown all it is for.
+  if (!no_disk.empty()) GTEST_SKIP() << no_disk << " (the walks ran without disk faults)";
+  EXPECT_GT(totals.reached[kDiskFull], 0) << "never reached: Disk Is Full";
 }
 
 }  // namespace

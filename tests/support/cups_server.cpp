@@ -137,7 +137,7 @@ bool CupsServer::Usable() const {
   if (ci && std::string(ci) == "true") {
     ADD_FAILURE() << "no private CUPS scheduler: " << why_;
   } else {
-    [] { GTEST_SKIP_("no private CUPS scheduler"); }();
+    [this] { GTEST_SKIP() << "no private CUPS scheduler: " << why_; }();
   }
   return false;
 }
