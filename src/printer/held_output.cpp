@@ -103,6 +103,15 @@ void HeldOutput::Flush() {
       note_sent();
       outlet_.Settled();  // after the label is marked started: a drop may undo it
       if (c == 0) break;
+      if (sent_ >= held_.size()) {
+        // Taken whole by a sink that failed all the same (a print queue keeps
+        // what its lost document held, for a new one): the failure is told,
+        // and nothing is left to retry or skip.
+        if (before_failure_) before_failure_(lines_.back().number);
+        end_run_ = false;
+        lines_.back().sink->Fail(c, retries);
+        break;
+      }
     }
     while (lines_[line].end <= sent_) ++line;
     const HeldLine failed = lines_[line];

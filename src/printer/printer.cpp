@@ -90,10 +90,13 @@ void Printer::Take(Port port) {
 
 void Printer::AccountDropped() {
   PortDevice::Dropped d = port_->path_device.TakeDropped();
-  d.bytes += port_->queue.TakeDropped();
-  if (!d) return;
+  // A print queue loses a job whole: nothing of it since it began printed.
+  const bool whole_job = port_->queue.TakeDropped() > 0;
+  if (!d && !whole_job) return;
   LabelStock& stock = stock_->stock;
-  const SentHistory::Unsent u = d.bytes > 0 ? stock.Unsent(d.bytes) : SentHistory::Unsent{};
+  const SentHistory::Unsent u = whole_job   ? stock.UnsentSinceCleared()
+                                : d.bytes > 0 ? stock.Unsent(d.bytes)
+                                              : SentHistory::Unsent{};
   if (!after_drop_) return;
   if (d.unknown || u.beyond)
     after_drop_(std::nullopt);
@@ -218,17 +221,35 @@ void Printer::BeginJob(std::string_view title) {
   port_->job_title = std::string(title);
   port_->in_job = true;
   port_->device->BeginJob(title);
+  AccountDropped();
+  // What a job's bytes were is remembered from its start: a job the spooler
+  // loses is lost whole.
+  if (port_->device->HasJobs() && port_->device->IsOpen()) stock_->stock.RememberSent(true);
 }
 
 void Printer::EndJob() {
   FlushHeld();
   port_->in_job = false;
   if (!port_->requested || !port_->device->IsOpen()) return;
-  Attempt([&] {
+  HeldOutput& held = stock_->held;
+  // A document lost with the server is sent again while the handler lets the
+  // work go on (it gives the work up after its last box); a bound keeps a
+  // handler that never does from asking for ever: after its fourth box the
+  // job is not printed.
+  constexpr int kLostDocumentTries = 4;
+  for (int retries = 0;; ++retries) {
     const int c = port_->device->EndJob(ports_);
     AccountDropped();  // a document refused or cut off at its end
-    return c;
-  });
+    if (c == 0) break;
+    if (held.HeldBytes() > 0) held.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
+    if (!port_->queue.HoldsLostDocument()) break;
+    if (retries + 1 >= kLostDocumentTries) {
+      port_->device->AbandonJob();  // not printed: Prn says so
+      AccountDropped();
+      break;
+    }
+  }
 }
 
 void Printer::AbandonJob() {
@@ -240,9 +261,12 @@ void Printer::AbandonJob() {
   AccountDropped();
 }
 
-void Printer::CancelWaitingJob() {
-  if (port_->device->IsOpen()) port_->device->CancelWaitingJob(ports_);
+PrinterSink::Taken Printer::CancelWaitingJob() {
+  if (!port_->device->IsOpen()) return PrinterSink::Taken::kNoJob;
+  return port_->device->CancelWaitingJob(ports_);
 }
+
+bool Printer::HasJobs() const { return port_->requested && port_->device->HasJobs(); }
 
 void Printer::Close() {
   LabelStock& stock = stock_->stock;
@@ -297,6 +321,10 @@ const std::string& Printer::Owed() const { return stock_->stock.Owed(); }
 void Printer::BeforeWaiting(std::function<void()> hook) {
   port_->path_device.BeforeWaiting(hook);
   port_->queue.BeforeWaiting(std::move(hook));
+}
+
+void Printer::WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over) {
+  port_->queue.WhileJobWaits(std::move(wait), std::move(over));
 }
 
 }  // namespace tagger
