@@ -89,24 +89,26 @@ constexpr std::chrono::milliseconds kFollowFirst{5}, kFollowEvery{200};
 constexpr std::chrono::milliseconds kShowWaiting{1500};
 // A server that does not answer (connect, request, a write it does not read)
 // within this long is taken for gone: the screen never stands still longer.
-constexpr std::chrono::milliseconds kAnswerTime{2000};
+constexpr std::chrono::milliseconds kAnswerTime{1500};
 // An action's bytes are kept until the spooler has its job, up to this much (a
 // few hundred copies of the largest label): a document lost with the server
 // goes again. A larger job (a long batch run) is dropped whole instead.
 constexpr std::size_t kKeepLimit = std::size_t{1024} * 1024;
 
-// A blocked request or write to a server that stopped answering gives up
-// after the time-out given to httpSetTimeout.
-int GiveUp(http_t*, void*) { return 0; }
+// A blocked request or write to a server that stopped answering gives up once
+// its time to answer (`until`) has passed: libcups asks after each short wait,
+// in every step of a request, so the whole request takes no longer than that.
+constexpr double kWaitStep = 0.25;  // seconds
+int StillWaiting(http_t*, void* until) {
+  return sys::Current().Now() < *static_cast<std::chrono::steady_clock::time_point*>(until);
+}
 
-http_t* Connect() {
+http_t* Connect(std::chrono::steady_clock::time_point* until) {
   if (!LoadCups()) return nullptr;  // no libcups: no server to reach
   http_t* http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
                                      Cups().cupsEncryption(), 1,
                                      static_cast<int>(kAnswerTime.count()), nullptr);
-  if (http)
-    Cups().httpSetTimeout(http, static_cast<double>(kAnswerTime.count()) / 1000.0, GiveUp,
-                          nullptr);
+  if (http) Cups().httpSetTimeout(http, kWaitStep, StillWaiting, until);
   return http;
 }
 
@@ -143,13 +145,19 @@ ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& t
   // After a failure the next answer may take the whole time-out: the screen
   // shows first where things stand (no box of the last failure stays).
   if (!status_http_ || last_code_ != 0) BeforeWaitingNow();
-  if (!status_http_) status_http_ = Connect();
-  if (!status_http_) return nullptr;
-  ipp_t* response = Cups().cupsDoRequest(status_http_, request(), "/");
+  const auto now = sys::Current().Now();
+  // A server that let a request wait out its time is not asked again at once:
+  // the next box comes without another wait.
+  if (timed_out_at_ && now - *timed_out_at_ < kAnswerTime) return nullptr;
+  timed_out_at_.reset();
+  answer_by_ = now + kAnswerTime;
+  if (!status_http_) status_http_ = Connect(&answer_by_);
+  ipp_t* response = status_http_ ? Cups().cupsDoRequest(status_http_, request(), "/") : nullptr;
   if (!response) {
     // Not answering: the connection is made again next time.
-    Cups().httpClose(status_http_);
+    if (status_http_) Cups().httpClose(status_http_);
     status_http_ = nullptr;
+    if (sys::Current().Now() >= answer_by_) timed_out_at_ = sys::Current().Now();
   }
   return response;
 }
@@ -239,7 +247,8 @@ int CupsQueue::StatusCode(const PortTable& table) {
 
 int CupsQueue::StartJob(const PortTable& table) {
   (void)table;
-  if (!job_http_) job_http_ = Connect();
+  answer_by_ = sys::Current().Now() + kAnswerTime;
+  if (!job_http_) job_http_ = Connect(&answer_by_);
   if (!job_http_) return code::kDeviceUnavailable;
   // One Print-Job request with the document streamed in it: the spooler makes
   // the job only once the request is whole, so a program that ends half way
@@ -280,6 +289,7 @@ int CupsQueue::StartJob(const PortTable& table) {
 }
 
 bool CupsQueue::Send(std::string_view bytes) {
+  answer_by_ = sys::Current().Now() + kAnswerTime;
   return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) ==
          HTTP_STATUS_CONTINUE;
 }
@@ -344,6 +354,7 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
 }
 
 int CupsQueue::FinishDocument() {
+  answer_by_ = sys::Current().Now() + kAnswerTime;
   ipp_t* response = Cups().cupsGetResponse(job_http_, resource_.c_str());
   int result = code::kDeviceTimeout;  // no answer: the server went away
   if (response) {

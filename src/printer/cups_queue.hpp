@@ -18,11 +18,12 @@
 // that is not there. The bytes of an action's job are kept until the spooler
 // has it: a document lost with the server goes again in a new one.
 // The server is the one libcups names (CUPS_SERVER, client.conf, else the
-// system's socket); it is given a few seconds to answer.
+// system's socket); it is given a second and a half to answer.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -135,6 +136,10 @@ class CupsQueue final : public PrinterSink {
   bool following_ = false;       // job_id_ is submitted and not seen completed yet
   int last_code_ = -1;           // the last answer of the printer, -1 for none
   std::chrono::steady_clock::time_point asked_at_{};
+  // When the request or write under way has waited its time for the server.
+  std::chrono::steady_clock::time_point answer_by_{};
+  // When a request last waited out its time unanswered.
+  std::optional<std::chrono::steady_clock::time_point> timed_out_at_;
 };
 
 }  // namespace tagger

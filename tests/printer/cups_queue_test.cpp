@@ -578,6 +578,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchedulerRestart,
                                            RestartCase{"StaysAway", false}),
                          tagger::testing::ByCaseName);
 
+// A scheduler that takes connections and never answers (stopped): it is found
+// out within a short request time-out, not the printer's stall time-out, so
+// the start-up box and each box of a copy come quickly (a few seconds), and
+// the copy is given up after its fourth box, printing nothing later.
+TEST(QueueNeverAnswers, GivesTheBoxesAndAWayOut) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  server.Freeze();
+  {
+    Scenario s;
+    s.ports().devices[Port::kLpt1] = {server.target()};
+    s.Keys({Esc, Enter});  // the port accepted as it stands: its box
+    std::string box;
+    s.Then([&] { box = s.Text(14, 3, 73); });
+    s.Keys({Esc});
+    EXPECT_EQ(s.Run(), -1);
+    EXPECT_EQ(box, kDeviceOut);
+  }
+  server.Thaw();
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  s.StartUp().Keys({'a', Enter, Enter});
+  for (const char* f : {"Ann", "", "", "Town", "ZZ", "00001"}) s.Type(f).Keys({Enter});
+  s.Keys({Enter, Enter, '1'});
+  s.Then([&] { server.Freeze(); });
+  s.Keys({Enter});
+  std::vector<std::string> prompts;
+  int boxes = 0;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (s.Text(14, 3, 73) == kDeviceOut) ++boxes;
+    return prompts.back().starts_with("Revise") ? std::nullopt : std::optional<Key>(Esc);
+  });
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(boxes, 4);
+  EXPECT_NE(
+      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
+      prompts.end());
+  server.Thaw();
+  server.WaitIdle();
+  EXPECT_EQ(server.Printed(), "");
+}
+
 struct AwayCase {
   const char* name;
   const char* what;  // "missing", "rejecting"
