@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const auto& [port, target] : map.targets) {
-    if (port != "LPT1:" && port != "LPT2:" && port != "COM1:" && port != "COM2:")
-      __builtin_trap();
+    if (port != "LPT1:" && port != "LPT2:" && port != "COM1:" && port != "COM2:") __builtin_trap();
     if (target.empty() || HasControlByte(target, true)) __builtin_trap();
     if (target.front() == ' ' || target.back() == ' ' || target.back() == '\t') __builtin_trap();
     if (target.starts_with(tagger::kQueuePrefix)) {

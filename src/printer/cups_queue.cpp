@@ -290,8 +290,7 @@ int CupsQueue::StartJob(const PortTable& table) {
 
 bool CupsQueue::Send(std::string_view bytes) {
   answer_by_ = sys::Current().Now() + kAnswerTime;
-  return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) ==
-         HTTP_STATUS_CONTINUE;
+  return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
 }
 
 int CupsQueue::KeepRest(std::string_view bytes, std::size_t* sent, int c) {

@@ -86,6 +86,9 @@ class CupsQueue final : public PrinterSink {
   // A document of the action in progress was lost and is kept to be sent
   // again in a new one.
   bool HoldsLostDocument() const { return lost_; }
+  // The action's bytes are not kept (a batch run, which ends at a lost job
+  // anyway): a job lost is dropped at once, and said to be.
+  void KeepNothing() { StopKeeping(); }
 
   // The job last submitted or being written (0 for none), for tests.
   int job_id() const { return job_id_; }
@@ -126,15 +129,15 @@ class CupsQueue final : public PrinterSink {
   std::string title_;
   std::string resource_;  // where the job's request went
   int job_id_ = 0;
-  bool streaming_ = false;       // a document is open on job_http_
-  std::size_t in_document_ = 0;  // bytes written into it
-  std::size_t dropped_ = 0;      // bytes of documents that were lost
-  std::string kept_;             // the action's bytes until the spooler has its job
-  bool keeping_ = true;          // kept_ holds all of them (the job is small enough)
-  bool lost_ = false;            // a document was lost: kept_ goes again
+  bool streaming_ = false;               // a document is open on job_http_
+  std::size_t in_document_ = 0;          // bytes written into it
+  std::size_t dropped_ = 0;              // bytes of documents that were lost
+  std::string kept_;                     // the action's bytes until the spooler has its job
+  bool keeping_ = true;                  // kept_ holds all of them (the job is small enough)
+  bool lost_ = false;                    // a document was lost: kept_ goes again
   std::vector<std::string> before_job_;  // faults the printer showed before the job
-  bool following_ = false;       // job_id_ is submitted and not seen completed yet
-  int last_code_ = -1;           // the last answer of the printer, -1 for none
+  bool following_ = false;               // job_id_ is submitted and not seen completed yet
+  int last_code_ = -1;                   // the last answer of the printer, -1 for none
   std::chrono::steady_clock::time_point asked_at_{};
   // When the request or write under way has waited its time for the server.
   std::chrono::steady_clock::time_point answer_by_{};

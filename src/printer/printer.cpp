@@ -19,7 +19,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Ready() override;
   int Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
-  void Settled() override { printer.AccountDropped(); }
+  bool Settled() override { return printer.AccountDropped(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { path = table.Resolve(port); }
@@ -88,20 +88,23 @@ void Printer::Take(Port port) {
   port_->Resolve();
 }
 
-void Printer::AccountDropped() {
+bool Printer::AccountDropped() {
   PortDevice::Dropped d = port_->path_device.TakeDropped();
   // A print queue loses a job whole: nothing of it since it began printed.
   const bool whole_job = port_->queue.TakeDropped() > 0;
-  if (!d && !whole_job) return;
+  if (!d && !whole_job) return false;
   LabelStock& stock = stock_->stock;
-  const SentHistory::Unsent u = whole_job   ? stock.UnsentSinceCleared()
+  const SentHistory::Unsent u = whole_job     ? stock.UnsentSinceCleared()
                                 : d.bytes > 0 ? stock.Unsent(d.bytes)
                                               : SentHistory::Unsent{};
-  if (!after_drop_) return;
+  if (!after_drop_) return false;
   if (d.unknown || u.beyond)
     after_drop_(std::nullopt);
   else if (u.cut_label != 0 || u.first_lost != 0)
     after_drop_(u.last_whole);
+  else
+    return false;
+  return true;
 }
 
 void Printer::OpenPort(Port port) {
@@ -295,6 +298,9 @@ Printer::BatchHolding::BatchHolding(Printer& printer, std::function<void(long)> 
   HeldOutput& held = printer.stock_->held;
   held.Hold();
   held.BeforeFailure(std::move(before_failure));
+  // A run ends at a job lost with the scheduler: its Prn says at once that
+  // none of it printed, rather than keeping it to send again.
+  printer.port_->queue.KeepNothing();
 }
 
 Printer::BatchHolding::~BatchHolding() {

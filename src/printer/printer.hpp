@@ -154,8 +154,9 @@ class Printer {
   // Channel 2 is asked for on `port`; what the stock owes another printer is
   // forgotten.
   void Take(Port port);
-  // What the printer dropped is no longer counted as sent (LabelStock::Unsent).
-  void AccountDropped();
+  // What the printer dropped is no longer counted as sent (LabelStock::Unsent);
+  // true when the screen was told.
+  bool AccountDropped();
 
   FailureSink& sink_;
   PortTable ports_;

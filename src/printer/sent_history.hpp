@@ -55,8 +55,8 @@ class SentHistory {
 
   std::string bytes_;
   std::vector<Mark> marks_;
-  bool trimmed_ = false;  // older bytes were forgotten
-  long front_label_ = 0;  // the first label among them
+  bool trimmed_ = false;      // older bytes were forgotten
+  long front_label_ = 0;      // the first label among them
   std::string front_places_;  // owed bytes forgotten before it
 };
 

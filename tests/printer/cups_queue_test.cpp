@@ -356,12 +356,14 @@ TEST_P(JobWaits, IsShownWaitingNeverNotAvailableAndPrintsOnce) {
   const std::string queue = server_->queue();
   if (how == "slow" || how == "behind") server_->SetSlow(2);
   if (how == "stalled" || how == "rejecting") server_->SetState("");
-  if (how == "held") server_->Admin("lpadmin -p " + queue + " -o job-hold-until-default=indefinite");
+  if (how == "held")
+    server_->Admin("lpadmin -p " + queue + " -o job-hold-until-default=indefinite");
   if (how == "behind") {
     // Another user's job first, which takes its time at the printer.
     testing::TempDir other;
     other.Write("other.prn", "another user's job\r\n");
-    ASSERT_TRUE(server_->Admin("lp -d " + queue + " -o raw " + (other.path() / "other.prn").string()));
+    ASSERT_TRUE(
+        server_->Admin("lp -d " + queue + " -o raw " + (other.path() / "other.prn").string()));
   }
   Scenario s;
   s.ports().devices[Port::kLpt1] = {server_->target()};
@@ -383,8 +385,8 @@ TEST_P(JobWaits, IsShownWaitingNeverNotAvailableAndPrintsOnce) {
       boxed = true;
       if (how == "held") {
         cups_job_t* jobs = nullptr;
-        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0,
-                                   CUPS_WHICHJOBS_ACTIVE);
+        const int n =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
         for (int i = 0; i < n; ++i)
           server_->Admin("lp -i " + std::to_string(jobs[i].id) + " -H resume");
         cupsFreeJobs(n, jobs);
@@ -417,6 +419,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, JobWaits,
                                            WaitCase{"QueueRejectsAfterItTookTheJob", "rejecting"},
                                            WaitCase{"StalledUntilEsc", "stalled"}),
                          tagger::testing::ByCaseName);
+
+// A Print File run whose job waits at a slow printer: while it is shown
+// waiting, Prn counts every label, all of which the spooler has.
+TEST_F(QueueTest, RunWaitingAtASlowPrinterCountsEveryLabelHandedOver) {
+  if (!server_->ok()) return;
+  server_->SetSlow(2);
+  const KindFile& k = kKinds[2];
+  std::vector<Fields> records;
+  for (int i = 0; i < 300; ++i) records.push_back({"label " + std::to_string(i), "", "", "", ""});
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  s.ports().stall_timeout = Millis(600);
+  WriteRecords(s, k, records);
+  s.StartUp().Keys({'p', Enter, k.letter, Enter});
+  std::string prn_while_waiting;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline && prn_while_waiting.empty() && s.Text(14, 3, 74) == kJobWaits)
+      prn_while_waiting = s.Text(21, 19, 5);
+    return std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  server_->SetSlow(0);
+  EXPECT_EQ(prn_while_waiting, " 300 ");
+  server_->WaitIdle();
+  EXPECT_EQ(JobsNow(), 1);
+}
 
 // Given up after the fourth message, the job is asked first: one that printed
 // meanwhile (the printer put right before the last Esc) is no "Not Printed",
@@ -727,6 +755,46 @@ INSTANTIATE_TEST_SUITE_P(
                       MidRunCase{"SchedulerKilled", "kill", kDeviceOut},
                       MidRunCase{"SchedulerStopsAnswering", "freeze", kDeviceOut}),
     tagger::testing::ByCaseName);
+
+// A Print File run larger than is kept for sending again, its job lost with
+// the scheduler part way: the box shows Prn 0 (the spooler took none of it),
+// and no "Out Of Step" follows, for a lost job printed nothing at all.
+TEST(MidRunLost, LargeRunShowsPrnZeroAndStaysInStep) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  const KindFile& k = kKinds[2];
+  std::vector<Fields> records;
+  for (int i = 0; i < 40000; ++i) records.push_back({"label " + std::to_string(i), "", "", "", ""});
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  WriteRecords(s, k, records);
+  s.StartUp().Keys({'p', Enter, k.letter, Enter});
+  bool killed = false;
+  std::vector<std::string> prompts, counts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    const std::string prn = s.Text(21, 19, 7);  // the Prn field
+    if (deadline) {
+      // Well into the run (beyond what is kept and remembered), the fault.
+      std::string digits;
+      for (char c : prn)
+        if (c >= '0' && c <= '9') digits += c;
+      if (!killed && !digits.empty() && std::stol(digits) >= 30000) {
+        server.Kill();
+        killed = true;
+      }
+      return std::nullopt;
+    }
+    prompts.push_back(s.Text(12, 31, 44) + "|" + s.Text(14, 3, 73));
+    counts.push_back(prn);
+    return prompts.size() < 4 ? std::optional<Key>(Esc) : std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_TRUE(killed);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_NE(prompts[0].find(kDeviceOut), std::string::npos) << prompts[0];
+  EXPECT_EQ(counts[0].substr(0, 3), " 0 ") << counts[0];
+  for (const std::string& p : prompts) EXPECT_EQ(p.find("Out Of Step"), std::string::npos) << p;
+}
 
 }  // namespace
 }  // namespace tagger::testing

@@ -90,8 +90,7 @@ std::string CupsServer::Start() {
       // folder too: run as root, it would write the system's printcap file and
       // certificate store.
       << "Printcap " << d << "/state/printcap\nServerKeychain " << d
-      << "/root/ssl\nCreateSelfSignedCerts no\nDocumentRoot " << d
-      << "/root/doc\nFileDevice No\n";
+      << "/root/ssl\nCreateSelfSignedCerts no\nDocumentRoot " << d << "/root/doc\nFileDevice No\n";
   fs::create_directories(dir_ / "root/ssl");
   fs::create_directories(dir_ / "root/doc");
   if (std::string why = Launch(); !why.empty()) return why;
