@@ -306,10 +306,10 @@ bool ErrorHandler::JobWaits(Millis wait) {
   Console& con = app_->con;
   if (!job_box_shown_) {
     // What the box covers comes back when it goes.
-    for (int r = 0; r < kJobBoxRows; ++r)
-      for (int c = 0; c < Screen::kCols; ++c)
-        under_job_box_[static_cast<std::size_t>(r * Screen::kCols + c)] =
-            app_->scr.At(kJobBoxTop + r, c + 1);
+    for (std::size_t r = 0; r < under_job_box_.size(); ++r)
+      for (std::size_t c = 0; c < under_job_box_[r].size(); ++c)
+        under_job_box_[r][c] =
+            app_->scr.At(kJobBoxTop + static_cast<int>(r), static_cast<int>(c) + 1);
     JobWaitsBox();
     job_box_shown_ = true;
     // Only a key pressed once the box stands stops the waiting.
@@ -336,11 +336,12 @@ void ErrorHandler::JobWaitOver() {
   job_box_shown_ = false;
   Screen& s = app_->scr;
   const int fg = s.Fg(), bg = s.Bg();
-  for (int r = 0; r < kJobBoxRows; ++r)
-    for (int c = 0; c < Screen::kCols; ++c) {
-      const Cell& cell = under_job_box_[static_cast<std::size_t>(r * Screen::kCols + c)];
+  for (std::size_t r = 0; r < under_job_box_.size(); ++r)
+    for (std::size_t c = 0; c < under_job_box_[r].size(); ++c) {
+      const Cell& cell = under_job_box_[r][c];
       s.Color(cell.fg, cell.bg);
-      s.Put(kJobBoxTop + r, c + 1, std::string(1, static_cast<char>(cell.ch)));
+      s.Put(kJobBoxTop + static_cast<int>(r), static_cast<int>(c) + 1,
+            std::string(1, static_cast<char>(cell.ch)));
     }
   s.Color(fg, bg);
   app_->con.DiscardBeforeNextWait();

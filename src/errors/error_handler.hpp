@@ -165,7 +165,7 @@ class ErrorHandler final : public FailureSink {
   bool handling_ = false;
   // The job-waits box's rows, and what stood there before it.
   static constexpr int kJobBoxTop = 13, kJobBoxRows = 4;
-  std::array<Cell, static_cast<std::size_t>(kJobBoxRows) * Screen::kCols> under_job_box_{};
+  std::array<std::array<Cell, Screen::kCols>, kJobBoxRows> under_job_box_{};
   bool job_box_shown_ = false;
   bool trapping_ = true;
   UnderRule in_place_{*this, Rule::kInPlace};
