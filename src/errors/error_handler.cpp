@@ -281,11 +281,13 @@ Resolution ErrorHandler::Fail(int c, int retries) {
   }
   if (printer_gone && print_file_depth_ == 0 && device_out_left_ > 0 && --device_out_left_ == 0) {
     // The last box a DeviceOutLimit allows: the printer is not coming back.
+    if (JobPrintedMeanwhile()) return Resolution::kContinue;
     LeaveForMainMenu();
   }
   if (ending == Ending::kRetry && (c == code::kBadFileNumber || retries >= kRetryLimit)) {
     // Nothing reopens a closed channel while the step is retried, and a printer
     // or disk that stays at fault would ask for Esc for ever: give up the work.
+    if (JobPrintedMeanwhile()) return Resolution::kContinue;
     LeaveForMainMenu();
   }
   return ending == Ending::kRetry ? Resolution::kRetry : Resolution::kContinue;
@@ -310,6 +312,73 @@ void ErrorHandler::Tell(std::string_view text) {
   app_->con.DiscardBeforeNextWait();
 }
 
+bool ErrorHandler::JobPrintedMeanwhile() {
+  // Given up, the copies are said not to be printed: a job of them that waits
+  // in the queue must not come out once the printer is back. One that
+  // completed meanwhile printed: the work is done, and nothing says otherwise.
+  // (A batch run's message asks for the printer to be put on-line: its job
+  // stays.)
+  if (print_file_depth_ > 0) return false;
+  return app_->printer.CancelWaitingJob() == PrinterSink::Taken::kPrinted;
+}
+
+bool ErrorHandler::JobWaits(Millis wait) {
+  Console& con = app_->con;
+  if (!job_box_shown_) {
+    // What the box covers comes back when it goes.
+    for (std::size_t r = 0; r < under_job_box_.size(); ++r)
+      for (std::size_t c = 0; c < under_job_box_[r].size(); ++c)
+        under_job_box_[r][c] =
+            app_->scr.At(kJobBoxTop + static_cast<int>(r), static_cast<int>(c) + 1);
+    JobWaitsBox();
+    job_box_shown_ = true;
+    // Only a key pressed once the box stands stops the waiting.
+    con.DiscardTypeAhead();
+  }
+  // F2 and F3 are not served while the job is followed: they would change the
+  // port under it.
+  const bool f2 = con.TrapOn(key::kF2), f3 = con.TrapOn(key::kF3);
+  con.TrapsOff();
+  ScopeExit traps([&] {
+    con.SetTrap(key::kF2, f2);
+    con.SetTrap(key::kF3, f3);
+  });
+  const TimePoint until = con.clock().Now() + wait;
+  for (;;) {
+    const std::optional<Key> k = con.WaitKeyUntil(until);
+    if (!k) return false;
+    if (*k == key::kEsc) return true;
+  }
+}
+
+void ErrorHandler::JobWaitOver() {
+  if (!job_box_shown_) return;
+  job_box_shown_ = false;
+  Screen& s = app_->scr;
+  const int fg = s.Fg(), bg = s.Bg();
+  for (std::size_t r = 0; r < under_job_box_.size(); ++r)
+    for (std::size_t c = 0; c < under_job_box_[r].size(); ++c) {
+      const Cell& cell = under_job_box_[r][c];
+      s.Color(cell.fg, cell.bg);
+      s.Put(kJobBoxTop + static_cast<int>(r), static_cast<int>(c) + 1,
+            std::string(1, static_cast<char>(cell.ch)));
+    }
+  s.Color(fg, bg);
+  app_->con.DiscardBeforeNextWait();
+}
+
+void ErrorHandler::JobWaitsBox() {
+  // As the device-out box stands, in the same place.
+  Screen& s = app_->scr;
+  Write(s, 13, 3, {15, 4}, TopBorder(74));
+  Write(s, 14, 3, {15, 4},
+        "│ Printing: Job Waits In The Queue.  Press [Esc] To Stop Waiting.        │");
+  Blank(s, 14, 77, 2, {0, 0});
+  Write(s, 15, 3, {15, 4}, BottomBorder(74));
+  Blank(s, 15, 77, 2, {0, 0});
+  Blank(s, 16, 4, 75, {0, 0});
+}
+
 void ErrorHandler::LeaveForMainMenu() {
   // What the abandoned work had open or set must not trouble the main menu: a
   // record file left open would be "already open" at the next save, a closed
@@ -321,10 +390,6 @@ void ErrorHandler::LeaveForMainMenu() {
   st.AbortFlag = false;
   st.ReviewFlag = false;
   st.ReviewFileName.clear();
-  // Given up, the copies are said not to be printed: a job of them that waits
-  // in the queue must not come out once the printer is back. (A batch run's
-  // message asks for the printer to be put on-line: its job stays.)
-  if (print_file_depth_ == 0) app_->printer.CancelWaitingJob();
   app_->printer.ReopenPort(st.PortName.port);
   if (print_file_depth_ > 0) throw AbandonPrintFile{false};
   throw GivenUp{};

@@ -5,6 +5,7 @@
 // out of the program.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "base/failure.hpp"
@@ -55,6 +56,13 @@ class ErrorHandler final : public FailureSink {
   // A prompt-line message (44 characters) that the user answers with Esc, as
   // the handler's own: says what a given-up step left undone.
   void Tell(std::string_view text);
+
+  // While a print job the spooler has waits in its queue with no fault at the
+  // printer: a box says so, and `wait` is waited for Esc, which stops the
+  // waiting (true). JobWaitOver takes the box away, putting back what it
+  // covered.
+  bool JobWaits(Millis wait);
+  void JobWaitOver();
 
   // A retried operation that has failed this many retries in a row is given up:
   // after its message once more, the work in progress is left for the main menu.
@@ -144,6 +152,10 @@ class ErrorHandler final : public FailureSink {
   void WaitForEsc();
   void KeyPause();
   [[noreturn]] void LeaveForMainMenu();
+  // Before work is given up: a print job it left in the queue is taken back;
+  // true when it had printed instead, so there is nothing to give up.
+  bool JobPrintedMeanwhile();
+  void JobWaitsBox();
 
   App* app_ = nullptr;
   Rule rule_ = Rule::kInPlace;
@@ -152,6 +164,10 @@ class ErrorHandler final : public FailureSink {
   int device_out_left_ = 0;        // boxes a DeviceOutLimit still allows; 0: no limit
   std::function<Resolution(int)> local_;
   bool handling_ = false;
+  // The job-waits box's rows, and what stood there before it.
+  static constexpr int kJobBoxTop = 13, kJobBoxRows = 4;
+  std::array<std::array<Cell, Screen::kCols>, kJobBoxRows> under_job_box_{};
+  bool job_box_shown_ = false;
   bool trapping_ = true;
   UnderRule in_place_{*this, Rule::kInPlace};
   UnderRule print_file_{*this, Rule::kPrintFile};

@@ -9,8 +9,10 @@
 #include <functional>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "base/failure.hpp"
+#include "base/scope_exit.hpp"
 #include "base/sys_calls.hpp"
 #include "printer/port_map.hpp"
 #include "printer/ports.hpp"
@@ -84,19 +86,31 @@ constexpr std::size_t kPiece = std::size_t{64} * 1024;  // bytes handed to the s
 // A job is asked after more and more time, up to a few times a second: a short
 // job is seen done at once, a long wait costs the spooler little.
 constexpr std::chrono::milliseconds kFollowFirst{5}, kFollowEvery{200};
+// A job still waiting after this long (or the stall time-out, when shorter) is
+// shown as waiting.
+constexpr std::chrono::milliseconds kShowWaiting{1500};
+// A server that does not answer (connect, request, a write it does not read)
+// within this long is taken for gone: the screen never stands still longer.
+constexpr std::chrono::milliseconds kAnswerTime{1500};
+// An action's bytes are kept until the spooler has its job, up to this much (a
+// few hundred copies of the largest label): a document lost with the server
+// goes again. A larger job (a long batch run) is dropped whole instead.
+constexpr std::size_t kKeepLimit = std::size_t{1024} * 1024;
 
-// A blocked write to a server that stopped reading gives up after the time-out
-// given to httpSetTimeout.
-int GiveUp(http_t*, void*) { return 0; }
+// A blocked request or write to a server that stopped answering gives up once
+// its time to answer (`until`) has passed: libcups asks after each short wait,
+// in every step of a request, so the whole request takes no longer than that.
+constexpr double kWaitStep = 0.25;  // seconds
+int StillWaiting(http_t*, void* until) {
+  return sys::Current().Now() < *static_cast<std::chrono::steady_clock::time_point*>(until);
+}
 
-int Seconds(Millis m) { return std::max(1, static_cast<int>((m.count() + 999) / 1000)); }
-
-http_t* Connect(const PortTable& table) {
+http_t* Connect(std::chrono::steady_clock::time_point* until) {
   if (!LoadCups()) return nullptr;  // no libcups: no server to reach
   http_t* http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
                                      Cups().cupsEncryption(), 1,
-                                     static_cast<int>(table.stall_timeout.count()), nullptr);
-  if (http) Cups().httpSetTimeout(http, Seconds(table.stall_timeout), GiveUp, nullptr);
+                                     static_cast<int>(kAnswerTime.count()), nullptr);
+  if (http) Cups().httpSetTimeout(http, kWaitStep, StillWaiting, until);
   return http;
 }
 
@@ -132,19 +146,29 @@ int QueueReasonCode(std::string_view reason) {
 }
 
 ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
-  if (!status_http_) status_http_ = Connect(table);
-  if (!status_http_) return nullptr;
-  ipp_t* response = Cups().cupsDoRequest(status_http_, request(), "/");
+  (void)table;
+  // After a failure the next answer may take the whole time-out: the screen
+  // shows first where things stand (no box of the last failure stays).
+  if (!status_http_ || last_code_ != 0) BeforeWaitingNow();
+  const auto now = sys::Current().Now();
+  // A server that let a request wait out its time is not asked again at once:
+  // the next box comes without another wait.
+  if (timed_out_at_ && now - *timed_out_at_ < kAnswerTime) return nullptr;
+  timed_out_at_.reset();
+  answer_by_ = now + kAnswerTime;
+  if (!status_http_) status_http_ = Connect(&answer_by_);
+  ipp_t* response = status_http_ ? Cups().cupsDoRequest(status_http_, request(), "/") : nullptr;
   if (!response) {
     // Not answering: the connection is made again next time.
-    Cups().httpClose(status_http_);
+    if (status_http_) Cups().httpClose(status_http_);
     status_http_ = nullptr;
+    if (sys::Current().Now() >= answer_by_) timed_out_at_ = sys::Current().Now();
   }
   return response;
 }
 
-int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
-  const int gone = in_job ? code::kDeviceTimeout : code::kDeviceUnavailable;
+int CupsQueue::AskPrinter(bool following, const PortTable& table) {
+  const int gone = streaming_ || following ? code::kDeviceTimeout : code::kDeviceUnavailable;
   ipp_t* response = Ask(
       [this] {
         ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -157,29 +181,52 @@ int CupsQueue::AskPrinter(bool in_job, const PortTable& table) {
         return request;
       },
       table);
-  if (!response) return gone;  // not answering, or answering no more
-  int result = 0;
-  if (Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  int result = gone;  // not answering, or answering no more
+  if (response && Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     result = code::kDeviceUnavailable;  // not there, or not ours to print on
-  } else {
+  } else if (response && !following) {
+    // Before the spooler has the job, only whether it takes one counts: the
+    // printer's reasons may be left over from a job long gone.
     ipp_attribute_t* accepting =
         Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    result = accepting && !Cups().ippGetBoolean(accepting, 0) ? code::kDeviceUnavailable : 0;
+    // Faults shown before the job are not its own: a backend killed with a
+    // cancelled job leaves its last report behind. Until they clear they do
+    // not count against the job; one reported again after that does.
+    before_job_.clear();
+    ipp_attribute_t* reasons =
+        Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < Cups().ippGetCount(reasons); ++i) {
+      const char* reason = Cups().ippGetString(reasons, i, nullptr);
+      if (QueueReasonCode(reason) != 0) before_job_.emplace_back(reason);
+    }
+  } else if (response) {
+    // The job is the spooler's: whether the queue takes more no longer matters.
     ipp_attribute_t* state = Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* reasons =
         Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     int fault = 0;
+    std::vector<std::string> still;
     for (int i = 0; reasons && i < Cups().ippGetCount(reasons); ++i) {
-      int c = QueueReasonCode(Cups().ippGetString(reasons, i, nullptr));
-      if (c != 0 && fault != code::kOutOfPaper) fault = c;  // out of paper says most
+      const std::string reason = Cups().ippGetString(reasons, i, nullptr);
+      const int c = QueueReasonCode(reason);
+      if (c == 0) continue;
+      if (std::find(before_job_.begin(), before_job_.end(), reason) != before_job_.end()) {
+        still.push_back(reason);
+        continue;
+      }
+      if (fault != code::kOutOfPaper) fault = c;  // out of paper says most
     }
-    if (accepting && !Cups().ippGetBoolean(accepting, 0))
-      result = code::kDeviceUnavailable;
-    else if (fault)
-      result = fault;
-    else if (state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+    before_job_ = std::move(still);
+    result = fault;
+    if (!fault && state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
       result = code::kDeviceFault;
   }
-  Cups().ippDelete(response);
+  if (response) Cups().ippDelete(response);
+  // A document that cannot become a job is lost now, not written on into a
+  // connection that is dead or a request that will be refused.
+  if (streaming_ && (result == code::kDeviceTimeout || result == code::kDeviceUnavailable))
+    DropJobConnection();
   last_code_ = result;
   asked_at_ = sys::Current().Now();
   return result;
@@ -200,11 +247,13 @@ int CupsQueue::Open(const std::string& target, const PortTable& table) {
 int CupsQueue::StatusCode(const PortTable& table) {
   if (!open_) return code::kDeviceUnavailable;
   if (last_code_ == 0 && sys::Current().Now() - asked_at_ < kStatusAge) return 0;
-  return AskPrinter(streaming_, table);
+  return AskPrinter(false, table);
 }
 
 int CupsQueue::StartJob(const PortTable& table) {
-  if (!job_http_) job_http_ = Connect(table);
+  (void)table;
+  answer_by_ = sys::Current().Now() + kAnswerTime;
+  if (!job_http_) job_http_ = Connect(&answer_by_);
   if (!job_http_) return code::kDeviceUnavailable;
   // One Print-Job request with the document streamed in it: the spooler makes
   // the job only once the request is whole, so a program that ends half way
@@ -230,22 +279,64 @@ int CupsQueue::StartJob(const PortTable& table) {
   streaming_ = true;
   in_document_ = 0;
   following_ = false;
+  if (lost_) {
+    // The document lost before goes first: the action's job is whole again.
+    lost_ = false;
+    for (std::size_t at = 0; at < kept_.size(); at += kPiece) {
+      if (!Send(std::string_view(kept_).substr(at, kPiece))) {
+        DropJobConnection();
+        return code::kDeviceTimeout;
+      }
+      in_document_ += std::min(kPiece, kept_.size() - at);
+    }
+  }
   return 0;
+}
+
+bool CupsQueue::Send(std::string_view bytes) {
+  answer_by_ = sys::Current().Now() + kAnswerTime;
+  return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+}
+
+int CupsQueue::KeepRest(std::string_view bytes, std::size_t* sent, int c) {
+  if (!lost_) return c;
+  if (keeping_ && kept_.size() + (bytes.size() - *sent) <= kKeepLimit) {
+    // Taken for the new document: nothing of the action is skipped.
+    kept_.append(bytes.substr(*sent));
+    *sent = bytes.size();
+  } else {
+    // Too large to keep: the job is lost whole, and said to be.
+    dropped_ += kept_.size();
+    lost_ = false;
+    StopKeeping();
+  }
+  return c;
+}
+
+void CupsQueue::StopKeeping() {
+  keeping_ = false;
+  std::string().swap(kept_);
 }
 
 int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                      bool check_status) {
   if (!open_) return code::kBadFileNumber;
-  if (int status = check_status ? StatusCode(table) : 0) return status;
+  if (int status = check_status ? StatusCode(table) : 0) return KeepRest(bytes, sent, status);
   if (*sent >= bytes.size()) return 0;
   if (!streaming_)
-    if (int c = StartJob(table)) return c;
+    if (int c = StartJob(table)) return KeepRest(bytes, sent, c);
   while (*sent < bytes.size()) {
     std::size_t n = std::min(kPiece, bytes.size() - *sent);
-    if (Cups().cupsWriteRequestData(job_http_, bytes.data() + *sent, n) != HTTP_STATUS_CONTINUE) {
+    if (!Send(bytes.substr(*sent, n))) {
       // The server went away with the job half written; it drops such a job.
       DropJobConnection();
-      return code::kDeviceTimeout;
+      return KeepRest(bytes, sent, code::kDeviceTimeout);
+    }
+    if (keeping_) {
+      if (kept_.size() + n <= kKeepLimit)
+        kept_.append(bytes.substr(*sent, n));
+      else
+        StopKeeping();
     }
     *sent += n;
     in_document_ += n;
@@ -257,16 +348,17 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
   // Only into a document already open: a job is not begun for what is owed to
   // the stock when the program ends.
   if (!streaming_ || bytes.empty()) return 0;
-  if (Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
+  if (!Send(bytes)) {
     DropJobConnection();
     return 0;
   }
+  if (keeping_) kept_.append(bytes);
   in_document_ += bytes.size();
   return bytes.size();
 }
 
 int CupsQueue::FinishDocument() {
-  streaming_ = false;
+  answer_by_ = sys::Current().Now() + kAnswerTime;
   ipp_t* response = Cups().cupsGetResponse(job_http_, resource_.c_str());
   int result = code::kDeviceTimeout;  // no answer: the server went away
   if (response) {
@@ -277,20 +369,30 @@ int CupsQueue::FinishDocument() {
       job_id_ = Cups().ippGetInteger(id, 0);
       following_ = true;
       in_document_ = 0;  // the spooler has them
+      kept_.clear();
       result = 0;
     }
     Cups().ippDelete(response);
   }
-  if (result) DropJobConnection();
+  if (result)
+    DropJobConnection();  // the document is lost
+  else
+    streaming_ = false;
   return result;
 }
 
 void CupsQueue::DropJobConnection() {
   if (job_http_) Cups().httpClose(job_http_);
   job_http_ = nullptr;
-  streaming_ = false;
-  // The spooler makes no job of a request it did not get whole.
-  dropped_ += std::exchange(in_document_, 0);
+  const bool open_document = std::exchange(streaming_, false);
+  // The spooler makes no job of a request it did not get whole: kept, it goes
+  // again in the next document; else none of the job is printed.
+  const std::size_t lost = std::exchange(in_document_, 0);
+  if (!open_document) return;
+  if (keeping_)
+    lost_ = true;
+  else
+    dropped_ += lost;
 }
 
 void CupsQueue::BeginJob(std::string_view title) {
@@ -299,67 +401,98 @@ void CupsQueue::BeginJob(std::string_view title) {
   following_ = false;
 }
 
+bool CupsQueue::AskJob(const PortTable& table, int* state) {
+  ipp_t* response = Ask(
+      [this] {
+        ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name_, job_id_);
+        Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                            nullptr, "job-state");
+        return request;
+      },
+      table);
+  if (!response) return false;
+  ipp_attribute_t* attr = Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+  const bool known = Cups().ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  *state = known && attr ? Cups().ippGetInteger(attr, 0) : 0;
+  Cups().ippDelete(response);
+  return true;
+}
+
 int CupsQueue::EndJob(const PortTable& table) {
   if (streaming_)
     if (int c = FinishDocument()) return c;
+  if (lost_) {
+    // A document lost with the server goes again, whole, as a new one.
+    if (int c = StartJob(table)) return c;
+    if (int c = FinishDocument()) return c;
+  }
   title_.clear();
+  keeping_ = true;
+  std::string().swap(kept_);
   if (!following_) return 0;
   sys::Calls& calls = sys::Current();
-  auto since = calls.Now();
-  int last_state = 0;
+  const auto since = calls.Now();
+  const Millis show_after = std::min<Millis>(kShowWaiting, table.stall_timeout);
+  bool shown = false;
+  ScopeExit take_away([this, &shown] {
+    if (shown) JobWaitOver();
+  });
   bool waited = false;
   Millis pause = kFollowFirst;
   for (;;) {
-    ipp_t* response = Ask(
-        [this] {
-          ipp_t* request = JobRequest(IPP_OP_GET_JOB_ATTRIBUTES, name_, job_id_);
-          Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                              nullptr, "job-state");
-          return request;
-        },
-        table);
-    if (!response) {
+    int state = 0;
+    if (!AskJob(table, &state)) {
+      // The spooler keeps the job and prints it when it is back.
       following_ = false;
       return code::kDeviceTimeout;
     }
-    ipp_attribute_t* attr = Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-    int state = attr ? Cups().ippGetInteger(attr, 0) : 0;
-    bool known = Cups().ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
-    Cups().ippDelete(response);
-    if (known && state == IPP_JSTATE_COMPLETED) {
+    if (state == IPP_JSTATE_COMPLETED) {
       following_ = false;
       return 0;
     }
-    if (!known || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+    if (state == 0 || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
       // Taken away from the queue (cancelled, the queue deleted): it is not
       // printed, and not sent again.
       following_ = false;
       return code::kDeviceUnavailable;
     }
-    if (int fault = AskPrinter(false, table)) {
+    if (int fault = AskPrinter(true, table)) {
       // Still this job's: a retry follows it again once the fault is seen to.
       if (fault == code::kDeviceUnavailable) following_ = false;
       return fault;
     }
-    if (state != last_state) {
-      last_state = state;
-      since = calls.Now();
-    }
-    if (calls.Now() - since >= table.stall_timeout) {
-      following_ = false;  // the spooler keeps it and prints it when it can
-      return code::kDeviceTimeout;
-    }
+    // Pending, held or printing, and the printer at no fault: the job waits,
+    // for as long as the user wants.
     if (!waited) BeforeWaitingNow();
     waited = true;
-    std::this_thread::sleep_for(pause);
+    const Millis waiting = std::chrono::duration_cast<Millis>(calls.Now() - since);
+    if (ShowsJobWaits() && waiting >= show_after) {
+      shown = true;
+      const auto asked = calls.Now();
+      if (JobWaits(pause)) {
+        following_ = false;  // left to the spooler, which prints it
+        return 0;
+      }
+      // The spooler is not asked more often than every pause, however soon
+      // the wait came back.
+      const auto left = pause - std::chrono::duration_cast<Millis>(calls.Now() - asked);
+      if (left > Millis(0)) std::this_thread::sleep_for(left);
+    } else if (!ShowsJobWaits() && waiting >= table.stall_timeout) {
+      following_ = false;  // no one to ask: left to the spooler
+      return 0;
+    } else {
+      std::this_thread::sleep_for(pause);
+    }
     pause = std::min(pause * 2, kFollowEvery);
   }
 }
 
-void CupsQueue::CancelWaitingJob(const PortTable& table) {
-  if (!following_ || job_id_ <= 0) return;
+PrinterSink::Taken CupsQueue::CancelWaitingJob(const PortTable& table) {
+  if (!following_ || job_id_ <= 0) return Taken::kNoJob;
   following_ = false;
-  // A job that ended meanwhile cannot be cancelled, and is not: it printed.
+  int state = 0;
+  if (!AskJob(table, &state)) return Taken::kNoJob;
+  if (state == IPP_JSTATE_COMPLETED) return Taken::kPrinted;
   ipp_t* response = Ask(
       [this] {
         ipp_t* request = JobRequest(IPP_OP_CANCEL_JOB, name_, job_id_);
@@ -368,11 +501,21 @@ void CupsQueue::CancelWaitingJob(const PortTable& table) {
         return request;
       },
       table);
-  if (response) Cups().ippDelete(response);
+  if (!response) return Taken::kNoJob;
+  const bool cancelled = Cups().ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  Cups().ippDelete(response);
+  if (cancelled) return Taken::kCancelled;
+  // Refused: it ended meanwhile, and a job that completed printed.
+  return AskJob(table, &state) && state == IPP_JSTATE_COMPLETED ? Taken::kPrinted
+                                                                : Taken::kCancelled;
 }
 
 void CupsQueue::AbandonJob() {
   if (streaming_) FinishDocument();
+  // A lost document that no new one took is not printed.
+  if (std::exchange(lost_, false)) dropped_ += kept_.size();
+  keeping_ = true;
+  std::string().swap(kept_);
   following_ = false;
   title_.clear();
 }

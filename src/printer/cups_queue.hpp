@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 // A print queue of the system's spooler (CUPS) as the sink of a printer port.
 // Each print action is one raw job (application/vnd.cups-raw: no filters), so
-// the printer gets exactly the bytes a device on the port would get. The
-// queue's state is asked before a job and, at most a few times a second, while
-// it is written, and is told as the codes a device reports:
-//   media-empty, media-needed          out of paper
-//   offline-report, a stopped queue,   off-line (a device fault)
-//   any other -error reason
+// the printer gets exactly the bytes a device on the port would get. Until the
+// spooler has taken the job, only whether it can take one counts:
 //   a missing queue, one that rejects jobs, a server that does not answer
 //                                      device unavailable
 //   a server that stops answering while a job is written
 //                                      device time-out
+// A job is submitted whatever reasons the printer still shows (a cancelled
+// job's backend may have left one behind); once the spooler has it, the
+// printer's state is asked while the job waits, and told as a device's:
+//   media-empty, media-needed          out of paper
+//   offline-report, a stopped queue,   off-line (a device fault)
+//   any other -error reason
+// A job that waits with no fault (a slow printer, other jobs first, a held
+// job) is followed for as long as the user wants, never taken for a printer
+// that is not there. The bytes of an action's job are kept until the spooler
+// has it: a document lost with the server goes again in a new one.
 // The server is the one libcups names (CUPS_SERVER, client.conf, else the
-// system's socket).
+// system's socket); it is given a second and a half to answer.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "printer/sink.hpp"
 
@@ -63,29 +71,44 @@ class CupsQueue final : public PrinterSink {
   bool TakesLargeWrites() const override { return true; }
 
   void BeginJob(std::string_view title) override;
-  // After the document is closed, the job is followed until the spooler says
-  // it is completed. A fault the printer shows while the job waits is
-  // reported (a retry follows the same job again); a job that makes no
-  // progress for the stall time-out is a time-out, and is left to the spooler.
+  // After the document is closed (a lost one is sent again first), the job is
+  // followed until the spooler says it is completed. A fault the printer shows
+  // while the job waits is reported (a retry follows the same job again); a
+  // job that waits with no fault is shown as waiting (WhileJobWaits) until it
+  // completes or the user stops waiting, which leaves it to the spooler.
+  // Without anyone to show it to, it is left to the spooler after the stall
+  // time-out.
   int EndJob(const PortTable& table) override;
+  // A document that was lost and not sent again is dropped (TakeDropped).
   void AbandonJob() override;
-  // Cancels the job EndJob was following when it reported a fault.
-  void CancelWaitingJob(const PortTable& table) override;
+  // Cancels the job EndJob was following when it reported a fault, unless it
+  // completed meanwhile.
+  Taken CancelWaitingJob(const PortTable& table) override;
   bool HasJobs() const override { return true; }
 
-  // Bytes written into a document the spooler never got whole (the server
-  // went away, or refused the request at its end), since this was last asked:
-  // none of them is printed.
+  // Bytes of a job the spooler never got whole (the server went away, or
+  // refused the request at its end, and the job was not sent again), since
+  // this was last asked: none of them is printed. A drop is always the whole
+  // job since it began.
   std::size_t TakeDropped() { return std::exchange(dropped_, 0); }
   bool HasDropped() const { return dropped_ > 0; }
+  // A document of the action in progress was lost and is kept to be sent
+  // again in a new one.
+  bool HoldsLostDocument() const { return lost_; }
+  // The action's bytes are not kept (a batch run, which ends at a lost job
+  // anyway): a job lost is dropped at once, and said to be.
+  void KeepNothing() { StopKeeping(); }
 
   // The job last submitted or being written (0 for none), for tests.
   int job_id() const { return job_id_; }
 
  private:
-  // The printer's state as a code; `in_job` tells a server that stops
-  // answering while a job is written (a time-out) from one that is not there.
-  int AskPrinter(bool in_job, const PortTable& table);
+  // The printer's state as a code. Before the spooler has the job, only
+  // whether it takes jobs counts; while it follows one (`following`), only the
+  // printer's faults. A server that stops answering while a job is written is
+  // a time-out, one that is not there unavailable; the open document is lost
+  // then at once (nothing more goes into a connection known to be dead).
+  int AskPrinter(bool following, const PortTable& table);
   // Asks again when the last answer is older than this, or was a fault.
   static constexpr std::chrono::milliseconds kStatusAge{250};
   int StartJob(const PortTable& table);
@@ -94,8 +117,19 @@ class CupsQueue final : public PrinterSink {
   ipp_t* Ask(const std::function<ipp_t*()>& request, const PortTable& table);
   // Ends the request; 0 when the spooler has the job whole.
   int FinishDocument();
-  // Lets go of the job's connection; what the open document holds is dropped.
+  // Lets go of the job's connection; what the open document holds is lost:
+  // kept to go again, or dropped when it is too large to keep.
   void DropJobConnection();
+  // Hands bytes to the open document; false when the connection failed.
+  bool Send(std::string_view bytes);
+  // The rest of bytes[*sent..] is kept for the new document (the action's job
+  // goes on), unless the job is too large to keep; `c` is returned.
+  int KeepRest(std::string_view bytes, std::size_t* sent, int c);
+  // The job's bytes are no longer kept (too large, or the job is over).
+  void StopKeeping();
+  // The job's state (IPP_JSTATE_*), 0 when unknown; false when the server
+  // does not answer.
+  bool AskJob(const PortTable& table, int* state);
 
   std::string name_;
   bool open_ = false;
@@ -104,12 +138,20 @@ class CupsQueue final : public PrinterSink {
   std::string title_;
   std::string resource_;  // where the job's request went
   int job_id_ = 0;
-  bool streaming_ = false;       // a document is open on job_http_
-  std::size_t in_document_ = 0;  // bytes written into it
-  std::size_t dropped_ = 0;      // bytes of documents that were lost
-  bool following_ = false;       // job_id_ is submitted and not seen completed yet
-  int last_code_ = -1;           // the last answer of the printer, -1 for none
+  bool streaming_ = false;               // a document is open on job_http_
+  std::size_t in_document_ = 0;          // bytes written into it
+  std::size_t dropped_ = 0;              // bytes of documents that were lost
+  std::string kept_;                     // the action's bytes until the spooler has its job
+  bool keeping_ = true;                  // kept_ holds all of them (the job is small enough)
+  bool lost_ = false;                    // a document was lost: kept_ goes again
+  std::vector<std::string> before_job_;  // faults the printer showed before the job
+  bool following_ = false;               // job_id_ is submitted and not seen completed yet
+  int last_code_ = -1;                   // the last answer of the printer, -1 for none
   std::chrono::steady_clock::time_point asked_at_{};
+  // When the request or write under way has waited its time for the server.
+  std::chrono::steady_clock::time_point answer_by_{};
+  // When a request last waited out its time unanswered.
+  std::optional<std::chrono::steady_clock::time_point> timed_out_at_;
 };
 
 }  // namespace tagger

@@ -96,17 +96,29 @@ void HeldOutput::Flush() {
   };
   for (int retries = 0; sent_ < held_.size();) {
     int c = outlet_.Ready();
+    // A drop told the screen which label went out last: the failure does not
+    // name another.
+    bool dropped = false;
     if (c == 0) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
       RecordSent(before);
       note_sent();
-      outlet_.Settled();  // after the label is marked started: a drop may undo it
+      dropped = outlet_.Settled();  // after the label is marked started: a drop may undo it
       if (c == 0) break;
+      if (sent_ >= held_.size()) {
+        // Taken whole by a sink that failed all the same (a print queue keeps
+        // what its lost document held, for a new one): the failure is told,
+        // and nothing is left to retry or skip.
+        if (before_failure_ && !dropped) before_failure_(lines_.back().number);
+        end_run_ = false;
+        lines_.back().sink->Fail(c, retries);
+        break;
+      }
     }
     while (lines_[line].end <= sent_) ++line;
     const HeldLine failed = lines_[line];
-    if (before_failure_) before_failure_(failed.number);
+    if (before_failure_ && !dropped) before_failure_(failed.number);
     end_run_ = false;
     if (failed.sink->Fail(c, retries) == Resolution::kContinue) {
       // The rest of the failing line is skipped; its place is kept.

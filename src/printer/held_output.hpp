@@ -33,7 +33,8 @@ class HeldOutput {
     virtual bool TakesLargeWrites() const = 0;
     // Runs after what a write sent is noted on the stock (a device that
     // dropped queued bytes meanwhile is accounted for then).
-    virtual void Settled() {}
+    // True when the device dropped what it had taken (the screen was told).
+    virtual bool Settled() { return false; }
   };
 
   HeldOutput(Outlet& outlet, LabelStock& stock);

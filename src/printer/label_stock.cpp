@@ -96,10 +96,14 @@ void LabelStock::Settle(std::size_t sent) {
   }
 }
 
-SentHistory::Unsent LabelStock::Unsent(std::size_t n) {
+SentHistory::Unsent LabelStock::Unsent(std::size_t n) { return Unsent(n, false); }
+
+SentHistory::Unsent LabelStock::UnsentSinceCleared() { return Unsent(0, true); }
+
+SentHistory::Unsent LabelStock::Unsent(std::size_t n, bool all) {
   const long open = label_open_ ? label_ : 0;
   const bool open_started = open != 0 && started_through_ >= open;
-  SentHistory::Unsent u = history_.Drop(n, open);
+  SentHistory::Unsent u = all ? history_.DropAll(open) : history_.Drop(n, open);
   if (u.first_lost != 0 && !open_started) {
     // What is owed now belongs to labels from one that never reached the
     // printer on (the open label, not started, owes apart).

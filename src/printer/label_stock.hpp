@@ -37,9 +37,13 @@ class LabelStock {
   // The device dropped the last `n` bytes it had taken (SentHistory): they
   // are not counted as sent. Returns what that means for the labels.
   SentHistory::Unsent Unsent(std::size_t n);
+  // Nothing sent since the record was last cleared (RememberSent) left: a
+  // print queue's job lost whole. Known exactly however much that was.
+  SentHistory::Unsent UnsentSinceCleared();
 
   // The rest is for the port channel and the output it holds, which write.
  private:
+  SentHistory::Unsent Unsent(std::size_t n, bool all);
   friend class Printer;
   friend class HeldOutput;
 

@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace tagger {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kBlanks = " \t";
 
 std::string_view Trim(std::string_view s) {
   std::size_t start = s.find_first_not_of(kBlanks);
@@ -26,6 +27,32 @@ std::string PortName(std::string_view word) {
   if (name.empty() || name.back() != ':') name += ':';
   for (std::string_view known : {"LPT1:", "LPT2:", "COM1:", "COM2:"})
     if (name == known) return name;
+  return "";
+}
+
+// The names of the control bytes, as a refusal says them.
+constexpr std::array<std::string_view, 32> kControlNames{
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",
+    "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+    "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The line without its comment: '#' starts one at the start of the line or
+// after a blank; elsewhere it is part of a name or path ("labels#2.prn").
+std::string_view WithoutComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || IsBlank(line[i - 1]))) return line.substr(0, i);
+  return line;
+}
+
+// The first control byte of `text` (a tab is a blank), as its name; "" for none.
+std::string ControlByteIn(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c == '\t') continue;
+    if (c < 0x20) return std::string(kControlNames[c]);
+    if (c == 0x7f) return "DEL";
+  }
   return "";
 }
 
@@ -59,20 +86,25 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
   map.file = std::string(file);
   std::map<std::string, int, std::less<>> named_on;
   int number = 0;
+  auto refuse = [&](const std::string& fault) {
+    map.targets.clear();
+    map.error = ShownText(file) + ":" + std::to_string(number) + ": " + fault;
+    return map;
+  };
+  // An editor's byte-order mark is invisible; the first port name would be
+  // refused as unknown for it.
+  if (text.starts_with("\xef\xbb\xbf")) {
+    number = 1;
+    return refuse("a byte-order mark (U+FEFF) starts the file; save it as plain text");
+  }
   while (!text.empty()) {
     ++number;
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
-    line = Trim(line);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // a CR LF line end
+    line = Trim(WithoutComment(line));
     if (line.empty()) continue;
-    auto refuse = [&](const std::string& fault) {
-      map.targets.clear();
-      map.error = ShownText(file) + ":" + std::to_string(number) + ": " + fault;
-      return map;
-    };
     std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || Trim(line.substr(0, eq)).empty() ||
         Trim(line.substr(eq + 1)).empty())
@@ -86,6 +118,10 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
     if (auto it = named_on.find(port); it != named_on.end())
       return refuse(port + " is named twice (first on line " + std::to_string(it->second) + ")");
     named_on[port] = number;
+    // The same rule for every target: no control byte (a NUL would cut the
+    // path the device is opened on); blanks inside a path are part of it.
+    if (std::string byte = ControlByteIn(target); !byte.empty())
+      return refuse("'" + ShownText(target) + "' holds the control byte " + byte);
     std::string resolved(target);
     if (target.starts_with(kQueuePrefix)) {
       if (!IsQueueName(target.substr(kQueuePrefix.size())))
@@ -93,7 +129,7 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
     } else if (target.starts_with("~/")) {
       if (home.empty()) return refuse("'" + ShownText(target) + "': HOME is not set");
       resolved = std::string(home) + std::string(target.substr(1));
-    } else if (!target.starts_with('/') || target.find_first_of(" \t") != std::string_view::npos) {
+    } else if (!target.starts_with('/')) {
       return refuse("'" + ShownText(target) + "' is not cups:QUEUE, /PATH or ~/PATH");
     }
     map.targets[port + ":"] = resolved;

@@ -4,8 +4,11 @@
 //   LPT1 = cups:Label_Printer     (a print queue of the spooler, by name)
 //   COM1 = /dev/ttyUSB0           (a device or a file, by absolute path)
 //   COM2 = ~/labels/printed.prn   (a path in the home folder)
-// with blank lines and comments from '#' to the end of the line. A port not
-// named keeps the fixed list.
+// with blank lines, and comments from a '#' at the start of a line or after a
+// blank to the end of the line (a '#' elsewhere is part of a name or path).
+// Blanks inside a path are part of it; a control byte anywhere in a target,
+// or a byte-order mark, refuses the file. A port not named keeps the fixed
+// list.
 #pragma once
 
 #include <functional>

@@ -19,7 +19,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Ready() override;
   int Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
-  void Settled() override { printer.AccountDropped(); }
+  bool Settled() override { return printer.AccountDropped(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { path = table.Resolve(port); }
@@ -88,17 +88,23 @@ void Printer::Take(Port port) {
   port_->Resolve();
 }
 
-void Printer::AccountDropped() {
+bool Printer::AccountDropped() {
   PortDevice::Dropped d = port_->path_device.TakeDropped();
-  d.bytes += port_->queue.TakeDropped();
-  if (!d) return;
+  // A print queue loses a job whole: nothing of it since it began printed.
+  const bool whole_job = port_->queue.TakeDropped() > 0;
+  if (!d && !whole_job) return false;
   LabelStock& stock = stock_->stock;
-  const SentHistory::Unsent u = d.bytes > 0 ? stock.Unsent(d.bytes) : SentHistory::Unsent{};
-  if (!after_drop_) return;
+  const SentHistory::Unsent u = whole_job     ? stock.UnsentSinceCleared()
+                                : d.bytes > 0 ? stock.Unsent(d.bytes)
+                                              : SentHistory::Unsent{};
+  if (!after_drop_) return false;
   if (d.unknown || u.beyond)
     after_drop_(std::nullopt);
   else if (u.cut_label != 0 || u.first_lost != 0)
     after_drop_(u.last_whole);
+  else
+    return false;
+  return true;
 }
 
 void Printer::OpenPort(Port port) {
@@ -218,17 +224,35 @@ void Printer::BeginJob(std::string_view title) {
   port_->job_title = std::string(title);
   port_->in_job = true;
   port_->device->BeginJob(title);
+  AccountDropped();
+  // What a job's bytes were is remembered from its start: a job the spooler
+  // loses is lost whole.
+  if (port_->device->HasJobs() && port_->device->IsOpen()) stock_->stock.RememberSent(true);
 }
 
 void Printer::EndJob() {
   FlushHeld();
   port_->in_job = false;
   if (!port_->requested || !port_->device->IsOpen()) return;
-  Attempt([&] {
+  HeldOutput& held = stock_->held;
+  // A document lost with the server is sent again while the handler lets the
+  // work go on (it gives the work up after its last box); a bound keeps a
+  // handler that never does from asking for ever: after its fourth box the
+  // job is not printed.
+  constexpr int kLostDocumentTries = 4;
+  for (int retries = 0;; ++retries) {
     const int c = port_->device->EndJob(ports_);
     AccountDropped();  // a document refused or cut off at its end
-    return c;
-  });
+    if (c == 0) break;
+    if (held.HeldBytes() > 0) held.Flush();
+    if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
+    if (!port_->queue.HoldsLostDocument()) break;
+    if (retries + 1 >= kLostDocumentTries) {
+      port_->device->AbandonJob();  // not printed: Prn says so
+      AccountDropped();
+      break;
+    }
+  }
 }
 
 void Printer::AbandonJob() {
@@ -240,9 +264,12 @@ void Printer::AbandonJob() {
   AccountDropped();
 }
 
-void Printer::CancelWaitingJob() {
-  if (port_->device->IsOpen()) port_->device->CancelWaitingJob(ports_);
+PrinterSink::Taken Printer::CancelWaitingJob() {
+  if (!port_->device->IsOpen()) return PrinterSink::Taken::kNoJob;
+  return port_->device->CancelWaitingJob(ports_);
 }
+
+bool Printer::HasJobs() const { return port_->requested && port_->device->HasJobs(); }
 
 void Printer::Close() {
   LabelStock& stock = stock_->stock;
@@ -271,6 +298,9 @@ Printer::BatchHolding::BatchHolding(Printer& printer, std::function<void(long)> 
   HeldOutput& held = printer.stock_->held;
   held.Hold();
   held.BeforeFailure(std::move(before_failure));
+  // A run ends at a job lost with the scheduler: its Prn says at once that
+  // none of it printed, rather than keeping it to send again.
+  printer.port_->queue.KeepNothing();
 }
 
 Printer::BatchHolding::~BatchHolding() {
@@ -297,6 +327,10 @@ const std::string& Printer::Owed() const { return stock_->stock.Owed(); }
 void Printer::BeforeWaiting(std::function<void()> hook) {
   port_->path_device.BeforeWaiting(hook);
   port_->queue.BeforeWaiting(std::move(hook));
+}
+
+void Printer::WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over) {
+  port_->queue.WhileJobWaits(std::move(wait), std::move(over));
 }
 
 }  // namespace tagger

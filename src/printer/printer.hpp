@@ -17,6 +17,7 @@
 #include "base/failure.hpp"
 #include "printer/port.hpp"
 #include "printer/ports.hpp"
+#include "printer/sink.hpp"
 
 namespace tagger {
 
@@ -100,8 +101,12 @@ class Printer {
   // the stock is owed goes in first), and is not followed. Reports nothing.
   void AbandonJob();
   // The work was given up while its job, handed over whole, waited at a
-  // printer fault: the job is taken back from the queue.
-  void CancelWaitingJob();
+  // printer fault: the job is taken back from the queue, unless it completed
+  // meanwhile (then it printed, and is said to have).
+  PrinterSink::Taken CancelWaitingJob();
+  // True when the port leads to a sink with jobs (a print queue): what the
+  // spooler has is what counts as printed.
+  bool HasJobs() const;
   // A job for the life of an action: ended by End, abandoned when the action
   // is left otherwise.
   class Job {
@@ -112,9 +117,10 @@ class Printer {
     }
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
+    // A job whose end is given up (the handler leaves) is abandoned.
     void End() {
-      ended_ = true;
       printer_.EndJob();
+      ended_ = true;
     }
 
    private:
@@ -125,6 +131,9 @@ class Printer {
   // Runs before the printer port waits for a device that takes no more bytes
   // for now (main brings the screen up to date there).
   void BeforeWaiting(std::function<void()> hook);
+  // While a job the spooler has waits with no fault at the printer
+  // (PrinterSink::WhileJobWaits).
+  void WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over);
   // Runs when the printer dropped bytes it had taken (a serial queue flushed
   // on leaving a stalled printer, a FIFO whose reader went away, a print
   // queue's document the spooler never got whole), once they
@@ -145,8 +154,9 @@ class Printer {
   // Channel 2 is asked for on `port`; what the stock owes another printer is
   // forgotten.
   void Take(Port port);
-  // What the printer dropped is no longer counted as sent (LabelStock::Unsent).
-  void AccountDropped();
+  // What the printer dropped is no longer counted as sent (LabelStock::Unsent);
+  // true when the screen was told.
+  bool AccountDropped();
 
   FailureSink& sink_;
   PortTable ports_;

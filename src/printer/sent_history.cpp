@@ -34,6 +34,12 @@ void SentHistory::Trim() {
   while (i < marks_.size() && bytes_.size() - marks_[i].end > kKeep) ++i;
   if (i == 0) return;
   const std::size_t cut = marks_[i - 1].end;
+  for (std::size_t j = 0; j < i && front_label_ == 0; ++j) {
+    if (!marks_[j].place && marks_[j].label != 0)
+      front_label_ = marks_[j].label;
+    else if (marks_[j].place)
+      front_places_.append(bytes_, Start(j), marks_[j].end - Start(j));
+  }
   bytes_.erase(0, cut);
   marks_.erase(marks_.begin(), marks_.begin() + static_cast<std::ptrdiff_t>(i));
   for (Mark& m : marks_) m.end -= cut;
@@ -68,10 +74,28 @@ void SentHistory::Clear() {
   bytes_.clear();
   marks_.clear();
   trimmed_ = false;
+  front_label_ = 0;
+  front_places_.clear();
 }
 
-SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
+SentHistory::Unsent SentHistory::DropAll(long open_label) {
+  if (!trimmed_) {
+    Unsent u = Drop(bytes_.size(), open_label, 0);
+    Clear();
+    return u;
+  }
+  const long front = front_label_;
+  std::string places = front_places_;
+  Unsent u = Drop(bytes_.size(), open_label, front);
+  u.beyond = front == 0;
+  u.places.insert(0, places);
+  Clear();
+  return u;
+}
+
+SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label, long lost_before) {
   Unsent u;
+  u.first_lost = lost_before;
   if (n == 0) return u;
   if (n > bytes_.size()) {
     u.beyond = true;
@@ -113,7 +137,7 @@ SentHistory::Unsent SentHistory::Drop(std::size_t n, long open_label) {
     for (const Mark& m : marks_)
       if (m.label == open_label) u.cut_label = open_label;
   }
-  if (trimmed_ && n == bytes_.size()) u.beyond = true;
+  if (trimmed_ && n == bytes_.size() && lost_before == 0) u.beyond = true;
   bytes_.resize(from);
   while (!marks_.empty() && Start(marks_.size() - 1) >= from) marks_.pop_back();
   if (!marks_.empty()) marks_.back().end = from;

@@ -34,9 +34,15 @@ class SentHistory {
   // The last `n` bytes did not leave; they are forgotten here. `open_label`
   // is the label being printed now (0 if none): it goes on, so the places of
   // its dropped lines are owed whether or not a byte of it is left.
-  Unsent Drop(std::size_t n, long open_label = 0);
+  Unsent Drop(std::size_t n, long open_label = 0) { return Drop(n, open_label, 0); }
+  // Nothing since the record was cleared left (a print queue's job lost
+  // whole), however much that was: what was forgotten from its front is known
+  // by its first label and the owed bytes before it.
+  Unsent DropAll(long open_label = 0);
 
  private:
+  // `lost_before`: a label before the remembered bytes that never started.
+  Unsent Drop(std::size_t n, long open_label, long lost_before);
   struct Mark {
     std::size_t end;  // just past the piece in bytes_
     long label, number;
@@ -49,7 +55,9 @@ class SentHistory {
 
   std::string bytes_;
   std::vector<Mark> marks_;
-  bool trimmed_ = false;  // older bytes were forgotten
+  bool trimmed_ = false;      // older bytes were forgotten
+  long front_label_ = 0;      // the first label among them
+  std::string front_places_;  // owed bytes forgotten before it
 };
 
 }  // namespace tagger

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.hpp"
+
 namespace tagger {
 
 struct PortTable;
@@ -37,6 +39,21 @@ class PrinterSink {
   // Runs once before a write starts to wait (the screen is brought up to date
   // then, so nothing stale shows while the program waits).
   void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }
+  // While a job the spooler took waits in its queue (pending, held or printing,
+  // the printer at no fault): `wait` shows so and waits up to the time given
+  // for the user to stop waiting (true when they did); `over` takes the
+  // showing away again.
+  void WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over) {
+    job_waits_ = std::move(wait);
+    job_wait_over_ = std::move(over);
+  }
+
+  // What became of a job that was taken back from the queue.
+  enum class Taken {
+    kNoJob,      // none was waiting (or the spooler could not be asked)
+    kCancelled,  // taken out of the queue: it does not print
+    kPrinted,    // it had completed: it printed
+  };
 
   // One print action (the copies of a label, a batch run, a test label) is one
   // job for a sink that has jobs; a device has none and ignores these.
@@ -57,7 +74,11 @@ class PrinterSink {
   // The work a job was for was given up while the job, handed over whole,
   // still waited at a printer fault: it is taken back, so nothing of it comes
   // out later, after the screen said it was not printed.
-  virtual void CancelWaitingJob(const PortTable& table) { (void)table; }
+  // A job that completed meanwhile is not cancelled: it printed.
+  virtual Taken CancelWaitingJob(const PortTable& table) {
+    (void)table;
+    return Taken::kNoJob;
+  }
   // True for a sink with jobs.
   virtual bool HasJobs() const { return false; }
 
@@ -65,9 +86,16 @@ class PrinterSink {
   void BeforeWaitingNow() {
     if (before_waiting_) before_waiting_();
   }
+  bool ShowsJobWaits() const { return static_cast<bool>(job_waits_); }
+  bool JobWaits(Millis wait) { return job_waits_(wait); }
+  void JobWaitOver() {
+    if (job_wait_over_) job_wait_over_();
+  }
 
  private:
   std::function<void()> before_waiting_;
+  std::function<bool(Millis)> job_waits_;
+  std::function<void()> job_wait_over_;
 };
 
 }  // namespace tagger

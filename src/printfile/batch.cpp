@@ -47,7 +47,14 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
       // they did (the record file closed), the end-of-file test is made again
       // and fails, as it would have after that label without holding.
       holding.Flush();
-      if (app.files.IsOpen(1)) break;
+      if (app.files.IsOpen(1)) {
+        // Every label is handed over: on a print queue, Prn says the spooler
+        // has them all while its job is followed.
+        if (app.printer.HasJobs())
+          WriteBytes(app.scr, status::kRowCounts, status::kColPrn, {0, 3},
+                     BatchCountText(counter - 1));
+        break;
+      }
       continue;
     }
     ReadRecord(app, count, f);

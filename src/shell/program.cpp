@@ -25,6 +25,10 @@ int RunProgram(Screen& screen, Terminal& terminal, Clock& clock, PortTable ports
   console.BeforeTraps([&printer] { printer.FlushHeld(); });
   // Whatever the printer waits for, the screen shows where things stand.
   printer.BeforeWaiting([&console] { console.Present(); });
+  // A print job the spooler has that waits in its queue says so, and Esc stops
+  // the waiting (the job prints when its turn comes).
+  printer.WhileJobWaits([&handler](Millis wait) { return handler.JobWaits(wait); },
+                        [&handler] { handler.JobWaitOver(); });
   // Labels the printer dropped are not printed: Prn shows the last label that
   // went out whole.
   printer.AfterDrop([&screen, &state](std::optional<long> last_whole) {

@@ -474,6 +474,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortsFileRun, ::testing::Values(
     PortsFile{"TwiceRefused", "COM1 = /a\nCOM1 = /b\n", {}, 2,
               "tagger: FILE:2: COM1 is named twice (first on line 1)\n"},
     PortsFile{"NamedFileMissing", nullptr, {}, 2, "tagger: FILE: No such file or directory\n"},
+    // A '#' inside a path is part of it; blanks inside a path are too.
+    PortsFile{"HashAndBlanksInPathsShownInHelp",
+              "LPT1 = /tmp/plain.prn#2 # the second\nCOM2 = /tmp/my labels.prn\n", {"--help"}, 0,
+              "", "* LPT1  /tmp/plain.prn#2\n"},
+    PortsFile{"ByteOrderMarkRefused", "\xef\xbb\xbfLPT1 = cups:Labels\n", {}, 2,
+              "tagger: FILE:1: a byte-order mark (U+FEFF) starts the file; save it as plain text\n"},
+    PortsFile{"ControlByteRefused", "LPT1 = /tmp/plain.prn\x01junk\n", {"--help"}, 2,
+              "tagger: FILE:1: '/tmp/plain.prn\\x01junk' holds the control byte SOH\n"},
     // The version does not depend on the ports.
     PortsFile{"VersionAnswersAnyway", "junk\n", {"--version"}, 0, "", "tagger (Pinewood"}),
     tagger::testing::ByCaseName);

@@ -22,6 +22,7 @@
 #include "support/cups_server.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -321,29 +322,332 @@ INSTANTIATE_TEST_SUITE_P(Faults, CopiesGivenUp,
                                            GivenUpCase{"JobWaitingAtAnOffLinePrinter", false}),
                          tagger::testing::ByCaseName);
 
-// A printer that takes the job and never finishes it: the screen says so after
-// the stall time-out, Esc goes on, and the spooler prints the job later, once.
-TEST_F(QueueTest, StalledPrinterShowsTheDeviceOutBoxAfterTheTimeOut) {
+// A job the spooler has that waits with the printer at no fault (a slow
+// printer, another job first, a held job, a queue that stopped taking jobs
+// after it took this one) is never "not available": a box says the job waits,
+// and goes when it is done, or Esc stops the waiting and leaves the job to the
+// spooler. The copies print once either way.
+constexpr const char* kDeviceOut =
+    "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
+constexpr const char* kJobWaits =
+    "│ Printing: Job Waits In The Queue.  Press [Esc] To Stop Waiting.        │";
+
+struct WaitCase {
+  const char* name;
+  const char* how;  // "slow", "behind", "held", "rejecting", "stalled"
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class JobWaits : public QueueTest, public ::testing::WithParamInterface<WaitCase> {
+ protected:
+  void TearDown() override {
+    server_->SetSlow(0);
+    server_->ClearState();
+    server_->Admin("lpadmin -p " + server_->queue() + " -R job-hold-until-default");
+    server_->Admin("cupsaccept " + server_->queue());
+    server_->WaitIdle();
+  }
+};
+
+TEST_P(JobWaits, IsShownWaitingNeverNotAvailableAndPrintsOnce) {
   if (!server_->ok()) return;
-  server_->SetState("");
+  const std::string how = GetParam().how;
+  const std::string queue = server_->queue();
+  if (how == "slow" || how == "behind") server_->SetSlow(2);
+  if (how == "stalled" || how == "rejecting") server_->SetState("");
+  if (how == "held")
+    server_->Admin("lpadmin -p " + queue + " -o job-hold-until-default=indefinite");
+  if (how == "behind") {
+    // Another user's job first, which takes its time at the printer.
+    testing::TempDir other;
+    other.Write("other.prn", "another user's job\r\n");
+    ASSERT_TRUE(
+        server_->Admin("lp -d " + queue + " -o raw " + (other.path() / "other.prn").string()));
+  }
   Scenario s;
   s.ports().devices[Port::kLpt1] = {server_->target()};
   s.ports().stall_timeout = Millis(600);
-  PrintPersonal(s, '1');
-  std::vector<Seen> seen;
+  PrintPersonal(s, '2');
+  bool boxed = false, device_out = false;
+  std::vector<std::string> prompts;
   s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    if (deadline) return std::nullopt;
-    seen.push_back({s.Text(12, 31, 44), s.Text(14, 3, 73), PrintedNow()});
-    return seen.size() == 1 ? std::optional<Key>(Esc) : std::nullopt;
+    const std::string row = s.Text(14, 3, 74);
+    device_out = device_out || row.find("Device Out") != std::string::npos;
+    if (deadline) {
+      if (row != kJobWaits) return std::nullopt;
+      if (!boxed) {
+        if (how == "rejecting") {
+          server_->Admin("cupsreject " + queue);
+          server_->ClearState();
+        }
+      }
+      boxed = true;
+      if (how == "held") {
+        cups_job_t* jobs = nullptr;
+        const int n =
+            cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < n; ++i)
+          server_->Admin("lp -i " + std::to_string(jobs[i].id) + " -H resume");
+        cupsFreeJobs(n, jobs);
+      }
+      // A stalled printer is waited for until the user stops waiting.
+      return how == "stalled" ? std::optional<Key>(Esc) : std::nullopt;
+    }
+    prompts.push_back(s.Text(12, 31, 44));
+    return std::nullopt;
   });
   EXPECT_EQ(s.Run(), -1);
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen[0].box,
-            "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │");
-  EXPECT_EQ(seen[1].prompt.substr(0, 18), "Revise This Entry?");
+  EXPECT_TRUE(boxed);
+  EXPECT_FALSE(device_out);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0].substr(0, 18), "Revise This Entry?");
+  // The box is gone and what it covered is back.
+  EXPECT_NE(s.Text(14, 3, 74), kJobWaits);
   server_->ClearState();
   server_->WaitIdle();
-  EXPECT_EQ(PrintedNow(), PersonalCopies(1));
+  const std::string printed = PrintedNow();
+  EXPECT_EQ(printed.substr(how == "behind" ? std::string("another user's job\r\n").size() : 0),
+            PersonalCopies(2));
+  EXPECT_EQ(JobsNow(), how == "behind" ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobWaits,
+                         ::testing::Values(WaitCase{"SlowPrinter", "slow"},
+                                           WaitCase{"BehindAnotherJob", "behind"},
+                                           WaitCase{"HeldJob", "held"},
+                                           WaitCase{"QueueRejectsAfterItTookTheJob", "rejecting"},
+                                           WaitCase{"StalledUntilEsc", "stalled"}),
+                         tagger::testing::ByCaseName);
+
+// A Print File run whose job waits at a slow printer: while it is shown
+// waiting, Prn counts every label, all of which the spooler has.
+TEST_F(QueueTest, RunWaitingAtASlowPrinterCountsEveryLabelHandedOver) {
+  if (!server_->ok()) return;
+  server_->SetSlow(2);
+  const KindFile& k = kKinds[2];
+  std::vector<Fields> records;
+  for (int i = 0; i < 300; ++i) records.push_back({"label " + std::to_string(i), "", "", "", ""});
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  s.ports().stall_timeout = Millis(600);
+  WriteRecords(s, k, records);
+  s.StartUp().Keys({'p', Enter, k.letter, Enter});
+  std::string prn_while_waiting;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline && prn_while_waiting.empty() && s.Text(14, 3, 74) == kJobWaits)
+      prn_while_waiting = s.Text(21, 19, 5);
+    return std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  server_->SetSlow(0);
+  EXPECT_EQ(prn_while_waiting, " 300 ");
+  server_->WaitIdle();
+  EXPECT_EQ(JobsNow(), 1);
+}
+
+// Given up after the fourth message, the job is asked first: one that printed
+// meanwhile (the printer put right before the last Esc) is no "Not Printed",
+// and prints once. Copies and the test label alike, and a queue that was
+// stopped and enabled again.
+struct FixedCase {
+  const char* name;
+  const char* fault;  // "media-empty-error", or "stop" for a stopped queue
+  bool test_label;
+};
+
+void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.name; }
+
+class FixedBeforeTheLastEsc : public QueueTest, public ::testing::WithParamInterface<FixedCase> {};
+
+TEST_P(FixedBeforeTheLastEsc, IsNoNotPrintedAndPrintsOnce) {
+  if (!server_->ok()) return;
+  const FixedCase& c = GetParam();
+  const bool stop = std::string(c.fault) == "stop";
+  if (stop)
+    server_->Stop();
+  else
+    server_->SetState(c.fault);
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server_->target()};
+  std::string on_file;
+  if (c.test_label) {
+    Scenario f;
+    f.Keys({Esc, Enter, Esc, Enter, Enter});
+    EXPECT_EQ(f.Run(), -1);
+    on_file = f.Printed();
+    s.Keys({Esc, Enter, Esc, Enter, Enter});
+  } else {
+    on_file = PersonalCopies(2);
+    PrintPersonal(s, '2');
+  }
+  std::vector<std::string> prompts;
+  int faults = 0;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Out Of Labels") || prompts.back().starts_with("Device Fault")) {
+      if (++faults == 4) {
+        // Put right, and the job done, before the fourth Esc.
+        if (stop)
+          server_->Resume();
+        else
+          server_->ClearState();
+        server_->WaitIdle();
+      }
+      return Esc;
+    }
+    return std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(faults, 4);
+  for (const std::string& p : prompts) EXPECT_EQ(p.find("Not Printed"), std::string::npos) << p;
+  server_->WaitIdle();
+  EXPECT_EQ(PrintedNow(), on_file);
+  EXPECT_EQ(JobsNow(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedBeforeTheLastEsc,
+    ::testing::Values(FixedCase{"CopiesOutOfLabels", "media-empty-error", false},
+                      FixedCase{"TestLabelOutOfLabels", "media-empty-error", true},
+                      FixedCase{"CopiesQueueStoppedAndEnabled", "stop", false}),
+    tagger::testing::ByCaseName);
+
+// A fault a cancelled job's backend left behind (it was killed before taking
+// it back) does not stop the next job on a printer that is ready: the job is
+// submitted, and prints.
+TEST(QueueLeftBehind, ReasonOfACancelledJobDoesNotStopTheNextJob) {
+  // A scheduler of its own: the reason stays on its printer.
+  CupsServer server;
+  if (!server.Usable()) return;
+  server.KeepStates();
+  server.SetState("media-empty-error");
+  {
+    Scenario s;
+    s.ports().devices[Port::kLpt1] = {server.target()};
+    PrintPersonal(s, '1');
+    s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+      if (deadline || s.Text(12, 31, 18) == "Revise This Entry?") return std::nullopt;
+      return Esc;  // until the copies are given up, and their job cancelled
+    });
+    EXPECT_EQ(s.Run(), -1);
+  }
+  server.ClearState();
+  server.WaitIdle();
+  ASSERT_NE(server.Reasons().find("media-empty-error"), std::string::npos) << server.Reasons();
+  ASSERT_EQ(server.Printed(), "");
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  PrintPersonal(s, '1');
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    return prompts.back().starts_with("Revise") ? std::nullopt : std::optional<Key>(Esc);
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0].substr(0, 18), "Revise This Entry?");
+  server.WaitIdle();
+  EXPECT_EQ(server.Printed(), PersonalCopies(1));
+  EXPECT_EQ(server.JobCount(), 1);
+}
+
+// The scheduler stopped while copies are written (a package upgrade restarts
+// it): the job it was given is lost whole, and goes again, whole, once the
+// scheduler answers. Every copy prints exactly once; or, when it never comes
+// back, the screen says the copies were not printed, and none of them is.
+struct RestartCase {
+  const char* name;
+  bool comes_back;  // started again at the first device-out box
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class SchedulerRestart : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(SchedulerRestart, LosesNoCopy) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  const bool comes_back = GetParam().comes_back;
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  PrintPersonal(s, '5');
+  int looks = 0;
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) {
+      if (++looks == 2) server.Shutdown();  // a copy or two in
+      return std::nullopt;
+    }
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Revise")) return std::nullopt;
+    if (s.Text(14, 3, 73) == kDeviceOut && comes_back) {
+      EXPECT_TRUE(server.Restart());
+    }
+    return Esc;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  const bool not_printed =
+      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    ") !=
+      prompts.end();
+  EXPECT_EQ(not_printed, !comes_back);
+  if (!comes_back) {
+    EXPECT_TRUE(server.Restart());
+  }
+  server.WaitIdle();
+  EXPECT_EQ(server.Printed(), comes_back ? PersonalCopies(5) : "");
+  EXPECT_EQ(server.JobCount(), comes_back ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SchedulerRestart,
+                         ::testing::Values(RestartCase{"ComesBack", true},
+                                           RestartCase{"StaysAway", false}),
+                         tagger::testing::ByCaseName);
+
+// A scheduler that takes connections and never answers (stopped): it is found
+// out within a short request time-out, not the printer's stall time-out, so
+// the start-up box and each box of a copy come quickly (a few seconds), and
+// the copy is given up after its fourth box, printing nothing later.
+TEST(QueueNeverAnswers, GivesTheBoxesAndAWayOut) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  server.Freeze();
+  {
+    Scenario s;
+    s.ports().devices[Port::kLpt1] = {server.target()};
+    s.Keys({Esc, Enter});  // the port accepted as it stands: its box
+    std::string box;
+    s.Then([&] { box = s.Text(14, 3, 73); });
+    s.Keys({Esc});
+    EXPECT_EQ(s.Run(), -1);
+    EXPECT_EQ(box, kDeviceOut);
+  }
+  server.Thaw();
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  s.StartUp().Keys({'a', Enter, Enter});
+  for (const char* f : {"Ann", "", "", "Town", "ZZ", "00001"}) s.Type(f).Keys({Enter});
+  s.Keys({Enter, Enter, '1'});
+  s.Then([&] { server.Freeze(); });
+  s.Keys({Enter});
+  std::vector<std::string> prompts;
+  int boxes = 0;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (s.Text(14, 3, 73) == kDeviceOut) ++boxes;
+    return prompts.back().starts_with("Revise") ? std::nullopt : std::optional<Key>(Esc);
+  });
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(boxes, 4);
+  EXPECT_NE(
+      std::find(prompts.begin(), prompts.end(), "Given Up: Copies Not Printed/Press [Esc]    "),
+      prompts.end());
+  server.Thaw();
+  server.WaitIdle();
+  EXPECT_EQ(server.Printed(), "");
 }
 
 struct AwayCase {
@@ -380,9 +684,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, QueueAway,
 // Faults in the middle of a batch run on a scheduler of the test's own: each
 // ends with a box and Esc back in the main menu, and the printer never gets a
 // label twice (nor a part of one from a job that was cut off).
-constexpr const char* kDeviceOut =
-    "│ Device Out: LPT1 Not Available.  Press [Esc]  Make Another Selection. │";
-
 struct MidRunCase {
   const char* name;
   const char* fault;  // "stop", "delete", "kill", "freeze"
@@ -455,6 +756,46 @@ INSTANTIATE_TEST_SUITE_P(
                       MidRunCase{"SchedulerStopsAnswering", "freeze", kDeviceOut}),
     tagger::testing::ByCaseName);
 
+// A Print File run larger than is kept for sending again, its job lost with
+// the scheduler part way: the box shows Prn 0 (the spooler took none of it),
+// and no "Out Of Step" follows, for a lost job printed nothing at all.
+TEST(MidRunLost, LargeRunShowsPrnZeroAndStaysInStep) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  const KindFile& k = kKinds[2];
+  std::vector<Fields> records;
+  for (int i = 0; i < 40000; ++i) records.push_back({"label " + std::to_string(i), "", "", "", ""});
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {server.target()};
+  WriteRecords(s, k, records);
+  s.StartUp().Keys({'p', Enter, k.letter, Enter});
+  bool killed = false;
+  std::vector<std::string> prompts, counts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    const std::string prn = s.Text(21, 19, 7);  // the Prn field
+    if (deadline) {
+      // Well into the run (beyond what is kept and remembered), the fault.
+      std::string digits;
+      for (char c : prn)
+        if (c >= '0' && c <= '9') digits += c;
+      if (!killed && !digits.empty() && std::stol(digits) >= 30000) {
+        server.Kill();
+        killed = true;
+      }
+      return std::nullopt;
+    }
+    prompts.push_back(s.Text(12, 31, 44) + "|" + s.Text(14, 3, 73));
+    counts.push_back(prn);
+    return prompts.size() < 4 ? std::optional<Key>(Esc) : std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_TRUE(killed);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_NE(prompts[0].find(kDeviceOut), std::string::npos) << prompts[0];
+  EXPECT_EQ(counts[0].substr(0, 3), " 0 ") << counts[0];
+  for (const std::string& p : prompts) EXPECT_EQ(p.find("Out Of Step"), std::string::npos) << p;
+}
+
 }  // namespace
 }  // namespace tagger::testing
 
@@ -501,11 +842,11 @@ TEST_F(QueueTest, ProgramKilledMidJobLeavesNoJobOpen) {
   }
 }
 
-// A document the spooler never got whole (the scheduler went away while it was
-// written) printed nothing: its bytes are not counted as sent. The label it
-// cut owes the places of all its lines, as on a device that dropped what it
-// had taken, and the screen is told no label went out whole.
-TEST(QueueLost, DocumentCutOffWithTheSchedulerIsNotCountedAsSent) {
+// A job the spooler never got whole (the scheduler went away while it was
+// written, and did not come back before the action ended) printed nothing: its
+// bytes are not counted as sent, no label of it started on the stock, and the
+// screen is told no label went out whole.
+TEST(QueueLost, JobCutOffWithTheSchedulerIsNotCountedAsSent) {
   CupsServer server;
   if (!server.Usable()) return;
   NoteSink sink;
@@ -528,9 +869,35 @@ TEST(QueueLost, DocumentCutOffWithTheSchedulerIsNotCountedAsSent) {
     ch.PrintLine("b3");
   }
   EXPECT_FALSE(sink.codes.empty());
-  EXPECT_EQ(ch.Owed(), "\r\n\r\n\r\n");
-  EXPECT_EQ(told, std::vector<std::optional<long>>{0});
   ch.AbandonJob();
+  EXPECT_EQ(ch.Owed(), "");
+  EXPECT_EQ(told, std::vector<std::optional<long>>{0});
+}
+
+// A job larger than is kept for sending again, lost part way: nothing of it
+// printed, which is known exactly however large it was, so the stock is in
+// step (no "out of step") and Prn is told 0, at once.
+TEST(QueueLost, LargeJobLostMidRunIsInStep) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  NoteSink sink;
+  PortTable ports = PortTable::AllTo("/dev/null");
+  ports.devices[Port::kLpt1] = {server.target()};
+  Printer ch(sink, ports);
+  std::vector<std::optional<long>> told;
+  ch.AfterDrop([&](std::optional<long> last_whole) { told.push_back(last_whole); });
+  ch.OpenPort(Port::kLpt1);
+  Printer::Job job(ch, "tagger: FREESTYL.DB");
+  const std::string line(60, 'x');
+  long number = 1;
+  for (; number <= 60000 && sink.codes.empty(); ++number) {
+    Printer::Label label(ch, 3, {}, number);
+    for (int i = 0; i < 3; ++i) ch.PrintLine(line);
+    if (number == 20000) server.Kill();  // 3.7 MB in: more than is kept
+  }
+  ASSERT_FALSE(sink.codes.empty());
+  EXPECT_EQ(told, std::vector<std::optional<long>>{0});
+  EXPECT_EQ(ch.Owed(), "");
 }
 
 // A job the spooler aborted (the printer failed it) is not followed as if it

@@ -14,9 +14,11 @@
 namespace tagger {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct MapCase {
   const char* name;
-  const char* text;
+  std::string_view text;
   std::map<std::string, std::string> targets;  // what a good file leads where
   const char* error;                           // the refusal of a bad one
 };
@@ -63,7 +65,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, PortMapFile, ::testing::Values(
             "/home/u/.config/tagger/ports:1: 'cups:a/b' is not a queue name"},
     // Control bytes are shown, so the line cannot reach the terminal as a sequence.
     MapCase{"ControlBytesShown", "LPT1 \x1b[2J\n", {},
-            "/home/u/.config/tagger/ports:1: not PORT = TARGET: 'LPT1 \\x1b[2J'"}),
+            "/home/u/.config/tagger/ports:1: not PORT = TARGET: 'LPT1 \\x1b[2J'"},
+    // Blanks inside a path are part of it, in both forms.
+    MapCase{"BlanksInBothPathForms",
+            "LPT1 = /srv/my labels/out.prn\nCOM2 = ~/dir with space/p.prn\n",
+            {{"LPT1:", "/srv/my labels/out.prn"}, {"COM2:", "/home/u/dir with space/p.prn"}}, ""},
+    // '#' starts a comment only at the start of a line or after a blank.
+    MapCase{"HashInsideAPathIsPartOfIt", "#LPT1 = /a\nLPT2 = /tmp/plain.prn#2\t# c\n",
+            {{"LPT2:", "/tmp/plain.prn#2"}}, ""},
+    MapCase{"NulInAPath", "LPT1 = /tmp/plain.prn\0junk\n"sv, {},
+            "/home/u/.config/tagger/ports:1: '/tmp/plain.prn\\x00junk' holds the control byte NUL"},
+    MapCase{"EscInAPath", "COM1 = ~/p\x1b[2J.prn\n", {},
+            "/home/u/.config/tagger/ports:1: '~/p\\x1b[2J.prn' holds the control byte ESC"},
+    MapCase{"CarriageReturnInsideALine", "LPT1 = /tmp/a\rb\r\n", {},
+            "/home/u/.config/tagger/ports:1: '/tmp/a\\x0db' holds the control byte CR"},
+    MapCase{"ByteOrderMark", "\xef\xbb\xbfLPT1 = cups:Labels\n", {},
+            "/home/u/.config/tagger/ports:1: a byte-order mark (U+FEFF) starts the file; save "
+            "it as plain text"}),
     tagger::testing::ByCaseName);
 // clang-format on
 

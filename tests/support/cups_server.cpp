@@ -85,7 +85,24 @@ std::string CupsServer::Start() {
       << "/spool\nTempDir " << d << "/spool/tmp\nCacheDir " << d << "/cache\nStateDir " << d
       << "/state\nAccessLog " << d << "/log/access_log\nErrorLog " << d
       << "/log/error_log\nPageLog " << d << "/log/page_log\nSystemGroup " << system_group
-      << "\nSandboxing relaxed\n";
+      << "\nSandboxing relaxed\n"
+      // Every other place the scheduler writes, or reads as its own, is in this
+      // folder too: run as root, it would write the system's printcap file and
+      // certificate store.
+      << "Printcap " << d << "/state/printcap\nServerKeychain " << d
+      << "/root/ssl\nCreateSelfSignedCerts no\nDocumentRoot " << d << "/root/doc\nFileDevice No\n";
+  fs::create_directories(dir_ / "root/ssl");
+  fs::create_directories(dir_ / "root/doc");
+  if (std::string why = Launch(); !why.empty()) return why;
+  ::setenv("CUPS_SERVER", socket().c_str(), 1);
+  cupsSetServer(socket().c_str());
+  if (!Admin("lpadmin -p " + queue_ + " -E -v tagger-test:" + Quoted(d + "/printer") + " -m raw"))
+    return "lpadmin could not make the queue: " + ReadAll(dir_ / "log/admin");
+  return "";
+}
+
+std::string CupsServer::Launch() {
+  const std::string d = dir_.string();
 
   const std::string conf = d + "/root/cupsd.conf", files = d + "/root/cups-files.conf";
   const std::string out = d + "/log/cupsd.out";
@@ -115,11 +132,21 @@ std::string CupsServer::Start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!Answers(socket())) return "cupsd does not answer on " + socket().string();
-  ::setenv("CUPS_SERVER", socket().c_str(), 1);
-  cupsSetServer(socket().c_str());
-  if (!Admin("lpadmin -p " + queue_ + " -E -v tagger-test:" + Quoted(d + "/printer") + " -m raw"))
-    return "lpadmin could not make the queue: " + ReadAll(dir_ / "log/admin");
   return "";
+}
+
+void CupsServer::Shutdown() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGCONT);
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+bool CupsServer::Restart() {
+  Shutdown();
+  why_ = Launch();
+  return ok();
 }
 
 CupsServer::~CupsServer() {
@@ -166,6 +193,38 @@ void CupsServer::SetState(const std::string& keyword) const {
 void CupsServer::FailJobs() const {
   Admin("lpadmin -p " + queue_ + " -o printer-error-policy=abort-job");
   std::ofstream(dir_ / "printer/fail").flush();
+}
+
+void CupsServer::SetSlow(int seconds) const {
+  std::error_code ec;
+  if (seconds > 0)
+    std::ofstream(dir_ / "printer/slow") << seconds;
+  else
+    std::filesystem::remove(dir_ / "printer/slow", ec);
+}
+
+void CupsServer::KeepStates() const { std::ofstream(dir_ / "printer/keep").flush(); }
+
+int CupsServer::ActiveJobs() const {
+  cups_job_t* list = nullptr;
+  const int jobs = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue_.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  cupsFreeJobs(jobs, list);
+  return jobs;
+}
+
+std::string CupsServer::Reasons() const {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  std::string uri = "ipp://localhost/printers/" + queue_;
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  std::string told;
+  if (response) {
+    ipp_attribute_t* reasons = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < ippGetCount(reasons); ++i)
+      told += (i ? "," : "") + std::string(ippGetString(reasons, i, nullptr));
+    ippDelete(response);
+  }
+  return told;
 }
 
 void CupsServer::ClearState() const {

@@ -46,6 +46,15 @@ class CupsServer {
   // Every job from now on fails at the printer, and the spooler aborts it
   // (the queue's error policy becomes abort-job).
   void FailJobs() const;
+  // Every job from now on takes `seconds` at the printer, reporting nothing
+  // (0: none); a state reported is left behind when the backend ends or is
+  // killed, as a real backend cancelled mid-job leaves it.
+  void SetSlow(int seconds) const;
+  void KeepStates() const;
+  // The printer's state reasons as the scheduler tells them ("none" for none).
+  std::string Reasons() const;
+  // Active jobs in the queue.
+  int ActiveJobs() const;
 
   // An administration command run on this scheduler (lpadmin, cupsdisable ...);
   // true when it succeeded.
@@ -57,6 +66,11 @@ class CupsServer {
   void Kill();
   void Freeze();
   void Thaw();
+  // Stops the scheduler as a package upgrade does (SIGTERM, waited for) and
+  // starts it again on the same folders: queue and waiting jobs are kept.
+  // Stop alone leaves it stopped until Start.
+  void Shutdown();
+  bool Restart();
   // Waits until the printer reports no state and is not stopped (the backend
   // has seen a state cleared), at most a few seconds.
   void WaitReady() const;
@@ -65,6 +79,8 @@ class CupsServer {
 
  private:
   std::string Start();
+  // Runs cupsd on this folder's configuration; "" when it answers.
+  std::string Launch();
 
   std::string queue_;
   TempDir temp_{"tagger-cups"};
