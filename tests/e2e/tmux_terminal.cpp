@@ -148,10 +148,10 @@ TmuxTerminal::TmuxTerminal(const Launch& launch) {
                        "else t=changed; fi; echo \"e2e: exited $s, tty $t\"; exec sleep 1d";
   std::string extra;
   for (const std::string& e : launch.env) extra += Quote(e) + " ";
-  std::string pane =
-      "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u NO_COLOR " + ports_env +
-      " XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" + Quote(launch.term) + " LANG=" +
-      Quote(launch.lang) + " " + extra + "sh -c " + Quote(script);
+  std::string pane = "exec env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u NO_COLOR " +
+                     ports_env +
+                     " XDG_CONFIG_HOME=/nonexistent/tagger-e2e TERM=" + Quote(launch.term) +
+                     " LANG=" + Quote(launch.lang) + " " + extra + "sh -c " + Quote(script);
   RunCommand(
       Inner("start-server \\; set -g status off \\; set -g remain-on-exit on \\; "
             "new-session -d -s e2e -x 80 -y 25 -c " +
