@@ -20,9 +20,7 @@ int main(int argc, char** argv) {
     return *status;
   // A save that another run left cut off is undone before anything else; the
   // line stays on the terminal's own screen when the program's is gone.
-  std::vector<std::string_view> masters;
-  for (const tagger::KindInfo& kind : tagger::kKinds) masters.push_back(kind.master);
-  for (const std::string& line : tagger::UndoCutOffSaves(".", masters))
+  for (const std::string& line : tagger::UndoCutOffSaves(".", tagger::kMasterFiles))
     std::fprintf(stderr, "tagger: %s\n", line.c_str());
   tagger::Screen screen;
   tagger::SteadyClock clock;

@@ -316,6 +316,14 @@ constexpr const KindInfo& Info(Kind k) {
 
 // The kind whose master or session file this is; nullptr for any other name.
 const KindInfo* KindOfFile(std::string_view file_name);
+
+// Every kind's master file, in the order of kKinds (the saves' locks and
+// journals sit beside them).
+inline constexpr std::array<std::string_view, kKinds.size()> kMasterFiles = [] {
+  std::array<std::string_view, kKinds.size()> masters{};
+  for (std::size_t i = 0; i < kKinds.size(); ++i) masters[i] = kKinds[i].master;
+  return masters;
+}();
 // The kind with this state string in one of the menus; nullptr for none.
 const KindInfo* KindOfMenuState(std::string_view state);
 

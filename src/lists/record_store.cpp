@@ -57,9 +57,7 @@ struct RecordStore::Parts {
 };
 
 RecordStore::RecordStore(const std::filesystem::path& dir) : parts_(std::make_unique<Parts>(dir)) {
-  std::vector<std::string_view> masters;
-  for (const KindInfo& kind : kKinds) masters.push_back(kind.master);
-  for (const std::string& line : UndoCutOffSaves(dir, masters))
+  for (const std::string& line : UndoCutOffSaves(dir, kMasterFiles))
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
   parts_->ch.WaitNotice([] {
     std::fprintf(stderr, "%s: waiting for another program in this directory\n",

@@ -61,7 +61,7 @@ int CompleteTornRecord(int fd, off_t size, int fields, std::string& completion) 
   off_t at = 0;
   char last = '\n';
   FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
-    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - at, cap));
+    const std::size_t want = static_cast<std::size_t>(std::min(size - at, static_cast<off_t>(cap)));
     for (;;) {
       const ssize_t n = want == 0 ? 0 : ::pread(fd, buf, want, at);
       if (n < 0 && errno == EINTR) continue;
