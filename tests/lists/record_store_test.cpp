@@ -179,7 +179,9 @@ TEST(RecordStore, AnImportCutOffAtAnyCallIsUndoneAndRunAgainAddsTheListOnce) {
         const std::string master = dir.Read(std::string(kind.master));
         EXPECT_EQ(master, dir.Read(std::string(kind.session)));
         // Unless the cut came after the save was whole, the list goes in now.
-        if (master == before) EXPECT_EQ(again.Append(kind, true, list), "");
+        if (master == before) {
+          EXPECT_EQ(again.Append(kind, true, list), "");
+        }
       }
       const std::string expected = before + "\",\"\",\"\",\"\",\"\",\"\"\r\n" + list;
       EXPECT_EQ(dir.Read(std::string(kind.master)), expected);

@@ -215,7 +215,9 @@ TEST_F(RecordFilesTest, UndoCutsBackOnlyWhatGrewSinceTheSaveBegan) {
     EXPECT_TRUE(files_->UndoSave());
     EXPECT_EQ(FileText(dir_ / "M.DB"), c.master);
     EXPECT_EQ(fs::exists(dir_ / "M.TMP"), c.session_exists);
-    if (c.session_exists) EXPECT_EQ(FileText(dir_ / "M.TMP"), "");
+    if (c.session_exists) {
+      EXPECT_EQ(FileText(dir_ / "M.TMP"), "");
+    }
     EXPECT_FALSE(fs::exists(dir_ / "M.JNL"));
     EXPECT_FALSE(files_->InSave());
   }
