@@ -103,12 +103,13 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (sys::Current().Fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return code::kDeviceUnavailable;
   }
   fd_ = fd;
   failed_ = false;
+  status_asked_ = false;
   path_ = path;
   pty_ = false;
   kind_ = Kind::kFile;
@@ -146,9 +147,18 @@ int PortDevice::StatusCode(const PortTable& table) {
     return status ? PrinterStatusCode(*status) : 0;
   }
   if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
+  // Asking is a control transfer (usblp) or claims the port (lp): a printer
+  // that was ready and has not failed a write since is not asked again for a
+  // while.
+  sys::Calls& calls = sys::Current();
+  const auto now = calls.Now();
+  if (status_asked_ && !failed_ && now - asked_at_ < kStatusAge) return 0;
   int status = 0;
-  if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return 0;
-  return PrinterStatusCode(status);
+  if (calls.IoctlCount(fd_, LPGETSTATUS, &status) != 0) return 0;
+  const int c = PrinterStatusCode(status);
+  status_asked_ = c == 0;
+  asked_at_ = now;
+  return c;
 }
 
 // The device went away: close it, so the next write opens it again. What it
@@ -165,6 +175,9 @@ int PortDevice::Gone() {
 int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                       bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
+  // A printer whose status word is played (tests) takes no byte while it is
+  // at fault, as a real one does: its write fails and the status says why.
+  if (table.printer_status) check_status = true;
   if (int status = check_status ? StatusCode(table) : 0) {
     failed_ = true;
     return status;

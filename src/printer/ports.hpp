@@ -103,8 +103,13 @@ class PortDevice final : public PrinterSink {
   // those bytes are lost when the device closes.
   void LearnQueued();
 
+  // A ready printer's status holds this long while no write fails.
+  static constexpr Millis kStatusAge{250};
+
   int fd_ = -1;
   Kind kind_ = Kind::kFile;
+  bool status_asked_ = false;  // ready when last asked, at asked_at_
+  std::chrono::steady_clock::time_point asked_at_;
   bool failed_ = false;
   bool pty_ = false;     // a pseudo-terminal standing in for a serial line
   bool parked_ = false;  // kept open after the channel was closed (Park)

@@ -130,11 +130,15 @@ void Printer::PrintLine(std::string_view bytes) {
   HeldOutput& held = stock_->held;
   Channel& port = *port_;
   if (!stock.PlaceLine()) return;  // the run stopped before this label
-  int status = -1;                 // asked already, when holding
+  // The printer's status is asked once a label (before its first line), and
+  // again after a failure; a line outside any label asks for itself.
+  if (!stock.label_open_) status_due_ = true;
+  int status = -1;  // asked already, when holding
   if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
       stock.NothingOwed()) {
-    status = port.device->StatusCode(ports_);
+    status = status_due_ ? port.device->StatusCode(ports_) : 0;
     if (status == 0) {
+      status_due_ = false;
       held.Keep(bytes, sink_.InForce());
       return;
     }
@@ -147,13 +151,18 @@ void Printer::PrintLine(std::string_view bytes) {
   bool settled = false;
   try {
     Attempt([&] {
-      if (int c = port.Ready()) return c;
+      if (int c = port.Ready()) {
+        status_due_ = true;
+        return c;
+      }
       if (status > 0) {
         const int known = status;
         status = -1;
+        status_due_ = true;
         return known;
       }
-      const int c = port.device->Write(line, &sent, ports_);
+      const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
+      status_due_ = c != 0;
       if (c != 0 && port.HasDropped()) {
         // The device went away with bytes it had taken: this line is settled
         // as it stands (its rest is owed), then what was dropped is not
@@ -166,6 +175,7 @@ void Printer::PrintLine(std::string_view bytes) {
       return c;
     });
   } catch (...) {
+    status_due_ = true;
     if (!settled) stock.Settle(sent);
     AccountDropped();
     throw;
@@ -289,6 +299,7 @@ void Printer::Close() {
 Printer::Label::Label(Printer& printer, int lines, std::string_view last_line, long number)
     : printer_(printer) {
   printer.stock_->stock.BeginLabel(lines, last_line, number);
+  printer.status_due_ = true;
 }
 
 Printer::Label::~Label() { printer_.stock_->stock.CloseLabel(); }

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/sys_calls.hpp"
 #include "support/failing_calls.hpp"
 #include "support/failure_log.hpp"
 #include "support/fifo_printer.hpp"
@@ -424,6 +427,80 @@ TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
   EXPECT_EQ(FileText(out_), first);
   EXPECT_EQ(sink_.codes, std::vector<int>{code::kOutOfPaper});
   EXPECT_EQ(printer_->Owed(), "");
+}
+
+// A USB printer played on a file: fstat says usblp's major, LPGETSTATUS is
+// answered (and counted) here, and the clock moves only when told.
+class UsbPrinterCalls final : public sys::Calls {
+ public:
+  int Fstat(int fd, struct stat* st) override {
+    const int r = ::fstat(fd, st);
+    st->st_mode = S_IFCHR | 0660;
+    st->st_rdev = makedev(180, 0);
+    return r;
+  }
+  int IoctlCount(int fd, unsigned long request, int* count) override {
+    if (request != LPGETSTATUS) return sys::Calls::IoctlCount(fd, request, count);
+    ++status_reads;
+    *count = status.empty() ? LP_PSELECD | LP_PERRORP : status.front();
+    if (!status.empty()) status.erase(status.begin());
+    return 0;
+  }
+  std::chrono::steady_clock::time_point Now() override { return now; }
+
+  int status_reads = 0;
+  std::vector<int> status;  // the words the next reads answer, then ready
+  std::chrono::steady_clock::time_point now{};
+};
+
+// The status is a USB control transfer: asked once a label at most (none
+// while a ready printer was asked within 250 ms), and once more for each
+// fault; the printed bytes are the same whatever was asked.
+TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
+  TempDir temp{"tagger-usb"};
+  const fs::path out = temp.path() / "usb";
+  constexpr int kLabels = 40, kLines = 9;
+  struct Case {
+    const char* name;
+    Millis per_line;  // how far the clock moves while a line is printed
+    std::vector<int> status;
+    int most_reads;
+  } cases[] = {
+      {"fast labels", Millis(0), {}, 1},
+      {"slow lines", Millis(300), {}, kLabels},
+      {"out of labels once",
+       Millis(300),
+       {LP_PSELECD | LP_PERRORP, LP_POUTPA | LP_PSELECD},
+       kLabels + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(out).flush();
+    UsbPrinterCalls calls;
+    calls.status = c.status;
+    sys::Install(&calls);
+    FailureLog sink;
+    sink.answer = [](int) { return Resolution::kRetry; };
+    {
+      Printer printer(sink, PortTable::AllTo(out.string()));
+      printer.OpenPort(Port::kLpt1);
+      for (int l = 0; l < kLabels; ++l) {
+        Printer::Label label(printer, kLines);
+        for (int i = 0; i < kLines; ++i) {
+          printer.PrintLine("line");
+          calls.now += c.per_line;
+        }
+      }
+      printer.Close();
+    }
+    sys::Install(nullptr);
+    EXPECT_LE(calls.status_reads, c.most_reads);
+    EXPECT_GE(calls.status_reads, 1);
+    EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
+    std::string expected;
+    for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
+    EXPECT_EQ(FileText(out), expected);
+  }
 }
 
 }  // namespace
