@@ -18,6 +18,7 @@
 #include "base/error_codes.hpp"
 #include "base/failure.hpp"
 #include "base/sys_calls.hpp"
+#include "printer/port_map.hpp"
 
 namespace tagger {
 
@@ -250,6 +251,10 @@ void PortDevice::LearnQueued() {
     dropped_.bytes += static_cast<std::size_t>(queued);
   else
     dropped_.unknown = true;
+}
+
+bool PortDevice::Serves(const std::string& target) const {
+  return !target.starts_with(kQueuePrefix);
 }
 
 void PortDevice::Park() {

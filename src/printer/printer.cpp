@@ -6,10 +6,8 @@
 #include <csignal>
 
 #include "base/error_codes.hpp"
-#include "printer/cups_queue.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
-#include "printer/port_map.hpp"
 
 namespace tagger {
 
@@ -28,7 +26,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Open();
   // The sink dropped bytes it had taken: a device its queue, a print queue a
   // document the spooler never got whole.
-  bool HasDropped() const { return path_device.HasDropped() || queue.HasDropped(); }
+  bool HasDropped() const { return device->HasDropped(); }
 
   Printer& printer;
   const PortTable& table;
@@ -37,10 +35,14 @@ struct Printer::Channel final : HeldOutput::Outlet {
   std::string path;         // and its device, as resolved when it last opened
   std::string device_path;  // the device it was last opened on
   bool requested = false;
-  PortDevice path_device;
-  CupsQueue queue;
-  PrinterSink* device = &path_device;
-  std::string job_title;  // the action's job, begun again on a sink opened during it
+  // The sink of the target last opened (a device until one is).
+  std::unique_ptr<PrinterSink> device = SinkFor("");
+  // Installed on every sink the channel opens.
+  std::function<void()> before_waiting;
+  std::function<bool(Millis)> job_waits;
+  std::function<void()> job_wait_over;
+  bool keep_nothing = false;  // a batch run's: a job lost is dropped at once
+  std::string job_title;      // the action's job, begun again on a sink opened during it
   bool in_job = false;
 };
 
@@ -89,12 +91,11 @@ void Printer::Take(Port port) {
 }
 
 bool Printer::AccountDropped() {
-  PortDevice::Dropped d = port_->path_device.TakeDropped();
-  // A print queue loses a job whole: nothing of it since it began printed.
-  const bool whole_job = port_->queue.TakeDropped() > 0;
-  if (!d && !whole_job) return false;
+  const PrinterSink::Dropped d = port_->device->TakeDropped();
+  if (!d) return false;
   LabelStock& stock = stock_->stock;
-  const SentHistory::Unsent u = whole_job     ? stock.UnsentSinceCleared()
+  // A print queue loses a job whole: nothing of it since it began printed.
+  const SentHistory::Unsent u = d.whole_job   ? stock.UnsentSinceCleared()
                                 : d.bytes > 0 ? stock.Unsent(d.bytes)
                                               : SentHistory::Unsent{};
   if (!after_drop_) return false;
@@ -196,17 +197,12 @@ int Printer::Channel::Ready() {
 }
 
 int Printer::Channel::Open() {
-  const bool to_queue = path.starts_with(kQueuePrefix);
-  PrinterSink* sink =
-      to_queue ? static_cast<PrinterSink*>(&queue) : static_cast<PrinterSink*>(&path_device);
   int c;
-  if (!to_queue && path_device.ParkedOn(path)) {
-    device = sink;
-    c = path_device.Open(path, table);
+  if (device->ParkedOn(path)) {
+    c = device->Open(path, table);
   } else {
-    if (sink != device) device->Close();
-    path_device.Close();
-    const bool dropped = path_device.HasDropped();
+    device->Close();
+    const bool dropped = device->HasDropped();
     printer.AccountDropped();
     LabelStock& stock = printer.stock_->stock;
     // Places a dropped label still owes its printer are forgotten with it when
@@ -215,9 +211,14 @@ int Printer::Channel::Open() {
       printer.after_drop_(std::nullopt);
     // Another printer has stock of its own.
     if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(path);
-    device = sink;
+    if (!device->Serves(path)) {
+      device = SinkFor(path);
+      device->BeforeWaiting(before_waiting);
+      device->WhileJobWaits(job_waits, job_wait_over);
+      if (keep_nothing) device->KeepNothing();
+    }
     c = device->Open(path, table);
-    stock.RememberSent(c == 0 && (to_queue || path_device.MayDrop()));
+    stock.RememberSent(c == 0 && device->MayDrop());
     device_path = path;
   }
   if (c == 0 && in_job) device->BeginJob(job_title);
@@ -256,7 +257,7 @@ void Printer::EndJob() {
     if (c == 0) break;
     if (held.HeldBytes() > 0) held.Flush();
     if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
-    if (!port_->queue.HoldsLostDocument()) break;
+    if (!port_->device->HoldsLostDocument()) break;
     if (retries + 1 >= kLostDocumentTries) {
       port_->device->AbandonJob();  // not printed: Prn says so
       AccountDropped();
@@ -288,10 +289,7 @@ void Printer::Close() {
   if (port_->requested) stock.OwedTo(port_->path);
   // A stalled serial printer keeps what it queued until it is clear whether
   // the same device comes back.
-  if (port_->device == &port_->path_device)
-    port_->path_device.Park();
-  else
-    port_->device->Close();
+  port_->device->Park();
   AccountDropped();
   port_->requested = false;
 }
@@ -311,10 +309,12 @@ Printer::BatchHolding::BatchHolding(Printer& printer, std::function<void(long)> 
   held.BeforeFailure(std::move(before_failure));
   // A run ends at a job lost with the scheduler: its Prn says at once that
   // none of it printed, rather than keeping it to send again.
-  printer.port_->queue.KeepNothing();
+  printer.port_->keep_nothing = true;
+  printer.port_->device->KeepNothing();
 }
 
 Printer::BatchHolding::~BatchHolding() {
+  printer_.port_->keep_nothing = false;
   HeldOutput& held = printer_.stock_->held;
   held.Stop();
   held.BeforeFailure(nullptr);
@@ -336,12 +336,14 @@ void Printer::EndRunAfterLabel() { stock_->held.EndRunAfterLabel(); }
 const std::string& Printer::Owed() const { return stock_->stock.Owed(); }
 
 void Printer::BeforeWaiting(std::function<void()> hook) {
-  port_->path_device.BeforeWaiting(hook);
-  port_->queue.BeforeWaiting(std::move(hook));
+  port_->before_waiting = std::move(hook);
+  port_->device->BeforeWaiting(port_->before_waiting);
 }
 
 void Printer::WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over) {
-  port_->queue.WhileJobWaits(std::move(wait), std::move(over));
+  port_->job_waits = std::move(wait);
+  port_->job_wait_over = std::move(over);
+  port_->device->WhileJobWaits(port_->job_waits, port_->job_wait_over);
 }
 
 }  // namespace tagger
