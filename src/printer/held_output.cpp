@@ -94,17 +94,20 @@ void HeldOutput::Flush() {
     while (lines_[line].end < sent_) ++line;
     stock_.MarkStarted(lines_[line].label);
   };
+  // A drop told the screen which label went out last: a failure does not name
+  // another, nor does one of a retry that gets nothing further out (the
+  // device not there again), until bytes go out again.
+  bool dropped = false;
   for (int retries = 0; sent_ < held_.size();) {
     int c = outlet_.Ready();
-    // A drop told the screen which label went out last: the failure does not
-    // name another.
-    bool dropped = false;
     if (c == 0) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
       RecordSent(before);
       note_sent();
-      dropped = outlet_.Settled();  // after the label is marked started: a drop may undo it
+      if (sent_ > before) dropped = false;
+      // After the label is marked started: a drop may undo it.
+      if (outlet_.Settled()) dropped = true;
       if (c == 0) break;
       if (sent_ >= held_.size()) {
         // Taken whole by a sink that failed all the same (a print queue keeps

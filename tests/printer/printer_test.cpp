@@ -11,9 +11,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/failure.hpp"
@@ -352,6 +354,74 @@ TEST_F(PrinterTest, PrinterPluggedInLaterIsFoundAmongItsCandidates) {
   printer_->PrintLine("found");
   EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceUnavailable});
   EXPECT_EQ(FileText(usb), "found\r\n");
+}
+
+// A FIFO printer's reader leaves with labels still in the pipe: the screen
+// is told the last label that arrived whole, and a retry that finds no reader
+// (nothing more goes out) does not name the label the run had reached.
+TEST_F(PrinterTest, AfterADropTheScreenKeepsTheLastLabelThatArrivedWhole) {
+  fifo_.OpenReader();
+  printer_->OpenPort(Port::kLpt1);
+  long shown = 0;
+  printer_->AfterDrop([&](std::optional<long> last_whole) { shown = last_whole.value_or(-1); });
+  auto holding =
+      std::make_optional<Printer::BatchHolding>(*printer_, [&](long number) { shown = number; });
+  auto print = [&](int from, int to) {
+    for (int l = from; l <= to; ++l) {
+      {
+        Printer::Label label(*printer_, 3, {}, l);
+        for (int i = 1; i <= 3; ++i) printer_->PrintLine("label " + std::to_string(l));
+      }
+      holding->EndOfLabel();
+    }
+  };
+  print(1, 40);
+  holding->Flush();
+  // The printer reads 10 labels whole, then its reader goes away.
+  const std::string one = std::string("label 1\r\n") + "label 1\r\n" + "label 1\r\n";
+  std::string got(one.size() * 9 + 3 * std::string("label 10\r\n").size(), '\0');
+  ASSERT_EQ(::read(fifo_.reader(), got.data(), got.size()), static_cast<ssize_t>(got.size()));
+  fifo_.CloseReader();
+  print(41, 60);
+  int failures = 0;
+  sink_.answer = [&](int) -> Resolution {
+    if (++failures < 3) return Resolution::kRetry;
+    throw Abandoned{};
+  };
+  EXPECT_THROW(holding->Flush(), Abandoned);
+  holding.reset();
+  EXPECT_GE(failures, 3);
+  EXPECT_EQ(shown, 10);
+}
+
+// A slow FIFO reader frees no room for longer than the stall time-out (a
+// pipe frees a page at a time), but what the FIFO holds keeps falling: that
+// is progress, and the write goes on until every byte arrived.
+TEST_F(PrinterTest, SlowFifoReaderIsProgressNotAStall) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.stall_timeout = Millis(150);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  const std::string line(3000, 'x');
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // 10 KB/s at most
+    }
+  });
+  for (int i = 0; i < 4; ++i) printer_->PrintLine(line);
+  done = true;
+  reader.join();
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_EQ(got.size(), 4 * (line.size() + 2));
 }
 
 // A batch run's held lines on a printer that is a plain file, each write of
