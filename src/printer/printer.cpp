@@ -205,12 +205,12 @@ int Printer::Channel::Open() {
     const bool dropped = device->HasDropped();
     printer.AccountDropped();
     LabelStock& stock = printer.stock_->stock;
-    // Places a dropped label still owes its printer are forgotten with it when
-    // another printer is chosen: the user is told.
+    // Places a dropped label still owes its printer are not known for sure
+    // when another printer is chosen: the user is told.
     if (dropped && !stock.Owed().empty() && path != device_path && printer.after_drop_)
       printer.after_drop_(std::nullopt);
-    // Another printer has stock of its own.
-    if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(path);
+    // Another printer has stock of its own; what this one is owed waits for it.
+    stock.SwitchDevice(device_path, path);
     if (!device->Serves(path)) {
       device = SinkFor(path);
       device->BeforeWaiting(before_waiting);
@@ -286,7 +286,6 @@ void Printer::Close() {
   LabelStock& stock = stock_->stock;
   if (!stock.Owed().empty() && port_->device->IsOpen())
     stock.SentOwed(port_->device->WriteNow(stock.Owed()));
-  if (port_->requested) stock.OwedTo(port_->path);
   // A stalled serial printer keeps what it queued until it is clear whether
   // the same device comes back.
   port_->device->Park();

@@ -424,6 +424,43 @@ TEST_F(PrinterTest, SlowFifoReaderIsProgressNotAStall) {
   EXPECT_EQ(got.size(), 4 * (line.size() + 2));
 }
 
+// A label cut short on a stalled printer owes it the rest of its lines; those
+// stay with that printer while another one is used, and go out first when it
+// is chosen again.
+TEST_F(PrinterTest, OwedLinesWaitForTheirPrinter) {
+  const int pipe_size = fifo_.OpenSmallReader();
+  ASSERT_GT(pipe_size, 0);
+  {
+    // The printer has room for one short line only.
+    const int fill = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string bytes(static_cast<std::size_t>(pipe_size) - 8, 'f');
+    ASSERT_EQ(::write(fill, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fill);
+  }
+  const fs::path other = dir_ / "other.out";
+  std::ofstream(other).flush();
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.devices[Port::kLpt2] = {other.string()};
+  t.stall_timeout = Millis(30);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  {
+    Printer::Label label(*printer_, 4);
+    printer_->PrintLine("cut");
+    for (int i = 0; i < 3; ++i) printer_->PrintLine(std::string(100, 'x'));  // they stall
+  }
+  printer_->Close();
+  EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n");
+  fifo_.Drain();
+  printer_->OpenPort(Port::kLpt2);
+  printer_->PrintLine("elsewhere");
+  printer_->Close();
+  EXPECT_EQ(FileText(other), "elsewhere\r\n");
+  printer_->OpenPort(Port::kLpt1);
+  printer_->PrintLine("again");
+  EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\nagain\r\n");
+}
+
 // A batch run's held lines on a printer that is a plain file, each write of
 // them failing as the test says.
 class HeldOnAFile : public PrinterTest {
