@@ -14,6 +14,8 @@
 #include <set>
 #include <tuple>
 
+#include "base/error_codes.hpp"
+#include "base/sys_calls.hpp"
 #include "core/label_text.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
@@ -251,9 +253,40 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterState, ::testing::Values(
               "Out Of Labels: Insert New Labels/Press [Esc]"},
     StateCase{"OfflineReport", "offline-report", false,
               "Device Fault:Put Printer On-Line/Press [Esc]"},
+    // Out of labels says most, whichever reason the printer gave first.
+    StateCase{"MediaEmptyThenOffline", "media-empty-error,offline-report", false,
+              "Out Of Labels: Insert New Labels/Press [Esc]"},
+    StateCase{"OfflineThenMediaEmpty", "offline-report,media-empty-error", false,
+              "Out Of Labels: Insert New Labels/Press [Esc]"},
     StateCase{"StoppedQueue", "", true, "Device Fault:Put Printer On-Line/Press [Esc]"}),
     tagger::testing::ByCaseName);
 // clang-format on
+
+// The clock the queue's answers age on, moved by the test.
+class StoppedClock final : public sys::Calls {
+ public:
+  std::chrono::steady_clock::time_point Now() override { return now; }
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+};
+
+// A queue's "ready" holds for a quarter of a second, not for ever: a queue
+// that stops taking jobs meanwhile is found out once the answer is older.
+TEST_F(QueueTest, ReadyAnswerAges) {
+  if (!server_->ok()) return;
+  StoppedClock clock;
+  sys::Install(&clock);
+  PortTable table = PortTable::AllTo("");
+  CupsQueue queue;
+  ASSERT_EQ(queue.Open(server_->target(), table), 0);
+  EXPECT_EQ(queue.StatusCode(table), 0);
+  server_->Admin("cupsreject " + server_->queue());
+  EXPECT_EQ(queue.StatusCode(table), 0);  // asked just now
+  clock.now += Millis(300);
+  EXPECT_EQ(queue.StatusCode(table), code::kDeviceUnavailable);
+  queue.Close();
+  sys::Install(nullptr);
+  server_->Admin("cupsaccept " + server_->queue());
+}
 
 // A fractional count (".5") prints the next whole number of copies, as one
 // job that says how many.
