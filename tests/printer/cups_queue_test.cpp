@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "base/error_codes.hpp"
@@ -937,22 +938,41 @@ TEST(QueueLost, LargeJobLostMidRunIsInStep) {
 // were still printing: the end of the job says at once that the printer is not
 // there, not after the stall time-out that a job still printing would get.
 TEST(QueueJobAborted, EndsAsAPrinterNotAvailable) {
-  CupsServer server;
-  if (!server.Usable()) return;
-  server.FailJobs();
-  NoteSink sink;
-  PortTable ports = PortTable::AllTo("/dev/null");
-  ports.devices[Port::kLpt1] = {server.target()};
-  ports.stall_timeout = Millis(3000);
-  Printer ch(sink, ports);
-  ch.OpenPort(Port::kLpt1);
-  {
-    Printer::Job job(ch, "tagger: Freestyle x 1");
-    ch.PrintLine("a label");
-    job.End();
+  // Aborted by the spooler, or cancelled there while it was followed: it never
+  // prints, and is said at once not to be there, not waited for.
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "aborted");
+    CupsServer server;
+    if (!server.Usable()) return;
+    if (cancelled)
+      server.SetSlow(20);
+    else
+      server.FailJobs();
+    NoteSink sink;
+    PortTable ports = PortTable::AllTo("/dev/null");
+    ports.devices[Port::kLpt1] = {server.target()};
+    ports.stall_timeout = Millis(3000);
+    Printer ch(sink, ports);
+    ch.OpenPort(Port::kLpt1);
+    std::thread canceller;
+    if (cancelled) {
+      canceller = std::thread([&] {
+        while (server.ActiveJobs() == 0) std::this_thread::sleep_for(Millis(20));
+        server.Admin("cancel -a " + server.queue());
+      });
+    }
+    const auto began = std::chrono::steady_clock::now();
+    {
+      Printer::Job job(ch, "tagger: Freestyle x 1");
+      ch.PrintLine("a label");
+      job.End();
+    }
+    if (canceller.joinable()) canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, Millis(2500));
+    EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
+    EXPECT_EQ(server.Printed(), "");
+    server.SetSlow(0);
   }
-  EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
-  EXPECT_EQ(server.Printed(), "");
 }
 
 }  // namespace
