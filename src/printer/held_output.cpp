@@ -18,6 +18,7 @@ HeldOutput::HeldOutput(Outlet& outlet, LabelStock& stock) : outlet_(outlet), sto
 void HeldOutput::Hold() {
   Stop();
   holding_ = true;
+  paced_ = false;
   held_.reserve(kHoldBytes + 4096);
   lines_.reserve(kHoldBytes / 16);
 }
@@ -30,7 +31,7 @@ void HeldOutput::Stop() {
 void HeldOutput::EndOfLabel() {
   stock_.CloseLabel();
   if (!holding_ || flushing_) return;
-  if (!outlet_.TakesLargeWrites() || held_.size() - sent_ >= kHoldBytes) Flush();
+  if (!outlet_.TakesLargeWrites() || paced_ || held_.size() - sent_ >= kHoldBytes) Flush();
 }
 
 void HeldOutput::AppendPlaceOf(std::string& out, std::size_t line, std::size_t from) const {
@@ -103,6 +104,7 @@ void HeldOutput::Flush() {
     if (c == 0) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
+      paced_ = outlet_.WriteWaited();
       RecordSent(before);
       note_sent();
       if (sent_ > before) dropped = false;

@@ -35,6 +35,8 @@ class HeldOutput {
     // dropped queued bytes meanwhile is accounted for then).
     // True when the device dropped what it had taken (the screen was told).
     virtual bool Settled() { return false; }
+    // The last write had to wait for the device.
+    virtual bool WriteWaited() const { return false; }
   };
 
   HeldOutput(Outlet& outlet, LabelStock& stock);
@@ -44,8 +46,9 @@ class HeldOutput {
   // Ends holding, dropping whatever is still held (a run that was abandoned).
   void Stop();
   // A label is complete (it is closed on the stock): what is held goes out
-  // when there is enough of it (at once for a real printer, so it never runs
-  // far behind the screen).
+  // when there is enough of it (at once for a real printer, and for any
+  // device the last write had to wait for, so it never runs far behind the
+  // screen: its count moves and F2 and F3 apply label by label).
   void EndOfLabel();
   // Sends whatever is held.
   void Flush();
@@ -96,6 +99,7 @@ class HeldOutput {
   bool holding_ = false;
   bool flushing_ = false;
   bool end_run_ = false;  // EndRunAfterLabel while the sink answered
+  bool paced_ = false;    // the device made the last write wait: label by label
 };
 
 }  // namespace tagger

@@ -191,7 +191,8 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   }
   sys::Calls& calls = sys::Current();
   auto last_progress = calls.Now();
-  bool waited = false;
+  bool& waited = waited_;
+  waited = false;
   int fifo_held = std::numeric_limits<int>::max();  // what a FIFO held when last looked at
   while (*sent < bytes.size()) {
     ssize_t n = calls.Write(fd_, bytes.data() + *sent, bytes.size() - *sent);

@@ -79,6 +79,7 @@ class PortDevice final : public PrinterSink {
   bool IsOpen() const override { return fd_ >= 0 && !parked_; }
   bool Serves(const std::string& target) const override;
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
+  bool LastWriteWaited() const override { return waited_; }
   // Parked on this device: opening it takes it up as it stands.
   bool ParkedOn(const std::string& path) const override { return parked_ && path == path_; }
 
@@ -108,6 +109,7 @@ class PortDevice final : public PrinterSink {
   bool failed_ = false;
   bool pty_ = false;     // a pseudo-terminal standing in for a serial line
   bool parked_ = false;  // kept open after the channel was closed (Park)
+  bool waited_ = false;  // the last write waited for room
   std::string path_;
   Dropped dropped_;
 };

@@ -18,6 +18,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
   bool Settled() override { return printer.AccountDropped(); }
+  bool WriteWaited() const override { return device->LastWriteWaited(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { path = table.Resolve(port); }

@@ -74,6 +74,9 @@ class PrinterSink {
   // Takes large writes at once (a file, a FIFO, a queue), so output may be held
   // and sent in large pieces.
   virtual bool TakesLargeWrites() const = 0;
+  // The last write had to wait for the device to take its bytes (a printer
+  // slower than the program): output is then not held far ahead of it.
+  virtual bool LastWriteWaited() const { return false; }
   // Runs once before a write starts to wait (the screen is brought up to date
   // then, so nothing stale shows while the program waits).
   void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }

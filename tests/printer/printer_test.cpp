@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -459,6 +461,56 @@ TEST_F(PrinterTest, OwedLinesWaitForTheirPrinter) {
   printer_->OpenPort(Port::kLpt1);
   printer_->PrintLine("again");
   EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\nagain\r\n");
+}
+
+// A batch run holds its lines for a FIFO that takes them at once; once a
+// write had to wait for the printer, the next label goes out at its end, so
+// the run's count and F2/F3 keep the printer's pace.
+TEST_F(PrinterTest, HeldRunKeepsThePaceOfAPrinterThatMadeItWait) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a printer warming up
+    char buf[4096];
+    for (;;) {
+      pollfd p{fifo_.reader(), POLLIN, 0};
+      ::poll(&p, 1, 20);
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+    }
+  });
+  const std::string line(98, 'x');
+  std::vector<bool> nothing_held;
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    for (int l = 1; l <= 700; ++l) {
+      {
+        Printer::Label label(*printer_, 1, {}, l);
+        printer_->PrintLine(line);
+      }
+      holding.EndOfLabel();
+      nothing_held.push_back(holding.NothingHeld());
+    }
+    holding.Flush();
+  }
+  done = true;
+  reader.join();
+  // Held at first; the first large write waited, and the label after it
+  // went out at its end.
+  EXPECT_FALSE(nothing_held[9]);
+  const auto waited = std::find(nothing_held.begin(), nothing_held.end(), true);
+  ASSERT_NE(waited, nothing_held.end());
+  ASSERT_LT(waited + 1, nothing_held.end());
+  EXPECT_TRUE(*(waited + 1));
+  EXPECT_EQ(got.size(), 700 * (line.size() + 2));
+  EXPECT_TRUE(sink_.codes.empty());
 }
 
 // A batch run's held lines on a printer that is a plain file, each write of
