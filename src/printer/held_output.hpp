@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The label program's own rule for a batch run's output: while it holds,
 // printed lines gather and go out in large writes. The printer's status is
-// still asked line by line (by the printer port, before it hands a line over),
+// still asked label by label (by the printer port, before a label's first line),
 // and a line that fails when it is written is reported in the context it was
 // printed in and retried or skipped alone. Holding is off while the port table has a status hook,
 // whose answers stand for the moment each line is written.
@@ -27,7 +27,7 @@ class HeldOutput {
     // 0 when the device is open, or opens now; else the failure code.
     virtual int Ready() = 0;
     // Sends bytes[*sent..] without asking the printer's status (it was asked
-    // line by line); advances *sent as bytes go out. 0, or the failure code.
+    // label by label); advances *sent as bytes go out. 0, or the failure code.
     virtual int Write(std::string_view bytes, std::size_t* sent) = 0;
     // A file or a FIFO, which takes large writes at once.
     virtual bool TakesLargeWrites() const = 0;

@@ -30,7 +30,7 @@ class PrinterSink {
   virtual int Open(const std::string& target, const PortTable& table) = 0;
   // Sends bytes[*sent..]; advances *sent as bytes are taken, so a retry after a
   // failure sends only the rest. The printer's status is asked first unless
-  // `check_status` is false (the caller asked it already).
+  // `check_status` is false (the caller asked it already for this label).
   virtual int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                     bool check_status = true) = 0;
   // Sends what goes at once, without waiting, asking or reporting; returns how
