@@ -3,7 +3,9 @@
 // "2-3/4 Inch" to a FIFO drained by cat, timed from Enter on the file to the
 // menu bar coming back. Run by bench/batch/run, which times cat and awk on the
 // same sink beside it.
-//   tagger_bench_batch DIR RECORDS [TARGET]   (DIR holds BUSINESS.DB, written here)
+//   tagger_bench_batch DIR RECORDS [TARGET]   (DIR holds BUSINESS.DB, written here;
+//   RECORDS 0 prints the BUSINESS.DB that is there, so a whole-process time
+//   is the run's alone)
 // With TARGET (a path, or cups:QUEUE) LPT1 leads there instead of the FIFO, and
 // the time runs until the job is printed (bench/cups/run).
 #include <fcntl.h>
@@ -46,7 +48,9 @@ class BenchTerminal final : public tagger::Terminal {
     keys.pop_front();
     return k;
   }
-  void SleepUntil(tagger::TimePoint t) override { std::this_thread::sleep_until(t); }
+  // The program's own pauses (its start-up screens, the one after a run) are
+  // for the eye: not slept, so a whole-process time is the program's work.
+  void SleepUntil(tagger::TimePoint) override {}
   void Beep() override {}
   // As the real terminal: a look for typed keys costs a system call there.
   tagger::Millis InputCheckInterval() const override { return tagger::Millis(10); }
@@ -59,9 +63,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIR RECORDS [TARGET]\n", argv[0]);
     return 2;
   }
+  const auto began = Steady::now();
   std::string dir = argv[1];
   long n = std::atol(argv[2]);
-  {
+  if (n > 0) {
     std::ofstream db(dir + "/BUSINESS.DB", std::ios::binary);
     for (long i = 0; i < n; ++i) {
       // Every other record lacks the attention line, every third the second address line.
@@ -115,7 +120,13 @@ int main(int argc, char** argv) {
   double secs = std::chrono::duration<double>(term.asked[7] - term.asked[6]).count();
   struct rusage ru;
   ::getrusage(RUSAGE_SELF, &ru);
-  std::printf("tagger_seconds %.4f\npresents %ld\npeak_rss_kb %ld\n", secs, term.presents,
-              ru.ru_maxrss);
+  // Before Enter on the file (start-up, the menus) and after the menu came
+  // back (the job followed, the program leaving), for a whole-process time.
+  const double before = std::chrono::duration<double>(term.asked[6] - began).count();
+  const double after = std::chrono::duration<double>(Steady::now() - term.asked[7]).count();
+  std::printf(
+      "tagger_seconds %.4f\nbefore_seconds %.4f\nafter_seconds %.4f\npresents %ld\n"
+      "peak_rss_kb %ld\n",
+      secs, before, after, term.presents, ru.ru_maxrss);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -29,7 +30,9 @@ class Calls {
   }
   virtual int Flock(int fd, int op) { return ::flock(fd, op); }
   virtual int Unlink(const char* path) { return ::unlink(path); }
-  // The ioctls that answer with a count (TIOCOUTQ, FIONREAD).
+  virtual int Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+  // The ioctls that answer with a count or a word (TIOCOUTQ, FIONREAD,
+  // LPGETSTATUS).
   virtual int IoctlCount(int fd, unsigned long request, int* count) {
     return ::ioctl(fd, request, count);
   }

@@ -61,7 +61,8 @@ void PrintLabel(App& app, const Fields& f, const KindInfo& kind) {
     while (static_cast<float>(printed) < requested) {
       Write(s, 12, 31, kPrompt, kPrinting);
       Park(s, 12, 31);  // the field is done with: the cursor is hidden again
-      PrintLabelCopy(app, kind, f);
+      // Numbered as Prn counts it, so a drop names the last copy that arrived.
+      PrintLabelCopy(app, kind, f, printed + 1);
       st.PrintFlag = false;
       ++printed;
       Write(s, status::kRowCounts, status::kColPrn, kPrompt, NumberText(printed));

@@ -18,8 +18,8 @@ void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
   for (std::size_t i = label.body; i < lines.size(); ++i) app.printer.PrintLine(lines[i]);
 }
 
-void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f) {
-  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag));
+void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f, long number) {
+  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag), number);
 }
 
 }  // namespace tagger

@@ -232,6 +232,13 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
   return result;
 }
 
+bool CupsQueue::Serves(const std::string& target) const { return target.starts_with(kQueuePrefix); }
+
+std::unique_ptr<PrinterSink> SinkFor(const std::string& target) {
+  if (target.starts_with(kQueuePrefix)) return std::make_unique<CupsQueue>();
+  return std::make_unique<PortDevice>();
+}
+
 int CupsQueue::Open(const std::string& target, const PortTable& table) {
   Close();
   if (!target.starts_with(kQueuePrefix)) return code::kDeviceUnavailable;

@@ -68,6 +68,7 @@ class CupsQueue final : public PrinterSink {
   // Ends the job in progress as AbandonJob does, then lets go of the server.
   void Close() override;
   bool IsOpen() const override { return open_; }
+  bool Serves(const std::string& target) const override;
   bool TakesLargeWrites() const override { return true; }
 
   void BeginJob(std::string_view title) override;
@@ -90,14 +91,13 @@ class CupsQueue final : public PrinterSink {
   // refused the request at its end, and the job was not sent again), since
   // this was last asked: none of them is printed. A drop is always the whole
   // job since it began.
-  std::size_t TakeDropped() { return std::exchange(dropped_, 0); }
-  bool HasDropped() const { return dropped_ > 0; }
-  // A document of the action in progress was lost and is kept to be sent
-  // again in a new one.
-  bool HoldsLostDocument() const { return lost_; }
-  // The action's bytes are not kept (a batch run, which ends at a lost job
-  // anyway): a job lost is dropped at once, and said to be.
-  void KeepNothing() { StopKeeping(); }
+  Dropped TakeDropped() override { return {.whole_job = std::exchange(dropped_, 0) > 0}; }
+  bool HasDropped() const override { return dropped_ > 0; }
+  // A queue loses a job whole.
+  bool MayDrop() const override { return true; }
+  bool HoldsLostDocument() const override { return lost_; }
+  // A job lost is dropped at once, and said to be.
+  void KeepNothing() override { StopKeeping(); }
 
   // The job last submitted or being written (0 for none), for tests.
   int job_id() const { return job_id_; }

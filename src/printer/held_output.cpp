@@ -18,6 +18,7 @@ HeldOutput::HeldOutput(Outlet& outlet, LabelStock& stock) : outlet_(outlet), sto
 void HeldOutput::Hold() {
   Stop();
   holding_ = true;
+  paced_ = false;
   held_.reserve(kHoldBytes + 4096);
   lines_.reserve(kHoldBytes / 16);
 }
@@ -30,7 +31,7 @@ void HeldOutput::Stop() {
 void HeldOutput::EndOfLabel() {
   stock_.CloseLabel();
   if (!holding_ || flushing_) return;
-  if (!outlet_.TakesLargeWrites() || held_.size() - sent_ >= kHoldBytes) Flush();
+  if (!outlet_.TakesLargeWrites() || paced_ || held_.size() - sent_ >= kHoldBytes) Flush();
 }
 
 void HeldOutput::AppendPlaceOf(std::string& out, std::size_t line, std::size_t from) const {
@@ -94,17 +95,21 @@ void HeldOutput::Flush() {
     while (lines_[line].end < sent_) ++line;
     stock_.MarkStarted(lines_[line].label);
   };
+  // A drop told the screen which label went out last: a failure does not name
+  // another, nor does one of a retry that gets nothing further out (the
+  // device not there again), until bytes go out again.
+  bool dropped = false;
   for (int retries = 0; sent_ < held_.size();) {
     int c = outlet_.Ready();
-    // A drop told the screen which label went out last: the failure does not
-    // name another.
-    bool dropped = false;
     if (c == 0) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
+      paced_ = outlet_.WriteWaited();
       RecordSent(before);
       note_sent();
-      dropped = outlet_.Settled();  // after the label is marked started: a drop may undo it
+      if (sent_ > before) dropped = false;
+      // After the label is marked started: a drop may undo it.
+      if (outlet_.Settled()) dropped = true;
       if (c == 0) break;
       if (sent_ >= held_.size()) {
         // Taken whole by a sink that failed all the same (a print queue keeps

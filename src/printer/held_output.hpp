@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The label program's own rule for a batch run's output: while it holds,
 // printed lines gather and go out in large writes. The printer's status is
-// still asked line by line (by the printer port, before it hands a line over),
+// still asked label by label (by the printer port, before a label's first line),
 // and a line that fails when it is written is reported in the context it was
 // printed in and retried or skipped alone. Holding is off while the port table has a status hook,
 // whose answers stand for the moment each line is written.
@@ -27,7 +27,7 @@ class HeldOutput {
     // 0 when the device is open, or opens now; else the failure code.
     virtual int Ready() = 0;
     // Sends bytes[*sent..] without asking the printer's status (it was asked
-    // line by line); advances *sent as bytes go out. 0, or the failure code.
+    // label by label); advances *sent as bytes go out. 0, or the failure code.
     virtual int Write(std::string_view bytes, std::size_t* sent) = 0;
     // A file or a FIFO, which takes large writes at once.
     virtual bool TakesLargeWrites() const = 0;
@@ -35,6 +35,8 @@ class HeldOutput {
     // dropped queued bytes meanwhile is accounted for then).
     // True when the device dropped what it had taken (the screen was told).
     virtual bool Settled() { return false; }
+    // The last write had to wait for the device.
+    virtual bool WriteWaited() const { return false; }
   };
 
   HeldOutput(Outlet& outlet, LabelStock& stock);
@@ -44,8 +46,9 @@ class HeldOutput {
   // Ends holding, dropping whatever is still held (a run that was abandoned).
   void Stop();
   // A label is complete (it is closed on the stock): what is held goes out
-  // when there is enough of it (at once for a real printer, so it never runs
-  // far behind the screen).
+  // when there is enough of it (at once for a real printer, and for any
+  // device the last write had to wait for, so it never runs far behind the
+  // screen: its count moves and F2 and F3 apply label by label).
   void EndOfLabel();
   // Sends whatever is held.
   void Flush();
@@ -96,6 +99,7 @@ class HeldOutput {
   bool holding_ = false;
   bool flushing_ = false;
   bool end_run_ = false;  // EndRunAfterLabel while the sink answered
+  bool paced_ = false;    // the device made the last write wait: label by label
 };
 
 }  // namespace tagger

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "printer/sent_history.hpp"
 
@@ -81,9 +83,6 @@ class LabelStock {
     Sent(std::string_view(owed_).substr(0, n), 0, 0, true);
     owed_.erase(0, n);
   }
-  // What is owed belongs to the printer it was owed on: OwedTo names it when
-  // the channel closes, and opening the channel on another device forgets it.
-  void OwedTo(std::string device) { owed_path_ = std::move(device); }
   // Whether the device can drop what it took (a serial line, a FIFO, a print
   // queue whose document may be lost): then what goes to it is remembered
   // (SentHistory), else not.
@@ -96,8 +95,15 @@ class LabelStock {
   void Sent(std::string_view bytes, long label, long number, bool place) {
     if (remember_) history_.Add(bytes, label, number, place);
   }
-  void ForgetUnlessOwedTo(const std::string& device) {
-    if (device != owed_path_) owed_.clear();
+  // The channel leaves device `from` for `to`: what is owed stays with the
+  // device it is owed to until that device is chosen again.
+  void SwitchDevice(const std::string& from, const std::string& to) {
+    if (from == to) return;
+    if (!owed_.empty()) owed_elsewhere_[from] = std::exchange(owed_, {});
+    if (auto it = owed_elsewhere_.find(to); it != owed_elsewhere_.end()) {
+      owed_ = std::move(it->second);
+      owed_elsewhere_.erase(it);
+    }
   }
 
   std::string owed_;           // owed by labels that started, or by lines outside labels
@@ -105,8 +111,8 @@ class LabelStock {
   std::string line_;           // the line being written, owed bytes first
   std::size_t committed_ = 0;  // of line_: owed_ ends here
   std::size_t pending_ = 0;    // and label_owed_ here
-  std::string owed_path_;      // the device owed_ belongs to, while channel 2 is closed
-  long label_ = 0;             // the current (or last) label, counted from 1
+  std::map<std::string, std::string> owed_elsewhere_;  // owed to devices not open now
+  long label_ = 0;  // the current (or last) label, counted from 1
   long label_number_ = 0;
   long started_through_ = 0;  // the last label some byte of which went out
   long discarding_ = 0;       // a label whose lines are dropped (a run stopped before it)

@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "base/error_codes.hpp"
 #include "base/failure.hpp"
 #include "base/sys_calls.hpp"
+#include "printer/port_map.hpp"
 
 namespace tagger {
 
@@ -103,12 +105,13 @@ int PortDevice::Open(const std::string& path, const PortTable& table) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return code::kDeviceUnavailable;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (sys::Current().Fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return code::kDeviceUnavailable;
   }
   fd_ = fd;
   failed_ = false;
+  status_asked_ = false;
   path_ = path;
   pty_ = false;
   kind_ = Kind::kFile;
@@ -146,10 +149,24 @@ int PortDevice::StatusCode(const PortTable& table) {
     return status ? PrinterStatusCode(*status) : 0;
   }
   if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
+  // Asking is a control transfer (usblp) or claims the port (lp): a printer
+  // that was ready and has not failed a write since is not asked again for a
+  // while.
+  sys::Calls& calls = sys::Current();
+  const auto now = calls.Now();
+  if (status_asked_ && !failed_ && now - asked_at_ < kStatusAge) return 0;
   int status = 0;
-  if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return 0;
-  return PrinterStatusCode(status);
+  if (calls.IoctlCount(fd_, LPGETSTATUS, &status) != 0) return 0;
+  const int c = PrinterStatusCode(status);
+  status_asked_ = c == 0;
+  asked_at_ = now;
+  return c;
 }
+
+namespace {
+// How often a write waiting on a full FIFO looks at what the FIFO holds.
+constexpr Millis kFifoLook{100};
+}  // namespace
 
 // The device went away: close it, so the next write opens it again. What it
 // still held is lost.
@@ -165,13 +182,18 @@ int PortDevice::Gone() {
 int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                       bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
+  // A printer whose status word is played (tests) takes no byte while it is
+  // at fault, as a real one does: its write fails and the status says why.
+  if (table.printer_status) check_status = true;
   if (int status = check_status ? StatusCode(table) : 0) {
     failed_ = true;
     return status;
   }
   sys::Calls& calls = sys::Current();
   auto last_progress = calls.Now();
-  bool waited = false;
+  bool& waited = waited_;
+  waited = false;
+  int fifo_held = std::numeric_limits<int>::max();  // what a FIFO held when last looked at
   while (*sent < bytes.size()) {
     ssize_t n = calls.Write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
@@ -205,6 +227,18 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
       // These drivers do not poll: try again after a short sleep.
       std::this_thread::sleep_for(std::min(left, Millis(20)));
+    } else if (kind_ == Kind::kFifo) {
+      // A pipe frees room a page at a time: a reader taking a few hundred
+      // bytes a second leaves none for many seconds. What it holds falling
+      // is progress, so the wait looks at that now and then.
+      pollfd p{fd_, POLLOUT, 0};
+      int r = calls.Poll(&p, 1, static_cast<int>(std::min(left, kFifoLook).count()) + 1);
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Gone();
+      int queued = 0;
+      if (r == 0 && calls.IoctlCount(fd_, FIONREAD, &queued) == 0) {
+        if (queued < fifo_held) last_progress = calls.Now();
+        fifo_held = queued;
+      }
     } else {
       pollfd p{fd_, POLLOUT, 0};
       int r = calls.Poll(&p, 1, static_cast<int>(left.count()) + 1);
@@ -237,6 +271,10 @@ void PortDevice::LearnQueued() {
     dropped_.bytes += static_cast<std::size_t>(queued);
   else
     dropped_.unknown = true;
+}
+
+bool PortDevice::Serves(const std::string& target) const {
+  return !target.starts_with(kQueuePrefix);
 }
 
 void PortDevice::Park() {

@@ -75,23 +75,19 @@ class PortDevice final : public PrinterSink {
   // Leaves the channel: a serial device whose write failed stays open, with
   // what it queued, in case the same device is opened again (Open then takes
   // it up as it is); anything else is closed.
-  void Park();
+  void Park() override;
   bool IsOpen() const override { return fd_ >= 0 && !parked_; }
+  bool Serves(const std::string& target) const override;
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
+  bool LastWriteWaited() const override { return waited_; }
   // Parked on this device: opening it takes it up as it stands.
-  bool ParkedOn(const std::string& path) const { return parked_ && path == path_; }
+  bool ParkedOn(const std::string& path) const override { return parked_ && path == path_; }
 
-  // What the device dropped of the bytes it had taken, since this was last
-  // asked: a count, or not known (the driver does not say).
-  struct Dropped {
-    std::size_t bytes = 0;
-    bool unknown = false;
-    explicit operator bool() const { return bytes > 0 || unknown; }
-  };
-  Dropped TakeDropped() { return std::exchange(dropped_, {}); }
-  bool HasDropped() const { return static_cast<bool>(dropped_); }
-  // Whether the device can drop bytes it has taken: a serial line or a FIFO.
-  bool MayDrop() const { return kind_ == Kind::kSerial || kind_ == Kind::kFifo; }
+  // What the device dropped: a count, or not known (the driver does not say).
+  Dropped TakeDropped() override { return std::exchange(dropped_, {}); }
+  bool HasDropped() const override { return static_cast<bool>(dropped_); }
+  // A serial line or a FIFO can drop bytes it has taken.
+  bool MayDrop() const override { return kind_ == Kind::kSerial || kind_ == Kind::kFifo; }
 
   enum class Kind { kFile, kFifo, kParallel, kUsbPrinter, kSerial };
   Kind kind() const { return kind_; }
@@ -103,11 +99,17 @@ class PortDevice final : public PrinterSink {
   // those bytes are lost when the device closes.
   void LearnQueued();
 
+  // A ready printer's status holds this long while no write fails.
+  static constexpr Millis kStatusAge{250};
+
   int fd_ = -1;
   Kind kind_ = Kind::kFile;
+  bool status_asked_ = false;  // ready when last asked, at asked_at_
+  std::chrono::steady_clock::time_point asked_at_;
   bool failed_ = false;
   bool pty_ = false;     // a pseudo-terminal standing in for a serial line
   bool parked_ = false;  // kept open after the channel was closed (Park)
+  bool waited_ = false;  // the last write waited for room
   std::string path_;
   Dropped dropped_;
 };

@@ -6,10 +6,8 @@
 #include <csignal>
 
 #include "base/error_codes.hpp"
-#include "printer/cups_queue.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
-#include "printer/port_map.hpp"
 
 namespace tagger {
 
@@ -20,6 +18,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
   bool Settled() override { return printer.AccountDropped(); }
+  bool WriteWaited() const override { return device->LastWriteWaited(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { path = table.Resolve(port); }
@@ -28,7 +27,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   int Open();
   // The sink dropped bytes it had taken: a device its queue, a print queue a
   // document the spooler never got whole.
-  bool HasDropped() const { return path_device.HasDropped() || queue.HasDropped(); }
+  bool HasDropped() const { return device->HasDropped(); }
 
   Printer& printer;
   const PortTable& table;
@@ -37,10 +36,14 @@ struct Printer::Channel final : HeldOutput::Outlet {
   std::string path;         // and its device, as resolved when it last opened
   std::string device_path;  // the device it was last opened on
   bool requested = false;
-  PortDevice path_device;
-  CupsQueue queue;
-  PrinterSink* device = &path_device;
-  std::string job_title;  // the action's job, begun again on a sink opened during it
+  // The sink of the target last opened (a device until one is).
+  std::unique_ptr<PrinterSink> device = SinkFor("");
+  // Installed on every sink the channel opens.
+  std::function<void()> before_waiting;
+  std::function<bool(Millis)> job_waits;
+  std::function<void()> job_wait_over;
+  bool keep_nothing = false;  // a batch run's: a job lost is dropped at once
+  std::string job_title;      // the action's job, begun again on a sink opened during it
   bool in_job = false;
 };
 
@@ -89,12 +92,11 @@ void Printer::Take(Port port) {
 }
 
 bool Printer::AccountDropped() {
-  PortDevice::Dropped d = port_->path_device.TakeDropped();
-  // A print queue loses a job whole: nothing of it since it began printed.
-  const bool whole_job = port_->queue.TakeDropped() > 0;
-  if (!d && !whole_job) return false;
+  const PrinterSink::Dropped d = port_->device->TakeDropped();
+  if (!d) return false;
   LabelStock& stock = stock_->stock;
-  const SentHistory::Unsent u = whole_job     ? stock.UnsentSinceCleared()
+  // A print queue loses a job whole: nothing of it since it began printed.
+  const SentHistory::Unsent u = d.whole_job   ? stock.UnsentSinceCleared()
                                 : d.bytes > 0 ? stock.Unsent(d.bytes)
                                               : SentHistory::Unsent{};
   if (!after_drop_) return false;
@@ -130,11 +132,15 @@ void Printer::PrintLine(std::string_view bytes) {
   HeldOutput& held = stock_->held;
   Channel& port = *port_;
   if (!stock.PlaceLine()) return;  // the run stopped before this label
-  int status = -1;                 // asked already, when holding
+  // The printer's status is asked once a label (before its first line), and
+  // again after a failure; a line outside any label asks for itself.
+  if (!stock.label_open_) status_due_ = true;
+  int status = -1;  // asked already, when holding
   if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
       stock.NothingOwed()) {
-    status = port.device->StatusCode(ports_);
+    status = status_due_ ? port.device->StatusCode(ports_) : 0;
     if (status == 0) {
+      status_due_ = false;
       held.Keep(bytes, sink_.InForce());
       return;
     }
@@ -147,13 +153,18 @@ void Printer::PrintLine(std::string_view bytes) {
   bool settled = false;
   try {
     Attempt([&] {
-      if (int c = port.Ready()) return c;
+      if (int c = port.Ready()) {
+        status_due_ = true;
+        return c;
+      }
       if (status > 0) {
         const int known = status;
         status = -1;
+        status_due_ = true;
         return known;
       }
-      const int c = port.device->Write(line, &sent, ports_);
+      const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
+      status_due_ = c != 0;
       if (c != 0 && port.HasDropped()) {
         // The device went away with bytes it had taken: this line is settled
         // as it stands (its rest is owed), then what was dropped is not
@@ -166,6 +177,7 @@ void Printer::PrintLine(std::string_view bytes) {
       return c;
     });
   } catch (...) {
+    status_due_ = true;
     if (!settled) stock.Settle(sent);
     AccountDropped();
     throw;
@@ -186,28 +198,28 @@ int Printer::Channel::Ready() {
 }
 
 int Printer::Channel::Open() {
-  const bool to_queue = path.starts_with(kQueuePrefix);
-  PrinterSink* sink =
-      to_queue ? static_cast<PrinterSink*>(&queue) : static_cast<PrinterSink*>(&path_device);
   int c;
-  if (!to_queue && path_device.ParkedOn(path)) {
-    device = sink;
-    c = path_device.Open(path, table);
+  if (device->ParkedOn(path)) {
+    c = device->Open(path, table);
   } else {
-    if (sink != device) device->Close();
-    path_device.Close();
-    const bool dropped = path_device.HasDropped();
+    device->Close();
+    const bool dropped = device->HasDropped();
     printer.AccountDropped();
     LabelStock& stock = printer.stock_->stock;
-    // Places a dropped label still owes its printer are forgotten with it when
-    // another printer is chosen: the user is told.
+    // Places a dropped label still owes its printer are not known for sure
+    // when another printer is chosen: the user is told.
     if (dropped && !stock.Owed().empty() && path != device_path && printer.after_drop_)
       printer.after_drop_(std::nullopt);
-    // Another printer has stock of its own.
-    if (!stock.Owed().empty()) stock.ForgetUnlessOwedTo(path);
-    device = sink;
+    // Another printer has stock of its own; what this one is owed waits for it.
+    stock.SwitchDevice(device_path, path);
+    if (!device->Serves(path)) {
+      device = SinkFor(path);
+      device->BeforeWaiting(before_waiting);
+      device->WhileJobWaits(job_waits, job_wait_over);
+      if (keep_nothing) device->KeepNothing();
+    }
     c = device->Open(path, table);
-    stock.RememberSent(c == 0 && (to_queue || path_device.MayDrop()));
+    stock.RememberSent(c == 0 && device->MayDrop());
     device_path = path;
   }
   if (c == 0 && in_job) device->BeginJob(job_title);
@@ -246,7 +258,7 @@ void Printer::EndJob() {
     if (c == 0) break;
     if (held.HeldBytes() > 0) held.Flush();
     if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
-    if (!port_->queue.HoldsLostDocument()) break;
+    if (!port_->device->HoldsLostDocument()) break;
     if (retries + 1 >= kLostDocumentTries) {
       port_->device->AbandonJob();  // not printed: Prn says so
       AccountDropped();
@@ -275,13 +287,9 @@ void Printer::Close() {
   LabelStock& stock = stock_->stock;
   if (!stock.Owed().empty() && port_->device->IsOpen())
     stock.SentOwed(port_->device->WriteNow(stock.Owed()));
-  if (port_->requested) stock.OwedTo(port_->path);
   // A stalled serial printer keeps what it queued until it is clear whether
   // the same device comes back.
-  if (port_->device == &port_->path_device)
-    port_->path_device.Park();
-  else
-    port_->device->Close();
+  port_->device->Park();
   AccountDropped();
   port_->requested = false;
 }
@@ -289,6 +297,7 @@ void Printer::Close() {
 Printer::Label::Label(Printer& printer, int lines, std::string_view last_line, long number)
     : printer_(printer) {
   printer.stock_->stock.BeginLabel(lines, last_line, number);
+  printer.status_due_ = true;
 }
 
 Printer::Label::~Label() { printer_.stock_->stock.CloseLabel(); }
@@ -300,10 +309,12 @@ Printer::BatchHolding::BatchHolding(Printer& printer, std::function<void(long)> 
   held.BeforeFailure(std::move(before_failure));
   // A run ends at a job lost with the scheduler: its Prn says at once that
   // none of it printed, rather than keeping it to send again.
-  printer.port_->queue.KeepNothing();
+  printer.port_->keep_nothing = true;
+  printer.port_->device->KeepNothing();
 }
 
 Printer::BatchHolding::~BatchHolding() {
+  printer_.port_->keep_nothing = false;
   HeldOutput& held = printer_.stock_->held;
   held.Stop();
   held.BeforeFailure(nullptr);
@@ -325,12 +336,14 @@ void Printer::EndRunAfterLabel() { stock_->held.EndRunAfterLabel(); }
 const std::string& Printer::Owed() const { return stock_->stock.Owed(); }
 
 void Printer::BeforeWaiting(std::function<void()> hook) {
-  port_->path_device.BeforeWaiting(hook);
-  port_->queue.BeforeWaiting(std::move(hook));
+  port_->before_waiting = std::move(hook);
+  port_->device->BeforeWaiting(port_->before_waiting);
 }
 
 void Printer::WhileJobWaits(std::function<bool(Millis)> wait, std::function<void()> over) {
-  port_->queue.WhileJobWaits(std::move(wait), std::move(over));
+  port_->job_waits = std::move(wait);
+  port_->job_wait_over = std::move(over);
+  port_->device->WhileJobWaits(port_->job_waits, port_->job_wait_over);
 }
 
 }  // namespace tagger

@@ -163,6 +163,7 @@ class Printer {
   std::unique_ptr<Channel> port_;
   std::unique_ptr<Stock> stock_;  // after the port, which its held output uses
   std::function<void(std::optional<long>)> after_drop_;
+  bool status_due_ = true;  // the printer's status is asked before the next line
 };
 
 }  // namespace tagger

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,12 @@ namespace tagger {
 
 struct PortTable;
 
+class PrinterSink;
+
+// The sink that opens `target`: a print queue for "cups:NAME", else a device
+// or file at that path.
+std::unique_ptr<PrinterSink> SinkFor(const std::string& target);
+
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
@@ -23,7 +30,7 @@ class PrinterSink {
   virtual int Open(const std::string& target, const PortTable& table) = 0;
   // Sends bytes[*sent..]; advances *sent as bytes are taken, so a retry after a
   // failure sends only the rest. The printer's status is asked first unless
-  // `check_status` is false (the caller asked it already).
+  // `check_status` is false (the caller asked it already for this label).
   virtual int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                     bool check_status = true) = 0;
   // Sends what goes at once, without waiting, asking or reporting; returns how
@@ -32,10 +39,44 @@ class PrinterSink {
   // The printer's status as a failure code, 0 when it is ready.
   virtual int StatusCode(const PortTable& table) = 0;
   virtual void Close() = 0;
+  // Leaves the channel; a sink that keeps what it queued until it is clear
+  // whether the same target comes back (a stalled serial line) stays open, so
+  // that opening it again takes it up as it stands (ParkedOn).
+  virtual void Park() { Close(); }
+  virtual bool ParkedOn(const std::string& target) const {
+    (void)target;
+    return false;
+  }
   virtual bool IsOpen() const = 0;
+  // Whether this kind of sink is the one for `target` (it can open it).
+  virtual bool Serves(const std::string& target) const = 0;
+
+  // What the sink dropped of the bytes it had taken, since this was last
+  // asked: a count, not known (the driver does not say), or the whole job
+  // since it began (a print queue's document the spooler never got whole).
+  struct Dropped {
+    std::size_t bytes = 0;
+    bool unknown = false;
+    bool whole_job = false;
+    explicit operator bool() const { return bytes > 0 || unknown || whole_job; }
+  };
+  virtual Dropped TakeDropped() = 0;
+  virtual bool HasDropped() const = 0;
+  // Whether the sink can drop bytes it has taken (a serial line, a FIFO, a
+  // print queue), so what was lately handed over is remembered.
+  virtual bool MayDrop() const = 0;
+  // A document of the action in progress was lost and is kept to be sent
+  // again in a new one.
+  virtual bool HoldsLostDocument() const { return false; }
+  // The action's bytes are not kept to be sent again (a batch run, which ends
+  // at a lost job anyway).
+  virtual void KeepNothing() {}
   // Takes large writes at once (a file, a FIFO, a queue), so output may be held
   // and sent in large pieces.
   virtual bool TakesLargeWrites() const = 0;
+  // The last write had to wait for the device to take its bytes (a printer
+  // slower than the program): output is then not held far ahead of it.
+  virtual bool LastWriteWaited() const { return false; }
   // Runs once before a write starts to wait (the screen is brought up to date
   // then, so nothing stale shows while the program waits).
   void BeforeWaiting(std::function<void()> hook) { before_waiting_ = std::move(hook); }

@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <tuple>
 
+#include "base/error_codes.hpp"
+#include "base/sys_calls.hpp"
 #include "core/label_text.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
@@ -251,9 +254,40 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterState, ::testing::Values(
               "Out Of Labels: Insert New Labels/Press [Esc]"},
     StateCase{"OfflineReport", "offline-report", false,
               "Device Fault:Put Printer On-Line/Press [Esc]"},
+    // Out of labels says most, whichever reason the printer gave first.
+    StateCase{"MediaEmptyThenOffline", "media-empty-error,offline-report", false,
+              "Out Of Labels: Insert New Labels/Press [Esc]"},
+    StateCase{"OfflineThenMediaEmpty", "offline-report,media-empty-error", false,
+              "Out Of Labels: Insert New Labels/Press [Esc]"},
     StateCase{"StoppedQueue", "", true, "Device Fault:Put Printer On-Line/Press [Esc]"}),
     tagger::testing::ByCaseName);
 // clang-format on
+
+// The clock the queue's answers age on, moved by the test.
+class StoppedClock final : public sys::Calls {
+ public:
+  std::chrono::steady_clock::time_point Now() override { return now; }
+  std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+};
+
+// A queue's "ready" holds for a quarter of a second, not for ever: a queue
+// that stops taking jobs meanwhile is found out once the answer is older.
+TEST_F(QueueTest, ReadyAnswerAges) {
+  if (!server_->ok()) return;
+  StoppedClock clock;
+  sys::Install(&clock);
+  PortTable table = PortTable::AllTo("");
+  CupsQueue queue;
+  ASSERT_EQ(queue.Open(server_->target(), table), 0);
+  EXPECT_EQ(queue.StatusCode(table), 0);
+  server_->Admin("cupsreject " + server_->queue());
+  EXPECT_EQ(queue.StatusCode(table), 0);  // asked just now
+  clock.now += Millis(300);
+  EXPECT_EQ(queue.StatusCode(table), code::kDeviceUnavailable);
+  queue.Close();
+  sys::Install(nullptr);
+  server_->Admin("cupsaccept " + server_->queue());
+}
 
 // A fractional count (".5") prints the next whole number of copies, as one
 // job that says how many.
@@ -904,22 +938,41 @@ TEST(QueueLost, LargeJobLostMidRunIsInStep) {
 // were still printing: the end of the job says at once that the printer is not
 // there, not after the stall time-out that a job still printing would get.
 TEST(QueueJobAborted, EndsAsAPrinterNotAvailable) {
-  CupsServer server;
-  if (!server.Usable()) return;
-  server.FailJobs();
-  NoteSink sink;
-  PortTable ports = PortTable::AllTo("/dev/null");
-  ports.devices[Port::kLpt1] = {server.target()};
-  ports.stall_timeout = Millis(3000);
-  Printer ch(sink, ports);
-  ch.OpenPort(Port::kLpt1);
-  {
-    Printer::Job job(ch, "tagger: Freestyle x 1");
-    ch.PrintLine("a label");
-    job.End();
+  // Aborted by the spooler, or cancelled there while it was followed: it never
+  // prints, and is said at once not to be there, not waited for.
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "aborted");
+    CupsServer server;
+    if (!server.Usable()) return;
+    if (cancelled)
+      server.SetSlow(20);
+    else
+      server.FailJobs();
+    NoteSink sink;
+    PortTable ports = PortTable::AllTo("/dev/null");
+    ports.devices[Port::kLpt1] = {server.target()};
+    ports.stall_timeout = Millis(3000);
+    Printer ch(sink, ports);
+    ch.OpenPort(Port::kLpt1);
+    std::thread canceller;
+    if (cancelled) {
+      canceller = std::thread([&] {
+        while (server.ActiveJobs() == 0) std::this_thread::sleep_for(Millis(20));
+        server.Admin("cancel -a " + server.queue());
+      });
+    }
+    const auto began = std::chrono::steady_clock::now();
+    {
+      Printer::Job job(ch, "tagger: Freestyle x 1");
+      ch.PrintLine("a label");
+      job.End();
+    }
+    if (canceller.joinable()) canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, Millis(2500));
+    EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
+    EXPECT_EQ(server.Printed(), "");
+    server.SetSlow(0);
   }
-  EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
-  EXPECT_EQ(server.Printed(), "");
 }
 
 }  // namespace

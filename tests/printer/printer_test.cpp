@@ -7,14 +7,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/lp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/failure.hpp"
+#include "base/sys_calls.hpp"
 #include "support/failing_calls.hpp"
 #include "support/failure_log.hpp"
 #include "support/fifo_printer.hpp"
@@ -351,6 +358,161 @@ TEST_F(PrinterTest, PrinterPluggedInLaterIsFoundAmongItsCandidates) {
   EXPECT_EQ(FileText(usb), "found\r\n");
 }
 
+// A FIFO printer's reader leaves with labels still in the pipe: the screen
+// is told the last label that arrived whole, and a retry that finds no reader
+// (nothing more goes out) does not name the label the run had reached.
+TEST_F(PrinterTest, AfterADropTheScreenKeepsTheLastLabelThatArrivedWhole) {
+  fifo_.OpenReader();
+  printer_->OpenPort(Port::kLpt1);
+  long shown = 0;
+  printer_->AfterDrop([&](std::optional<long> last_whole) { shown = last_whole.value_or(-1); });
+  auto holding =
+      std::make_optional<Printer::BatchHolding>(*printer_, [&](long number) { shown = number; });
+  auto print = [&](int from, int to) {
+    for (int l = from; l <= to; ++l) {
+      {
+        Printer::Label label(*printer_, 3, {}, l);
+        for (int i = 1; i <= 3; ++i) printer_->PrintLine("label " + std::to_string(l));
+      }
+      holding->EndOfLabel();
+    }
+  };
+  print(1, 40);
+  holding->Flush();
+  // The printer reads 10 labels whole, then its reader goes away.
+  const std::string one = std::string("label 1\r\n") + "label 1\r\n" + "label 1\r\n";
+  std::string got(one.size() * 9 + 3 * std::string("label 10\r\n").size(), '\0');
+  ASSERT_EQ(::read(fifo_.reader(), got.data(), got.size()), static_cast<ssize_t>(got.size()));
+  fifo_.CloseReader();
+  print(41, 60);
+  int failures = 0;
+  sink_.answer = [&](int) -> Resolution {
+    if (++failures < 3) return Resolution::kRetry;
+    throw Abandoned{};
+  };
+  EXPECT_THROW(holding->Flush(), Abandoned);
+  holding.reset();
+  EXPECT_GE(failures, 3);
+  EXPECT_EQ(shown, 10);
+}
+
+// A slow FIFO reader frees no room for longer than the stall time-out (a
+// pipe frees a page at a time), but what the FIFO holds keeps falling: that
+// is progress, and the write goes on until every byte arrived.
+TEST_F(PrinterTest, SlowFifoReaderIsProgressNotAStall) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.stall_timeout = Millis(150);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  const std::string line(3000, 'x');
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // 10 KB/s at most
+    }
+  });
+  for (int i = 0; i < 4; ++i) printer_->PrintLine(line);
+  done = true;
+  reader.join();
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_EQ(got.size(), 4 * (line.size() + 2));
+}
+
+// A label cut short on a stalled printer owes it the rest of its lines; those
+// stay with that printer while another one is used, and go out first when it
+// is chosen again.
+TEST_F(PrinterTest, OwedLinesWaitForTheirPrinter) {
+  const int pipe_size = fifo_.OpenSmallReader();
+  ASSERT_GT(pipe_size, 0);
+  {
+    // The printer has room for one short line only.
+    const int fill = ::open(fifo_.path().c_str(), O_WRONLY | O_NONBLOCK);
+    const std::string bytes(static_cast<std::size_t>(pipe_size) - 8, 'f');
+    ASSERT_EQ(::write(fill, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fill);
+  }
+  const fs::path other = dir_ / "other.out";
+  std::ofstream(other).flush();
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.devices[Port::kLpt2] = {other.string()};
+  t.stall_timeout = Millis(30);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  {
+    Printer::Label label(*printer_, 4);
+    printer_->PrintLine("cut");
+    for (int i = 0; i < 3; ++i) printer_->PrintLine(std::string(100, 'x'));  // they stall
+  }
+  printer_->Close();
+  EXPECT_EQ(printer_->Owed(), "\r\n\r\n\r\n");
+  fifo_.Drain();
+  printer_->OpenPort(Port::kLpt2);
+  printer_->PrintLine("elsewhere");
+  printer_->Close();
+  EXPECT_EQ(FileText(other), "elsewhere\r\n");
+  printer_->OpenPort(Port::kLpt1);
+  printer_->PrintLine("again");
+  EXPECT_EQ(fifo_.Drain(), "\r\n\r\n\r\nagain\r\n");
+}
+
+// A batch run holds its lines for a FIFO that takes them at once; once a
+// write had to wait for the printer, the next label goes out at its end, so
+// the run's count and F2/F3 keep the printer's pace.
+TEST_F(PrinterTest, HeldRunKeepsThePaceOfAPrinterThatMadeItWait) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a printer warming up
+    char buf[4096];
+    for (;;) {
+      pollfd p{fifo_.reader(), POLLIN, 0};
+      ::poll(&p, 1, 20);
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+    }
+  });
+  const std::string line(98, 'x');
+  std::vector<bool> nothing_held;
+  {
+    Printer::BatchHolding holding(*printer_, nullptr);
+    for (int l = 1; l <= 700; ++l) {
+      {
+        Printer::Label label(*printer_, 1, {}, l);
+        printer_->PrintLine(line);
+      }
+      holding.EndOfLabel();
+      nothing_held.push_back(holding.NothingHeld());
+    }
+    holding.Flush();
+  }
+  done = true;
+  reader.join();
+  // Held at first; the first large write waited, and the label after it
+  // went out at its end.
+  EXPECT_FALSE(nothing_held[9]);
+  const auto waited = std::find(nothing_held.begin(), nothing_held.end(), true);
+  ASSERT_NE(waited, nothing_held.end());
+  ASSERT_LT(waited + 1, nothing_held.end());
+  EXPECT_TRUE(*(waited + 1));
+  EXPECT_EQ(got.size(), 700 * (line.size() + 2));
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
 // A batch run's held lines on a printer that is a plain file, each write of
 // them failing as the test says.
 class HeldOnAFile : public PrinterTest {
@@ -424,6 +586,80 @@ TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
   EXPECT_EQ(FileText(out_), first);
   EXPECT_EQ(sink_.codes, std::vector<int>{code::kOutOfPaper});
   EXPECT_EQ(printer_->Owed(), "");
+}
+
+// A USB printer played on a file: fstat says usblp's major, LPGETSTATUS is
+// answered (and counted) here, and the clock moves only when told.
+class UsbPrinterCalls final : public sys::Calls {
+ public:
+  int Fstat(int fd, struct stat* st) override {
+    const int r = ::fstat(fd, st);
+    st->st_mode = S_IFCHR | 0660;
+    st->st_rdev = makedev(180, 0);
+    return r;
+  }
+  int IoctlCount(int fd, unsigned long request, int* count) override {
+    if (request != LPGETSTATUS) return sys::Calls::IoctlCount(fd, request, count);
+    ++status_reads;
+    *count = status.empty() ? LP_PSELECD | LP_PERRORP : status.front();
+    if (!status.empty()) status.erase(status.begin());
+    return 0;
+  }
+  std::chrono::steady_clock::time_point Now() override { return now; }
+
+  int status_reads = 0;
+  std::vector<int> status;  // the words the next reads answer, then ready
+  std::chrono::steady_clock::time_point now{};
+};
+
+// The status is a USB control transfer: asked once a label at most (none
+// while a ready printer was asked within 250 ms), and once more for each
+// fault; the printed bytes are the same whatever was asked.
+TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
+  TempDir temp{"tagger-usb"};
+  const fs::path out = temp.path() / "usb";
+  constexpr int kLabels = 40, kLines = 9;
+  struct Case {
+    const char* name;
+    Millis per_line;  // how far the clock moves while a line is printed
+    std::vector<int> status;
+    int most_reads;
+  } cases[] = {
+      {"fast labels", Millis(0), {}, 1},
+      {"slow lines", Millis(300), {}, kLabels},
+      {"out of labels once",
+       Millis(300),
+       {LP_PSELECD | LP_PERRORP, LP_POUTPA | LP_PSELECD},
+       kLabels + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(out).flush();
+    UsbPrinterCalls calls;
+    calls.status = c.status;
+    sys::Install(&calls);
+    FailureLog sink;
+    sink.answer = [](int) { return Resolution::kRetry; };
+    {
+      Printer printer(sink, PortTable::AllTo(out.string()));
+      printer.OpenPort(Port::kLpt1);
+      for (int l = 0; l < kLabels; ++l) {
+        Printer::Label label(printer, kLines);
+        for (int i = 0; i < kLines; ++i) {
+          printer.PrintLine("line");
+          calls.now += c.per_line;
+        }
+      }
+      printer.Close();
+    }
+    sys::Install(nullptr);
+    EXPECT_LE(calls.status_reads, c.most_reads);
+    EXPECT_GE(calls.status_reads, 1);
+    EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
+    std::string expected;
+    for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
+    EXPECT_EQ(FileText(out), expected);
+  }
 }
 
 }  // namespace

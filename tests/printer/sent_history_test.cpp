@@ -24,7 +24,9 @@ TEST(SentHistory, DroppedTailsAndWhatTheyMeanForTheLabels) {
       {"all of label 2", 10, 0, {"", 0, 2, 7, false}},
       {"the owed line ends before it too", 12, 0, {"\r\n", 0, 2, 7, false}},
       {"into label 1's last line", 15, 0, {"\r\n\r\n", 1, 2, 0, false}},
+      {"exactly all that was kept", 20, 0, {"", 0, 1, 0, false}},
       {"more than was kept", 100, 0, {"", 0, 1, 0, true}},
+      {"one byte more than was kept", 21, 0, {"", 0, 1, 0, true}},
       {"all of label 2 while it is printed", 10, 2, {"\r\n\x1b\x0e\r\n", 2, 0, 7, false}},
   };
   for (const Case& c : cases) {

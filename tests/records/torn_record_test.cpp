@@ -133,6 +133,9 @@ TEST(TornRecordCompletion, Bytes) {
       // A line end is never a field, not even a blank line's or one after a comma.
       {"\"a\",\"b\",\"c\"\r\n\r\n", ""},
       {"\"a\",\r\n", "\"\",\"\"\r\n"},
+      // An empty bare field between commas is a field all the same.
+      {"\"a\",,", "\"\"\r\n"},
+      {",\"b\",", "\"\"\r\n"},
   };
   for (auto [file, completion] : cases) EXPECT_EQ(TornCompletion(file, 3), completion) << file;
 }
