@@ -28,7 +28,7 @@ FUZZ_CHECK std::vector<std::string> Expected(const std::vector<PreviewText>& tex
 }
 
 FUZZ_CHECK void CheckRecord(const Rig& rig, const std::string& name, const Fields& f) {
-  std::vector<std::string> want = Expected(PreviewRows(KindOfFile(name)->kind, f));
+  std::vector<std::string> want = Expected(PreviewRows(*KindOfFile(name), f));
   for (int r = 0; r < 5; ++r)
     for (int c = kLeft; c <= kRight; ++c) {
       const Cell& cell = rig.scr.At(kTop + r, c);

@@ -14,7 +14,7 @@ namespace tagger {
 
 // One answer of the box before a form.
 struct FormChoice {
-  Kind kind;
+  const KindInfo* kind;
   std::string_view mark;  // in the File field beside the item's text; "": the kind's
   bool diskette;          // a 3 1/2 inch diskette label: always printed wide
 };
@@ -34,14 +34,14 @@ constexpr ChoiceBox KindChoice(const KindInfo& a, const KindInfo& b) {
     return Choice{k.name, row, k.choice_entry, 42,        k.choice_entry, 42,
                   k.hot,  43,  other.name,     other.name};
   };
-  return {{entry(a, 6, b), entry(b, 7, a)}, {{{a.kind, "", false}, {b.kind, "", false}}}};
+  return {{entry(a, 6, b), entry(b, 7, a)}, {{{&a, "", false}, {&b, "", false}}}};
 }
 
 // A main-menu item that starts a label form.
 struct LabelEntry {
   std::string_view file_field;  // the File field text while the form runs
   const ChoiceBox* choice;      // nullptr: the form of `kind` at once
-  Kind kind;
+  const KindInfo* kind;
 };
 
 // clang-format off
@@ -49,13 +49,13 @@ inline constexpr ChoiceBox kAddressChoice = KindChoice(Info(Kind::kPersonal), In
 inline constexpr ChoiceBox kDiskChoice{
     {{{"ThreeInch", 6, " 3 1/2 Inch Diskette  ", 42, "   1/2 Inch Diskette  ", 42, "3", 43, "FiveInch", "FiveInch"},
       {"FiveInch", 7, " 5 1/4 Inch Diskette  ", 42, "   1/4 Inch Diskette  ", 42, "5", 43, "ThreeInch", "ThreeInch"}}},
-    {{{Kind::kSoftware, "(3)", true}, {Kind::kSoftware, "(5)", false}}}};
+    {{{&Info(Kind::kSoftware), "(3)", true}, {&Info(Kind::kSoftware), "(5)", false}}}};
 // clang-format on
 
-inline constexpr LabelEntry kAddressEntry{"Address", &kAddressChoice, Kind::kPersonal};
-inline constexpr LabelEntry kFreestyleEntry{"Freestyle", nullptr, Kind::kFreestyle};
-inline constexpr LabelEntry kSoftwareEntry{"Software", &kDiskChoice, Kind::kSoftware};
-inline constexpr LabelEntry kVideoEntry{"Video", nullptr, Kind::kVideo};
+inline constexpr LabelEntry kAddressEntry{"Address", &kAddressChoice, &Info(Kind::kPersonal)};
+inline constexpr LabelEntry kFreestyleEntry{"Freestyle", nullptr, &Info(Kind::kFreestyle)};
+inline constexpr LabelEntry kSoftwareEntry{"Software", &kDiskChoice, &Info(Kind::kSoftware)};
+inline constexpr LabelEntry kVideoEntry{"Video", nullptr, &Info(Kind::kVideo)};
 
 // Runs the entry's box, if any, then its form over and over (edit, preview, the
 // questions) until the user leaves. Esc in the box leaves at once.

@@ -31,8 +31,7 @@ void ShowPreview(Screen& s, const KindInfo& kind, const Fields& f, bool diskette
   for (int row : kind.wide_rows) Write(s, row, 71, kStyleWord, "Wide");
   if (diskette)
     for (int row = 17; row <= 21; ++row) Write(s, row, 71, kStyleWord, "Comp");
-  for (const PreviewText& t : PreviewRows(kind.kind, f))
-    WriteBytes(s, t.row, t.col, kPreview, t.bytes);
+  for (const PreviewText& t : PreviewRows(kind, f)) WriteBytes(s, t.row, t.col, kPreview, t.bytes);
   s.Color(7, 0);
 }
 
@@ -102,12 +101,12 @@ const FormChoice* Choose(App& app, const ChoiceBox& box) {
 
 void RunLabelEntry(App& app, const LabelEntry& entry) {
   if (!entry.choice) {
-    RunForm(app, Info(entry.kind));
+    RunForm(app, *entry.kind);
     return;
   }
   const FormChoice* answer = Choose(app, *entry.choice);
   if (!answer) return;
-  const KindInfo& kind = Info(answer->kind);
+  const KindInfo& kind = *answer->kind;
   Write(app.scr, status::kRowFile, 20, kCaption,
         answer->mark.empty() ? kind.file_mark : answer->mark);
   if (!answer->diskette) {

@@ -19,7 +19,7 @@ void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
 }
 
 void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f) {
-  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag));
+  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag));
 }
 
 }  // namespace tagger

@@ -63,7 +63,7 @@ int ReadPrinterBytes(int fd, std::string_view kind, LabelSize label_size,
     if (reader.Error() != 0) return reader.Error();
     // Print File never prints the 3 1/2 inch diskette variant: the record does
     // not say which diskette a software label was for.
-    PrintedLines(info.kind, f, label_size, false, label);
+    PrintedLines(info, f, label_size, false, label);
     bytes.clear();
     for (const std::string& line : label.lines) bytes.append(line).append("\r\n");
     out(bytes);

@@ -23,8 +23,7 @@ void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag)
     for (int i = 0; i < count; ++i) f[i] = app.files.ReadField(1);
     // Long fields from files written by other means run over the frame; the
     // screen clips them at column 80.
-    for (const PreviewText& t : PreviewRows(kind->kind, f))
-      WriteBytes(s, t.row, t.col, {0, 7}, t.bytes);
+    for (const PreviewText& t : PreviewRows(*kind, f)) WriteBytes(s, t.row, t.col, {0, 7}, t.bytes);
     Park(s, 17, 30);  // inside the label window, as every box has it
     // Space shows the next record; Esc leaves for the Review menu, as Esc
     // leaves every other screen.
