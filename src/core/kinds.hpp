@@ -89,6 +89,9 @@ struct KindInfo {
   // What the program's description calls such labels ("address" for both
   // address kinds); the help and the package description list these.
   std::string_view described;
+  // The main-menu item that opens its form, as the item reads; kinds that share
+  // one (Personal and Business: Address) are chosen between in a box after it.
+  std::string_view route;
   std::string_view master;   // upper case, 8.3: the file every saved label goes to
   std::string_view session;  // the same name with .TMP: the day's labels
   // The form: the fields, where their text starts, the required fields in the
@@ -208,6 +211,7 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
     {.kind = Kind::kPersonal,
      .name = "Personal",
      .described = "address",
+     .route = "Address",
      .master = "PERSONAL.DB",
      .session = "PERSONAL.TMP",
      .form = kinds_detail::kPersonalForm,
@@ -230,6 +234,7 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
     {.kind = Kind::kBusiness,
      .name = "Business",
      .described = "address",
+     .route = "Address",
      .master = "BUSINESS.DB",
      .session = "BUSINESS.TMP",
      .form = kinds_detail::kBusinessForm,
@@ -252,6 +257,7 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
     {.kind = Kind::kFreestyle,
      .name = "Freestyle",
      .described = "freestyle",
+     .route = "Freestyle",
      .master = "FREESTYL.DB",
      .session = "FREESTYL.TMP",
      .form = kinds_detail::kFreestyleForm,
@@ -274,6 +280,7 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
     {.kind = Kind::kSoftware,
      .name = "Software",
      .described = "software diskette",
+     .route = "Software",
      .master = "SOFTWARE.DB",
      .session = "SOFTWARE.TMP",
      .form = kinds_detail::kSoftwareForm,
@@ -296,6 +303,7 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
     {.kind = Kind::kVideo,
      .name = "Video",
      .described = "video cassette",
+     .route = "VideoCassette",
      .master = "VIDEO.DB",
      .session = "VIDEO.TMP",
      .form = kinds_detail::kVideoForm,
