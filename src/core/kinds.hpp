@@ -91,6 +91,7 @@ struct KindInfo {
   std::string_view described;
   // The main-menu item that opens its form, as the item reads; kinds that share
   // one (Personal and Business: Address) are chosen between in a box after it.
+  // "": no item opens it (tests/shell/kind_routes_test.cpp fails for it).
   std::string_view route;
   std::string_view master;   // upper case, 8.3: the file every saved label goes to
   std::string_view session;  // the same name with .TMP: the day's labels

@@ -53,8 +53,10 @@ inline constexpr ChoiceBox kDiskChoice{
 // clang-format on
 
 namespace entries_detail {
-// Whether row `i` is the first of the table with its route.
+// Whether row `i` is the first of the table with its route (a row without a
+// route has no item of its own).
 constexpr bool FirstOfRoute(std::size_t i) {
+  if (kKinds[i].route.empty()) return false;
   for (std::size_t j = 0; j < i; ++j)
     if (kKinds[j].route == kKinds[i].route) return false;
   return true;
