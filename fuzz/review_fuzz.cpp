@@ -61,7 +61,7 @@ void View(const std::string& name, std::string_view bytes) {
   std::string file = name;
   bool flag = false;
   try {
-    ViewSessionFile(rig.app, file, flag);
+    ViewSessionFile(rig.app, *KindOfFile(name), file, flag);
   } catch (const testing::ScriptEnd&) {
     Fail();  // waited for a key the file gave no reason for (an error box)
   }

@@ -365,7 +365,5 @@ inline constexpr std::array<std::string_view, kKinds.size()> kMasterFiles = [] {
   for (std::size_t i = 0; i < kKinds.size(); ++i) masters[i] = kKinds[i].master;
   return masters;
 }();
-// The kind with this state string in one of the menus; nullptr for none.
-const KindInfo* KindOfMenuState(std::string_view state);
 
 }  // namespace tagger

@@ -179,11 +179,4 @@ const KindInfo* KindOfFile(std::string_view file_name) {
   return nullptr;
 }
 
-const KindInfo* KindOfMenuState(std::string_view state) {
-  for (const KindInfo& k : kKinds)
-    if (state == k.file_menu_state || state == k.session_menu_state || state == k.review_menu_state)
-      return &k;
-  return nullptr;
-}
-
 }  // namespace tagger

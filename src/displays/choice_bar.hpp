@@ -17,6 +17,8 @@
 
 namespace tagger {
 
+struct KindInfo;
+
 struct Choice {
   std::string_view state;  // the state string naming the choice
   int row;
@@ -28,6 +30,8 @@ struct Choice {
   int hot_col;
   std::string_view prev;  // reached by Up (vertical) or Left (horizontal)
   std::string_view next;  // reached by Down or Right
+  // The kind an entry of a kind menu stands for (KindMenu); nullptr for others.
+  const KindInfo* kind = nullptr;
 };
 
 struct ChoiceColors {

@@ -32,7 +32,7 @@ constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text
   for (std::size_t i = 0; i < kKinds.size(); ++i, ++row) {
     const KindInfo& k = *kMenuKinds[i];
     // The plain text is the bar text: the hot letter is written over its place.
-    out[i] = {k.*state, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}};
+    out[i] = {k.*state, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}, &k};
   }
   for (std::size_t i = 0; i < N; ++i) {
     row += 1;

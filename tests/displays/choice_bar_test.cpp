@@ -123,10 +123,12 @@ TEST(KindMenu, EntriesRowsAndWrapFromTheKindTable) {
     EXPECT_EQ(c.next, menu[(i + 1) % menu.size()].state);
     if (i < kKinds.size()) {
       EXPECT_EQ(c.state, kMenuKinds[i]->session_menu_state);
+      EXPECT_EQ(c.kind, kMenuKinds[i]);  // the entry carries its row
       EXPECT_EQ(c.row, 10 + static_cast<int>(i));
       EXPECT_EQ(c.bar, kMenuKinds[i]->list_entry);
       EXPECT_EQ(c.hot, c.bar.substr(1, 1));  // the second character, after the blank
     } else {
+      EXPECT_EQ(c.kind, nullptr);
       // A separator row before each entry of the menu's own.
       const int k = static_cast<int>(kKinds.size());
       EXPECT_EQ(c.row, 10 + k + 2 * static_cast<int>(i - kKinds.size()) + 1);

@@ -84,7 +84,6 @@ TEST(KindTable, RowsAreWhole) {
     EXPECT_EQ(Info(static_cast<Kind>(i)).kind, static_cast<Kind>(i));
     for (std::string_view state : {k.file_menu_state, k.session_menu_state, k.review_menu_state}) {
       EXPECT_TRUE(states.insert(state).second) << state;
-      EXPECT_EQ(KindOfMenuState(state), &k) << state;
     }
     EXPECT_TRUE(letters.insert(k.hot).second) << k.hot;
     // The menus' own entries keep their letters.
