@@ -54,20 +54,19 @@ bool EditFields(App& app, const KindInfo& kind, Fields& f) {
 }
 
 // With the traps off, edit the fields (again while one required is empty), show
-// the preview, ask the questions, then edit the same entry again ("Y"), start a
-// fresh one ("N": the lower work area cleared and the form drawn again) or leave
-// ("E", the traps on again).
+// the preview, ask the questions, then edit the same entry again, start a fresh
+// one (the lower work area cleared and the form drawn again) or leave (the
+// traps on again).
 void RunForm(App& app, const KindInfo& kind) {
   DrawForm(app.scr, kind);
   Fields f;
-  std::string answer;
   for (;;) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
     ShowPreview(app.scr, kind, f, app.st.DiskFlag);
-    SaveEntryPrompt(app, f, kind, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
+    const AfterEntry next = SaveEntryPrompt(app, f, kind);
+    if (next == AfterEntry::kRevise) continue;
+    if (next == AfterEntry::kNewEntry) {
       ClearLowerWorkArea(app.scr);
       DrawForm(app.scr, kind);
       continue;
