@@ -18,6 +18,7 @@
 namespace tagger {
 
 struct KindInfo;
+struct LabelSizeInfo;
 
 struct Choice {
   std::string_view state;  // the state string naming the choice
@@ -30,8 +31,10 @@ struct Choice {
   int hot_col;
   std::string_view prev;  // reached by Up (vertical) or Left (horizontal)
   std::string_view next;  // reached by Down or Right
-  // The kind an entry of a kind menu stands for (KindMenu); nullptr for others.
+  // The kind an entry of a kind menu stands for (KindMenu), the label size an
+  // entry of the size menus stands for; nullptr for others.
   const KindInfo* kind = nullptr;
+  const LabelSizeInfo* size = nullptr;
 };
 
 struct ChoiceColors {
