@@ -12,47 +12,30 @@ namespace {
 
 constexpr std::size_t kSizes = kLabelSizes.size();
 
-// The start-up dialog's entries on row 21 and the size change's on row 20, a
-// size each in the order of kLabelSizes; both wrap.
-constexpr std::array<Choice, kSizes> kDialogChoices = [] {
+// A menu of the sizes in the order of kLabelSizes, each entry made by `entry`
+// from its row and carrying it; Up and Down (Left and Right) wrap.
+template <class Entry>
+constexpr std::array<Choice, kSizes> SizeMenu(Entry entry) {
   std::array<Choice, kSizes> out{};
   for (std::size_t i = 0; i < kSizes; ++i) {
-    const LabelSizeInfo& z = kLabelSizes[i];
-    out[i] = {z.dialog_state,
-              21,
-              z.dialog_bar,
-              z.dialog_col,
-              z.dialog_plain,
-              z.dialog_col,
-              z.dialog_hot,
-              z.dialog_col + 3,
-              kLabelSizes[(i + kSizes - 1) % kSizes].dialog_state,
-              kLabelSizes[(i + 1) % kSizes].dialog_state,
-              nullptr,
-              &z};
+    out[i] = entry(kLabelSizes[i]);
+    out[i].size = &kLabelSizes[i];
+  }
+  for (std::size_t i = 0; i < kSizes; ++i) {
+    out[i].prev = out[(i + kSizes - 1) % kSizes].state;
+    out[i].next = out[(i + 1) % kSizes].state;
   }
   return out;
-}();
+}
 
-constexpr std::array<Choice, kSizes> kChangeChoices = [] {
-  std::array<Choice, kSizes> out{};
-  for (std::size_t i = 0; i < kSizes; ++i) {
-    const LabelSizeInfo& z = kLabelSizes[i];
-    out[i] = {z.change_state,
-              20,
-              z.change_text,
-              11,
-              "",
-              11,
-              "",
-              11,
-              kLabelSizes[(i + kSizes - 1) % kSizes].change_state,
-              kLabelSizes[(i + 1) % kSizes].change_state,
-              nullptr,
-              &z};
-  }
-  return out;
-}();
+// The start-up dialog's entries on row 21 and the size change's on row 20.
+constexpr std::array<Choice, kSizes> kDialogChoices = SizeMenu([](const LabelSizeInfo& z) {
+  return Choice{z.dialog_state, 21,           z.dialog_bar,     z.dialog_col, z.dialog_plain,
+                z.dialog_col,   z.dialog_hot, z.dialog_col + 3, {},           {}};
+});
+constexpr std::array<Choice, kSizes> kChangeChoices = SizeMenu([](const LabelSizeInfo& z) {
+  return Choice{z.change_state, 20, z.change_text, 11, "", 11, "", 11, {}, {}};
+});
 
 }  // namespace
 
