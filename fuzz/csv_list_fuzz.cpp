@@ -13,26 +13,12 @@
 
 #include "lists/columns.hpp"
 #include "lists/list_file.hpp"
+#include "read_back.hpp"
 #include "records/field_reader.hpp"
 
 namespace {
 
-std::vector<tagger::Fields> ReadBack(const std::string& lines, int count) {
-  std::size_t pos = 0;
-  tagger::FieldReader reader([&](char* buf, std::size_t cap) -> ssize_t {
-    const std::size_t n = std::min(cap, lines.size() - pos);
-    std::memcpy(buf, lines.data() + pos, n);
-    pos += n;
-    return static_cast<ssize_t>(n);
-  });
-  std::vector<tagger::Fields> records;
-  while (!reader.AtEnd()) {
-    tagger::Fields f;
-    for (int i = 0; i < count; ++i) f[i] = reader.ReadField();
-    records.push_back(f);
-  }
-  return records;
-}
+using tagger::fuzz::ReadBack;
 
 // The list's record lines, or false when it is refused.
 bool Take(const tagger::KindInfo& kind, const std::string& text, const tagger::ListOptions& options,

@@ -4,7 +4,7 @@
 // lone 0, a character 1-255 or an extended key of a known scan code; function
 // keys give extended keys, Enter or Backspace; typed ASCII passes through except
 // LF (Enter) and DEL (Backspace); typed text above ASCII becomes the code page
-// 437 byte that shows that very character.
+// 437 byte that shows that very character, or the key of a character it lacks.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -26,6 +26,13 @@ void Check(bool function_key, int code) {
   if (got != tagger::DecodeKey(function_key, code)) Fail();  // pure
   if (!got) return;
   const tagger::Key k = *got;
+  if (k == tagger::key::kNoCharacter) {
+    // Typed text that no field can take: never a function key nor ASCII, and
+    // nothing code page 437 shows as a character above 127.
+    if (function_key || (code > 0 && code < 128)) Fail();
+    if (code > 0 && tagger::Cp437FromUnicode(static_cast<char32_t>(code)) >= 128) Fail();
+    return;
+  }
   if (k <= 0 || k >= 2 * tagger::key::kExtended) Fail();
   if (tagger::key::IsExtended(k)) {
     if (!function_key || !kScans.count(k - tagger::key::kExtended)) Fail();

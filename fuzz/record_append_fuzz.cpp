@@ -17,21 +17,13 @@
 
 #include "labels/record.hpp"
 #include "lists/record_store.hpp"
+#include "read_back.hpp"
 #include "records/field_reader.hpp"
 #include "records/save_journal.hpp"
 
 namespace {
 
-std::vector<tagger::Fields> ReadBack(const std::string& bytes, int count) {
-  tagger::FieldReader reader(tagger::FieldReader::Over(bytes));
-  std::vector<tagger::Fields> records;
-  while (!reader.AtEnd()) {
-    tagger::Fields f;
-    for (int i = 0; i < count; ++i) f[i] = reader.ReadField();
-    records.push_back(f);
-  }
-  return records;
-}
+using tagger::fuzz::ReadBack;
 
 std::string Slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

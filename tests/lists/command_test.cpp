@@ -21,6 +21,20 @@
 namespace tagger::testing {
 namespace {
 
+// True once the process `pid` waits for a flock (its request shows in
+// /proc/locks with "->"), within ten seconds.
+bool WaitsOnAFlock(pid_t pid) {
+  for (int i = 0; i < 2000; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("-> FLOCK") != std::string::npos &&
+          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+        return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
 const std::string kAcme = RecordLine({"Acme", "", "", "", "Mesa", "AZ", "85201"}, 7);
 
 struct RefusedCase {
@@ -256,16 +270,7 @@ TEST(ListCommands, ImportWaitsWhileTheSessionFilesAreDeleted) {
     ::_exit(127);
   }
   // Blocked on the lock: /proc/locks shows its request waiting ("->").
-  bool waiting = false;
-  for (int i = 0; i < 2000 && !waiting; ++i) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-      if (line.find("-> FLOCK") != std::string::npos &&
-          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
-        waiting = true;
-    if (!waiting) ::usleep(5000);
-  }
-  EXPECT_TRUE(waiting);
+  EXPECT_TRUE(WaitsOnAFlock(pid));
   EXPECT_FALSE(std::filesystem::exists(dir / "BUSINESS.DB"));
   ::flock(lock, LOCK_UN);
   int status = 0;
@@ -328,16 +333,7 @@ TEST(ListCommands, AKilledExportLeavesNothingBehind) {
               static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  bool waiting = false;
-  for (int i = 0; i < 2000 && !waiting; ++i) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-      if (line.find("-> FLOCK") != std::string::npos &&
-          line.find(" " + std::to_string(pid) + " ") != std::string::npos)
-        waiting = true;
-    if (!waiting) ::usleep(5000);
-  }
-  EXPECT_TRUE(waiting);
+  EXPECT_TRUE(WaitsOnAFlock(pid));
   ::kill(pid, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
