@@ -169,6 +169,7 @@ std::string KindWord(const KindInfo& kind) {
 
 std::vector<std::string> KindWords() {
   std::vector<std::string> out;
+  out.reserve(kKinds.size());
   for (const KindInfo& k : kKinds) out.push_back(KindWord(k));
   return out;
 }

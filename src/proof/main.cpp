@@ -47,6 +47,7 @@ std::string HelpText() {
       "FILE is a label record file of the label program, laid out as Print File "
       "prints it:";
   std::vector<std::string> masters;
+  masters.reserve(kKinds.size());
   for (const KindInfo& kind : kKinds) masters.emplace_back(kind.master);
   files += " " + Listed(masters, "or");
   files +=
