@@ -65,14 +65,35 @@ set(CPACK_DEBIAN_TAGGER_PACKAGE_NAME ${TAGGER_PACKAGE_NAME_tagger})
 # dpkg-shlibdeps cannot see: it is recommended, as most machines that print
 # have it.
 set(CPACK_DEBIAN_TAGGER_PACKAGE_RECOMMENDS libcups2)
+# The kinds it composes are the kind table's descriptions (src/core/kinds.hpp),
+# each once, in the table's order.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/core/kinds.hpp tagger_described
+     REGEX "^ *\\.described = \"[^\"]*\",$")
+list(TRANSFORM tagger_described REPLACE "^ *\\.described = \"([^\"]*)\",$" "\\1")
+list(REMOVE_DUPLICATES tagger_described)
+list(POP_BACK tagger_described tagger_last_described)
+list(JOIN tagger_described ", " tagger_kinds_text)
+string(APPEND tagger_kinds_text " and ${tagger_last_described}")
+# The long description's words in lines of at most 72 columns.
+set(tagger_text
+    "Pinewood Tag Composer (tagger) is a full-screen text-mode program for Linux terminals. It composes ${tagger_kinds_text} labels, previews them, keeps them in plain record files in the working directory and prints them on continuous label stock in a dot-matrix or line printer on a parallel, USB or serial port, or through a raw queue of the system's print spooler (CUPS).")
+string(REPLACE " " ";" tagger_words "${tagger_text}")
+set(tagger_lines "")
+set(tagger_line "")
+foreach(word IN LISTS tagger_words)
+  string(LENGTH "${tagger_line} ${word}" tagger_length)
+  if(tagger_line STREQUAL "")
+    set(tagger_line "${word}")
+  elseif(tagger_length GREATER 72)
+    list(APPEND tagger_lines "${tagger_line}")
+    set(tagger_line "${word}")
+  else()
+    string(APPEND tagger_line " ${word}")
+  endif()
+endforeach()
+list(APPEND tagger_lines "${tagger_line}")
 string(JOIN "\n" CPACK_COMPONENT_TAGGER_DESCRIPTION
-       "compose, save and print adhesive labels on a line printer"
-       "Pinewood Tag Composer (tagger) is a full-screen text-mode program for"
-       "Linux terminals. It composes address, freestyle, software diskette and"
-       "video cassette labels, previews them, keeps them in plain record files"
-       "in the working directory and prints them on continuous label stock in a"
-       "dot-matrix or line printer on a parallel, USB or serial port, or through"
-       "a raw queue of the system's print spooler (CUPS).")
+       "compose, save and print adhesive labels on a line printer" ${tagger_lines})
 set(CPACK_DEBIAN_PROOF_PACKAGE_NAME ${TAGGER_PACKAGE_NAME_proof})
 set(CPACK_DEBIAN_PROOF_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PROOF_PACKAGE_SUGGESTS ${TAGGER_PACKAGE_NAME_tagger})

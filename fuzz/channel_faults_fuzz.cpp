@@ -277,8 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       if (what % 3 == 0) {
         Fields f = kEntry;
-        std::string answer;
-        SaveEntryPrompt(rig.app, f, Info(Kind::kBusiness), answer);
+        SaveEntryPrompt(rig.app, f, Info(Kind::kBusiness));
       } else if (what % 3 == 1) {
         ErrorHandler::Scope scope(rig.handler, Rule::kInPlace);
         rig.st.PrintFlag = false;

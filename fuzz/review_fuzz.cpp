@@ -28,7 +28,7 @@ FUZZ_CHECK std::vector<std::string> Expected(const std::vector<PreviewText>& tex
 }
 
 FUZZ_CHECK void CheckRecord(const Rig& rig, const std::string& name, const Fields& f) {
-  std::vector<std::string> want = Expected(PreviewRows(KindOfFile(name)->kind, f));
+  std::vector<std::string> want = Expected(PreviewRows(*KindOfFile(name), f));
   for (int r = 0; r < 5; ++r)
     for (int c = kLeft; c <= kRight; ++c) {
       const Cell& cell = rig.scr.At(kTop + r, c);
@@ -61,7 +61,7 @@ void View(const std::string& name, std::string_view bytes) {
   std::string file = name;
   bool flag = false;
   try {
-    ViewSessionFile(rig.app, file, flag);
+    ViewSessionFile(rig.app, *KindOfFile(name), file, flag);
   } catch (const testing::ScriptEnd&) {
     Fail();  // waited for a key the file gave no reason for (an error box)
   }

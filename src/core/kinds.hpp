@@ -5,6 +5,7 @@
 // in core/label_text.cpp and the tests.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -84,7 +85,14 @@ struct ColumnAlias {
 
 struct KindInfo {
   Kind kind;
-  std::string_view name;     // as the menus and the File field name it
+  std::string_view name;  // as the menus and the File field name it
+  // What the program's description calls such labels ("address" for both
+  // address kinds); the help and the package description list these.
+  std::string_view described;
+  // The main-menu item that opens its form, as the item reads; kinds that share
+  // one (Personal and Business: Address) are chosen between in a box after it.
+  // "": no item opens it (tests/shell/kind_routes_test.cpp fails for it).
+  std::string_view route;
   std::string_view master;   // upper case, 8.3: the file every saved label goes to
   std::string_view session;  // the same name with .TMP: the day's labels
   // The form: the fields, where their text starts, the required fields in the
@@ -198,10 +206,36 @@ inline constexpr std::array<int, 1> kSoftwareWide{17};
 inline constexpr std::array<int, 2> kVideoWide{17, 18};
 }  // namespace kinds_detail
 
-// In the order of the Print File menus.
+// One row a kind, in the order of `Kind` (checked below): the order the help
+// texts list them in.
 inline constexpr std::array<KindInfo, 5> kKinds{{
+    {.kind = Kind::kPersonal,
+     .name = "Personal",
+     .described = "address",
+     .route = "Address",
+     .master = "PERSONAL.DB",
+     .session = "PERSONAL.TMP",
+     .form = kinds_detail::kPersonalForm,
+     .field_col = 43,
+     .required = kinds_detail::kPersonalRequired,
+     .missing = "Missing: Name, City, State or Zip Code",
+     .file_mark = "(P)",
+     .wide_rows = {},
+     .body = AddressBody,
+     .wide_layout = nullptr,
+     .preview = nullptr,
+     .file_menu_state = "PersonalFileMenu",
+     .session_menu_state = "PersonalTempMenu",
+     .review_menu_state = "PersonalViewFileMenu",
+     .hot = "P",
+     .file_entry = " Personal.DB {master}     ",
+     .list_entry = " Personal   ",
+     .choice_entry = " Personal             ",
+     .column_aliases = kinds_detail::kPersonalAliases},
     {.kind = Kind::kBusiness,
      .name = "Business",
+     .described = "address",
+     .route = "Address",
      .master = "BUSINESS.DB",
      .session = "BUSINESS.TMP",
      .form = kinds_detail::kBusinessForm,
@@ -223,6 +257,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .column_aliases = kinds_detail::kBusinessAliases},
     {.kind = Kind::kFreestyle,
      .name = "Freestyle",
+     .described = "freestyle",
+     .route = "Freestyle",
      .master = "FREESTYL.DB",
      .session = "FREESTYL.TMP",
      .form = kinds_detail::kFreestyleForm,
@@ -242,29 +278,10 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .list_entry = " Freestyle  ",
      .choice_entry = "",
      .column_aliases = {}},
-    {.kind = Kind::kPersonal,
-     .name = "Personal",
-     .master = "PERSONAL.DB",
-     .session = "PERSONAL.TMP",
-     .form = kinds_detail::kPersonalForm,
-     .field_col = 43,
-     .required = kinds_detail::kPersonalRequired,
-     .missing = "Missing: Name, City, State or Zip Code",
-     .file_mark = "(P)",
-     .wide_rows = {},
-     .body = AddressBody,
-     .wide_layout = nullptr,
-     .preview = nullptr,
-     .file_menu_state = "PersonalFileMenu",
-     .session_menu_state = "PersonalTempMenu",
-     .review_menu_state = "PersonalViewFileMenu",
-     .hot = "P",
-     .file_entry = " Personal.DB {master}     ",
-     .list_entry = " Personal   ",
-     .choice_entry = " Personal             ",
-     .column_aliases = kinds_detail::kPersonalAliases},
     {.kind = Kind::kSoftware,
      .name = "Software",
+     .described = "software diskette",
+     .route = "Software",
      .master = "SOFTWARE.DB",
      .session = "SOFTWARE.TMP",
      .form = kinds_detail::kSoftwareForm,
@@ -286,6 +303,8 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .column_aliases = kinds_detail::kSoftwareAliases},
     {.kind = Kind::kVideo,
      .name = "Video",
+     .described = "video cassette",
+     .route = "VideoCassette",
      .master = "VIDEO.DB",
      .session = "VIDEO.TMP",
      .form = kinds_detail::kVideoForm,
@@ -307,12 +326,34 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .column_aliases = kinds_detail::kVideoAliases},
 }};
 
-// The row of a kind.
-constexpr const KindInfo& Info(Kind k) {
-  for (const KindInfo& i : kKinds)
-    if (i.kind == k) return i;
-  return kKinds[0];  // not reached: every kind has a row
-}
+// The row of a kind: the table is indexed by it.
+constexpr const KindInfo& Info(Kind k) { return kKinds[static_cast<std::size_t>(k)]; }
+
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kKinds.size(); ++i)
+        if (kKinds[i].kind != static_cast<Kind>(i)) return false;
+      return true;
+    }(),
+    "kKinds holds one row a Kind, in the order of the enum");
+
+// The kinds as the Print File, Today's Session and Review menus list them: in
+// the alphabetical order of their names.
+inline constexpr std::array<const KindInfo*, kKinds.size()> kMenuKinds = [] {
+  std::array<const KindInfo*, kKinds.size()> rows{};
+  for (std::size_t i = 0; i < kKinds.size(); ++i) rows[i] = &kKinds[i];
+  std::sort(rows.begin(), rows.end(),
+            [](const KindInfo* a, const KindInfo* b) { return a->name < b->name; });
+  return rows;
+}();
+
+// The kinds' `described` texts, each once, in the order of the table.
+std::vector<std::string> KindDescriptions();
+// The word the list commands take for a kind and write of it: its name in
+// lower case ("personal").
+std::string KindWord(const KindInfo& kind);
+// Every kind's word, in the order of the table.
+std::vector<std::string> KindWords();
 
 // The kind whose master or session file this is; nullptr for any other name.
 const KindInfo* KindOfFile(std::string_view file_name);
@@ -324,7 +365,5 @@ inline constexpr std::array<std::string_view, kKinds.size()> kMasterFiles = [] {
   for (std::size_t i = 0; i < kKinds.size(); ++i) masters[i] = kKinds[i].master;
   return masters;
 }();
-// The kind with this state string in one of the menus; nullptr for none.
-const KindInfo* KindOfMenuState(std::string_view state);
 
 }  // namespace tagger

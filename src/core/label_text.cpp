@@ -4,6 +4,8 @@
 // every label takes exactly 6, 9 or 18 lines or the following labels drift.
 #include "core/label_text.hpp"
 
+#include <algorithm>
+
 namespace tagger {
 namespace {
 
@@ -114,9 +116,8 @@ std::string DiskLine(const Fields& sw) {
   return "Disk " + number + " of " + total;
 }
 
-void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette,
+void PrintedLines(const KindInfo& info, const Fields& f, LabelSize label_size, bool diskette,
                   PrintedLabel& out) {
-  const KindInfo& info = Info(kind);
   LineBuilder b(out.lines);
   if (info.wide_layout && (diskette || label_size == kTwoAndThreeQuarterInch)) {
     info.wide_layout(f, b);
@@ -131,14 +132,14 @@ void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskett
   for (int i = 0; i < FeedLines(label_size); ++i) b.Next() = kBlank;
 }
 
-PrintedLabel PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette) {
+PrintedLabel PrintedLines(const KindInfo& kind, const Fields& f, LabelSize label_size,
+                          bool diskette) {
   PrintedLabel label;
   PrintedLines(kind, f, label_size, diskette, label);
   return label;
 }
 
-std::vector<PreviewText> PreviewRows(Kind kind, const Fields& f) {
-  const KindInfo& info = Info(kind);
+std::vector<PreviewText> PreviewRows(const KindInfo& info, const Fields& f) {
   if (info.preview) return info.preview(f);
   // The lines the label prints, without the blank filler.
   Lines lines;
@@ -152,16 +153,30 @@ std::vector<PreviewText> PreviewRows(Kind kind, const Fields& f) {
   return out;
 }
 
+std::vector<std::string> KindDescriptions() {
+  std::vector<std::string> out;
+  for (const KindInfo& k : kKinds)
+    if (std::find(out.begin(), out.end(), k.described) == out.end()) out.emplace_back(k.described);
+  return out;
+}
+
+std::string KindWord(const KindInfo& kind) {
+  std::string word(kind.name);
+  for (char& c : word)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return word;
+}
+
+std::vector<std::string> KindWords() {
+  std::vector<std::string> out;
+  out.reserve(kKinds.size());
+  for (const KindInfo& k : kKinds) out.push_back(KindWord(k));
+  return out;
+}
+
 const KindInfo* KindOfFile(std::string_view file_name) {
   for (const KindInfo& k : kKinds)
     if (file_name == k.master || file_name == k.session) return &k;
-  return nullptr;
-}
-
-const KindInfo* KindOfMenuState(std::string_view state) {
-  for (const KindInfo& k : kKinds)
-    if (state == k.file_menu_state || state == k.session_menu_state || state == k.review_menu_state)
-      return &k;
   return nullptr;
 }
 

@@ -29,9 +29,10 @@ struct PrintedLabel {
 
 // The printed lines of a label of `kind` with these fields in `label_size`;
 // `diskette` is true for a 3 1/2 inch diskette label (it always prints wide).
-PrintedLabel PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette);
+PrintedLabel PrintedLines(const KindInfo& kind, const Fields& f, LabelSize label_size,
+                          bool diskette);
 // The same into `out`, reusing its strings (a batch run, label after label).
-void PrintedLines(Kind kind, const Fields& f, LabelSize label_size, bool diskette,
+void PrintedLines(const KindInfo& kind, const Fields& f, LabelSize label_size, bool diskette,
                   PrintedLabel& out);
 
 // The lines one label takes on the stock in `label_size`: 6, 9 or 18.
@@ -40,7 +41,7 @@ int LabelPitchLines(LabelSize label_size);
 // The texts the label window shows for a label of `kind` with these fields (the
 // forms' preview and the review viewer), in the order they are written. Long
 // fields are not cut: the screen clips them at column 80.
-std::vector<PreviewText> PreviewRows(Kind kind, const Fields& f);
+std::vector<PreviewText> PreviewRows(const KindInfo& kind, const Fields& f);
 
 // The software label's second and fourth lines: "Ver " + version and
 // "SN# " + serial, or 32 dashes; "Disk " + number " of " total, or 32 dashes.

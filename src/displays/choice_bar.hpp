@@ -17,6 +17,9 @@
 
 namespace tagger {
 
+struct KindInfo;
+struct LabelSizeInfo;
+
 struct Choice {
   std::string_view state;  // the state string naming the choice
   int row;
@@ -28,6 +31,10 @@ struct Choice {
   int hot_col;
   std::string_view prev;  // reached by Up (vertical) or Left (horizontal)
   std::string_view next;  // reached by Down or Right
+  // The kind an entry of a kind menu stands for (KindMenu), the label size an
+  // entry of the size menus stands for; nullptr for others.
+  const KindInfo* kind = nullptr;
+  const LabelSizeInfo* size = nullptr;
 };
 
 struct ChoiceColors {

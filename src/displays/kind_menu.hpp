@@ -17,7 +17,7 @@
 namespace tagger {
 
 // The entries of a vertical menu: a kind a row from `first_row` in the order
-// of kKinds (its state string and text are the row's `state` and `text`
+// of kMenuKinds (its state string and text are the row's `state` and `text`
 // columns, the hot letter the text's second character), then the menu's own
 // entries, each two rows below the one before with a separator between. Up and
 // Down wrap through the menu in that order.
@@ -30,9 +30,9 @@ constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text
   std::array<Choice, kAll> out{};
   int row = first_row;
   for (std::size_t i = 0; i < kKinds.size(); ++i, ++row) {
-    const KindInfo& k = kKinds[i];
+    const KindInfo& k = *kMenuKinds[i];
     // The plain text is the bar text: the hot letter is written over its place.
-    out[i] = {k.*state, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}};
+    out[i] = {k.*state, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}, &k};
   }
   for (std::size_t i = 0; i < N; ++i) {
     row += 1;
@@ -51,9 +51,9 @@ constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text
 // each of the menu's own entries (their bar texts as wide as the kinds').
 inline std::vector<std::string> KindBoxRows(std::string_view KindInfo::*text,
                                             std::span<const Choice> entries) {
-  const int width = static_cast<int>((kKinds[0].*text).size());
+  const int width = static_cast<int>((kMenuKinds[0]->*text).size());
   std::vector<std::string> rows{TopBorder(width + 2)};
-  for (const KindInfo& k : kKinds) rows.push_back("│" + std::string(k.*text) + "│");
+  for (const KindInfo* k : kMenuKinds) rows.push_back("│" + std::string(k->*text) + "│");
   const std::string separator = "│ " + Repeat("─", width - 2) + " │";
   for (const Choice& own : entries.subspan(kKinds.size())) {
     rows.push_back(separator);

@@ -31,8 +31,7 @@ void ShowPreview(Screen& s, const KindInfo& kind, const Fields& f, bool diskette
   for (int row : kind.wide_rows) Write(s, row, 71, kStyleWord, "Wide");
   if (diskette)
     for (int row = 17; row <= 21; ++row) Write(s, row, 71, kStyleWord, "Comp");
-  for (const PreviewText& t : PreviewRows(kind.kind, f))
-    WriteBytes(s, t.row, t.col, kPreview, t.bytes);
+  for (const PreviewText& t : PreviewRows(kind, f)) WriteBytes(s, t.row, t.col, kPreview, t.bytes);
   s.Color(7, 0);
 }
 
@@ -55,20 +54,19 @@ bool EditFields(App& app, const KindInfo& kind, Fields& f) {
 }
 
 // With the traps off, edit the fields (again while one required is empty), show
-// the preview, ask the questions, then edit the same entry again ("Y"), start a
-// fresh one ("N": the lower work area cleared and the form drawn again) or leave
-// ("E", the traps on again).
+// the preview, ask the questions, then edit the same entry again, start a fresh
+// one (the lower work area cleared and the form drawn again) or leave (the
+// traps on again).
 void RunForm(App& app, const KindInfo& kind) {
   DrawForm(app.scr, kind);
   Fields f;
-  std::string answer;
   for (;;) {
     app.con.TrapsOff();
     if (!EditFields(app, kind, f)) continue;
     ShowPreview(app.scr, kind, f, app.st.DiskFlag);
-    SaveEntryPrompt(app, f, kind, answer);
-    if (answer == "Y") continue;
-    if (answer == "N") {
+    const AfterEntry next = SaveEntryPrompt(app, f, kind);
+    if (next == AfterEntry::kRevise) continue;
+    if (next == AfterEntry::kNewEntry) {
       ClearLowerWorkArea(app.scr);
       DrawForm(app.scr, kind);
       continue;
@@ -102,12 +100,12 @@ const FormChoice* Choose(App& app, const ChoiceBox& box) {
 
 void RunLabelEntry(App& app, const LabelEntry& entry) {
   if (!entry.choice) {
-    RunForm(app, Info(entry.kind));
+    RunForm(app, *entry.kind);
     return;
   }
   const FormChoice* answer = Choose(app, *entry.choice);
   if (!answer) return;
-  const KindInfo& kind = Info(answer->kind);
+  const KindInfo& kind = *answer->kind;
   Write(app.scr, status::kRowFile, 20, kCaption,
         answer->mark.empty() ? kind.file_mark : answer->mark);
   if (!answer->diskette) {

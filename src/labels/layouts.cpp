@@ -19,7 +19,7 @@ void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
 }
 
 void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f, long number) {
-  PrintLabelLines(app, PrintedLines(kind.kind, f, app.st.LabelSize, app.st.DiskFlag), number);
+  PrintLabelLines(app, PrintedLines(kind, f, app.st.LabelSize, app.st.DiskFlag), number);
 }
 
 }  // namespace tagger

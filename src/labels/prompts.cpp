@@ -122,25 +122,22 @@ void ClearEntryFields(Fields& f) {
   for (auto& field : f) field.clear();
 }
 
-void PrintNowPrompt(App& app, std::string& answer) {
-  Answer a = Ask(app, "Print Label Now?      Yes    No              ", kPrintAnswers);
-  answer = a == Answer::kYes ? "Y" : "N";
+bool PrintNowPrompt(App& app) {
+  return Ask(app, "Print Label Now?      Yes    No              ", kPrintAnswers) == Answer::kYes;
 }
 
-void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& answer) {
+AfterEntry SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind) {
+  AfterEntry next = AfterEntry::kRevise;
   app.con.TrapsOn();
   switch (Ask(app, "Save This Entry?      Yes    No    Exit      ", kSaveAnswers)) {
     case Answer::kYes: {
-      answer = "Y";
       if (const Saved saved = SaveRecord(app, f, kind); saved != Saved::kBoth) {
         // The entry stays in the form: the revise question comes next.
         app.err.Tell(saved == Saved::kNeither ? "Given Up: Entry Not Saved/Press [Esc]       "
                                               : "Given Up: Saved In Master Only/Press [Esc]  ");
         break;
       }
-      std::string print;
-      PrintNowPrompt(app, print);
-      if (print == "Y") {
+      if (PrintNowPrompt(app)) {
         try {
           PrintLabel(app, f, kind);
         } catch (const GivenUp&) {
@@ -152,36 +149,34 @@ void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& ans
       break;
     }
     case Answer::kNo:
-      answer = "Y";
       ClearPromptLine(app.scr);
       ClearEntryFields(f);
       break;
     default:
-      answer = "E";
       ClearWorkArea(app.scr);
       app.con.TrapsOff();
-      return;
+      return AfterEntry::kLeave;
   }
 
   app.con.TrapsOn();
   switch (Ask(app, "Revise This Entry?    Yes    No    Exit      ", kReviseAnswers)) {
     case Answer::kYes:
-      answer = "Y";
       ClearPromptLine(app.scr);
       DrawLabelWindow(app.scr);
       break;
     case Answer::kNo:
-      answer = "N";
+      next = AfterEntry::kNewEntry;
       ClearPromptLine(app.scr);
       DrawLabelWindow(app.scr);
       ClearEntryFields(f);
       break;
     default:
-      answer = "E";
+      next = AfterEntry::kLeave;
       ClearWorkArea(app.scr);
       break;
   }
   app.con.TrapsOff();
+  return next;
 }
 
 }  // namespace tagger

@@ -9,11 +9,18 @@
 
 namespace tagger {
 
+// What the form does after the questions.
+enum class AfterEntry {
+  kRevise,    // edit the same entry again
+  kNewEntry,  // a fresh entry in a form drawn again
+  kLeave,     // back to the main menu
+};
+
 // Asks "Save This Entry?", stores and prints as answered, then "Revise This
-// Entry?"; sets answer to "Y" (edit again), "N" (new entry) or "E" (leave).
-void SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind, std::string& answer);
-// Asks "Print Label Now?"; answer "Y" or "N".
-void PrintNowPrompt(App& app, std::string& answer);
+// Entry?"; says what the form does next.
+AfterEntry SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind);
+// Asks "Print Label Now?"; true for Yes.
+bool PrintNowPrompt(App& app);
 void ClearEntryFields(Fields& f);
 
 // Blanks the form panel (rows 4-10, columns 30-75) in 3 on 3.

@@ -54,8 +54,6 @@ const KindInfo* KindNamed(std::string_view name) {
   return nullptr;
 }
 
-std::string KindWord(const KindInfo& kind) { return Folded(kind.name); }
-
 std::vector<std::string> ColumnNames(const KindInfo& kind) {
   std::vector<std::string> names;
   for (const FormField& f : kind.form) {

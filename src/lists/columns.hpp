@@ -19,8 +19,6 @@ namespace tagger {
 
 // The kind named on the command line ("business", any case); nullptr for none.
 const KindInfo* KindNamed(std::string_view name);
-// The name in messages and on the command line: "business".
-std::string KindWord(const KindInfo& kind);
 
 // The column names in record order.
 std::vector<std::string> ColumnNames(const KindInfo& kind);

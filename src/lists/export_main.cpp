@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/unique_fd.hpp"
+#include "base/words.hpp"
+#include "core/kinds.hpp"
 #include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
@@ -28,16 +30,7 @@ namespace {
 
 constexpr std::string_view kProgram = "tagger-export";
 
-constexpr const char* kHelp =
-    "usage: tagger-export [--kind KIND] [--no-bom] RECORDFILE [-o OUT.csv]\n"
-    "\n"
-    "Writes the labels of a record file (PERSONAL.DB, BUSINESS.TMP, ...) as a CSV\n"
-    "list in UTF-8, one row a label under a header of the form's captions: the\n"
-    "list tagger-import reads back.\n"
-    "\n"
-    "  -o OUT.csv     where the list goes (default, and -: standard output)\n"
-    "  --kind KIND    the kind of a record file under another name: personal,\n"
-    "                 business, freestyle, software or video\n"
+constexpr const char* kOptions =
     "  --no-bom       no byte-order mark at the start (a spreadsheet reads the\n"
     "                 list as UTF-8 by it)\n"
     "  -h, --help, -V, --version\n"
@@ -46,6 +39,21 @@ constexpr const char* kHelp =
     "the record file is not a record of its kind (the list is written all the\n"
     "same), 2 wrong usage.\n"
     "See tagger-export(1).\n";
+
+// The help text, its kinds from the kind table.
+std::string Help() {
+  return "usage: tagger-export [--kind KIND] [--no-bom] RECORDFILE [-o OUT.csv]\n"
+         "\n"
+         "Writes the labels of a record file (PERSONAL.DB, BUSINESS.TMP, ...) as a CSV\n"
+         "list in UTF-8, one row a label under a header of the form's captions: the\n"
+         "list tagger-import reads back.\n"
+         "\n"
+         "  -o OUT.csv     where the list goes (default, and -: standard output)\n"
+         "  --kind KIND    " +
+         Wrapped("the kind of a record file under another name: " + Listed(KindWords(), "or"), 79,
+                 17, std::string(17, ' ')) +
+         "\n" + kOptions;
+}
 
 // The output's temporary name, removed if the command is stopped by a signal.
 char g_temp[4096];
@@ -159,7 +167,7 @@ int Run(int argc, char** argv) {
       continue;
     }
     if (a == "--help" || a == "-h") {
-      return PrintAnswer(kProgram, kHelp);
+      return PrintAnswer(kProgram, Help());
     }
     if (a == "--version" || a == "-V") return PrintVersion(kProgram);
     if (a == "--no-bom") {
@@ -187,8 +195,8 @@ int Run(int argc, char** argv) {
     return UsageError(kProgram,
                       "cannot tell the kind of '" + file_name + "' from its name: give --kind");
   if (!kind)
-    return UsageError(kProgram, "unknown kind '" + Shown(kind_name) +
-                                    "': use personal, business, freestyle, software or video");
+    return UsageError(kProgram,
+                      "unknown kind '" + Shown(kind_name) + "': use " + Listed(KindWords(), "or"));
 
   int out_fd = STDOUT_FILENO;
   UniqueFd owned;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/unique_fd.hpp"
+#include "base/words.hpp"
+#include "core/kinds.hpp"
 #include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
@@ -28,13 +30,7 @@ namespace {
 
 constexpr std::string_view kProgram = "tagger-import";
 
-constexpr const char* kHelp =
-    "usage: tagger-import --kind KIND [OPTION...] FILE.csv...\n"
-    "\n"
-    "Adds one label a row of each CSV list to the kind's master file in the\n"
-    "working directory, as if each had been typed into the form and saved.\n"
-    "\n"
-    "  --kind KIND         personal, business, freestyle, software or video\n"
+constexpr const char* kOptions =
     "  --session           add them to the session file as well (Today's Session)\n"
     "  --no-header         the lists have no header row: columns in record order\n"
     "  --map CAPTION=COLUMN[+COLUMN...]\n"
@@ -55,6 +51,17 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 added, 1 a fault in a list or a file, 2 wrong usage.\n"
     "See tagger-import(1).\n";
+
+// The help text, its kinds from the kind table.
+std::string Help() {
+  return "usage: tagger-import --kind KIND [OPTION...] FILE.csv...\n"
+         "\n"
+         "Adds one label a row of each CSV list to the kind's master file in the\n"
+         "working directory, as if each had been typed into the form and saved.\n"
+         "\n"
+         "  --kind KIND         " +
+         Wrapped(Listed(KindWords(), "or"), 79, 22, std::string(22, ' ')) + "\n" + kOptions;
+}
 
 void Line(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 void Said(const std::string& text) {
@@ -138,7 +145,7 @@ int Run(int argc, char** argv) {
     if (a == "--") {
       options_done = true;
     } else if (a == "--help" || a == "-h") {
-      return PrintAnswer(kProgram, kHelp);
+      return PrintAnswer(kProgram, Help());
     } else if (a == "--version" || a == "-V") {
       return PrintVersion(kProgram);
     } else if (a == "--session") {
@@ -194,8 +201,8 @@ int Run(int argc, char** argv) {
   if (kind_name.empty()) return UsageError(kProgram, "no --kind given");
   const KindInfo* kind = KindNamed(kind_name);
   if (!kind)
-    return UsageError(kProgram, "unknown kind '" + Shown(kind_name) +
-                                    "': use personal, business, freestyle, software or video");
+    return UsageError(kProgram,
+                      "unknown kind '" + Shown(kind_name) + "': use " + Listed(KindWords(), "or"));
   for (const std::string& m : maps) {
     ColumnJoin join;
     if (std::string why = ParseMap(*kind, m, join); !why.empty()) return UsageError(kProgram, why);

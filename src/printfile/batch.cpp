@@ -67,7 +67,7 @@ void PrintLabelFile(App& app, const KindInfo& kind, std::string_view file_name) 
     // The body under the run's rule; the feed or the wide layout by the routine
     // shared with single-label printing, which retries or skips a failing line
     // itself so the label is finished.
-    PrintedLines(kind.kind, f, app.st.LabelSize, false, label);
+    PrintedLines(kind, f, app.st.LabelSize, false, label);
     PrintLabelLines(app, label, counter);
     holding.EndOfLabel();
     ++counter;

@@ -44,8 +44,7 @@ std::string_view RunFileList(App& app, std::span<const Choice> entries, bool ses
   // The reminder of the label size follows the bar onto a kind that prints
   // differently by size.
   bar.OnHighlight([&](const Choice& c) {
-    const KindInfo* kind = KindOfMenuState(c.state);
-    if (kind && kind->wide_layout)
+    if (c.kind && c.kind->wide_layout)
       LabelSizeWarning(app.scr);
     else
       ClearLowerWorkArea(app.scr);
@@ -53,7 +52,7 @@ std::string_view RunFileList(App& app, std::span<const Choice> entries, bool ses
   bar.Highlight(entries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
     const std::string_view state = bar.State();
-    const KindInfo* kind = KindOfMenuState(state);
+    const KindInfo* kind = bar.Current()->kind;
     if (!kind) return state;
     if (kind->wide_layout) ClearLowerWorkArea(app.scr);
     PrintFileEntry(app, *kind, session ? kind->session : kind->master);

@@ -14,12 +14,9 @@
 namespace tagger::proof {
 
 std::optional<StockSize> StockSizeFrom(std::string_view arg) {
-  // Stock of the usual heights for the three pitches of 1, 1 1/2 and 3 inches.
-  // The argument is the size's name without " Inch".
-  constexpr std::array<double, kLabelSizes.size()> kHeights{15.0 / 16, 1 + 7.0 / 16, 2.75};
+  // Stock of the usual height for the size's pitch.
   for (const LabelSizeInfo& size : kLabelSizes)
-    if (std::string(arg) + " Inch" == size.name)
-      return StockSize{size.size, size.pitch_lines, kHeights[static_cast<std::size_t>(size.size)]};
+    if (arg == size.word) return StockSize{size.size, size.pitch_lines, size.stock_inches};
   return std::nullopt;
 }
 
@@ -63,7 +60,7 @@ int ReadPrinterBytes(int fd, std::string_view kind, LabelSize label_size,
     if (reader.Error() != 0) return reader.Error();
     // Print File never prints the 3 1/2 inch diskette variant: the record does
     // not say which diskette a software label was for.
-    PrintedLines(info.kind, f, label_size, false, label);
+    PrintedLines(info, f, label_size, false, label);
     bytes.clear();
     for (const std::string& line : label.lines) bytes.append(line).append("\r\n");
     out(bytes);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/words.hpp"
 #include "core/kinds.hpp"
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
@@ -45,11 +46,10 @@ std::string HelpText() {
   std::string files =
       "FILE is a label record file of the label program, laid out as Print File "
       "prints it:";
-  for (std::size_t i = 0; i < kKinds.size(); ++i) {
-    files += ' ';
-    files += Info(static_cast<Kind>(i)).master;
-    files += i + 2 < kKinds.size() ? "," : i + 1 < kKinds.size() ? " or" : "";
-  }
+  std::vector<std::string> masters;
+  masters.reserve(kKinds.size());
+  for (const KindInfo& kind : kKinds) masters.emplace_back(kind.master);
+  files += " " + Listed(masters, "or");
   files +=
       " (or the session file of the same name, .TMP); or a captured printer stream (any "
       "other name; - is standard input).";
@@ -59,22 +59,7 @@ std::string HelpText() {
       "Draws printed labels as they come out of a dot-matrix printer, at true scale\n"
       "on their stock: a PDF of pages, or one tall PNG or SVG picture.\n"
       "\n";
-  std::size_t line = 0;
-  for (std::size_t at = 0; at < files.size();) {
-    std::size_t end = files.find(' ', at);
-    if (end == std::string::npos) end = files.size();
-    const std::size_t word = end - at;
-    if (line > 0 && line + 1 + word > 79) {
-      out += '\n';
-      line = 0;
-    } else if (line > 0) {
-      out += ' ';
-      ++line;
-    }
-    out.append(files, at, word);
-    line += word;
-    at = end + 1;
-  }
+  out += Wrapped(files, 79);
   return out + "\n" + kOptions;
 }
 

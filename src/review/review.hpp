@@ -14,8 +14,10 @@ void ReviewSession(App& app, std::string& review_file_name, bool& review_flag);
 void DrawReviewBox(Screen& s);
 void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag);
 
-// Shows the records of the named session file, one a screen, stepping on with
-// Space and leaving early with Esc; both arguments are empty when it returns.
-void ViewSessionFile(App& app, std::string& review_file_name, bool& review_flag);
+// Shows the records of the named session file of `kind`, one a screen,
+// stepping on with Space and leaving early with Esc; both the name and the flag
+// are empty when it returns.
+void ViewSessionFile(App& app, const KindInfo& kind, std::string& review_file_name,
+                     bool& review_flag);
 
 }  // namespace tagger

@@ -46,11 +46,11 @@ void ReviewMenu(App& app, std::string& review_file_name, bool& review_flag) {
   bar.Remember(kEntries[0].row, kTextCol, kHotCol);
   bar.Highlight(kEntries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
-    const KindInfo* kind = KindOfMenuState(bar.State());
+    const KindInfo* kind = bar.Current()->kind;
     if (!kind) break;  // Escape
     review_file_name = std::string(kind->session);
     WriteFileField(app.scr, kind->name);
-    ViewSessionFile(app, review_file_name, review_flag);
+    ViewSessionFile(app, *kind, review_file_name, review_flag);
     Blank(app.scr, status::kRowFile, status::kColFile, status::kWidthFile, {0, 3});
   }
   review_file_name.clear();

@@ -71,7 +71,7 @@ void PrintTestLabel(App& app) {
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
   try {
     Printer::Job job(app.printer, "tagger: Test Label");
-    PrintLabelLines(app, PrintedLines(Kind::kFreestyle, sample, app.st.LabelSize, false));
+    PrintLabelLines(app, PrintedLines(Info(Kind::kFreestyle), sample, app.st.LabelSize, false));
     job.End();
     // An error message may have covered the prompt line meanwhile.
     Write(app.scr, kQuestionRow, 31, kRed, kPrinting);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/words.hpp"
+#include "core/kinds.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
 #include "printer/port_map.hpp"
@@ -20,22 +22,27 @@ namespace tagger {
 namespace {
 
 std::string HelpText(const PortMap& map) {
-  std::string t = "tagger " + std::string(kVersion) +
-                  " (Pinewood Tag Composer): composes adhesive labels (address,\n"
-                  "freestyle, software diskette, video cassette), keeps them in record files "
-                  "and\n"
-                  "prints them on a line printer. It runs full-screen on the terminal it is\n"
-                  "started in, which must be at least 80 x 25.\n"
-                  "\n"
-                  "Usage: tagger                 starts the program; it takes no arguments\n"
-                  "       tagger -h, --help      prints this text\n"
-                  "       tagger -V, --version   prints the name and version\n"
-                  "\n"
-                  "Files: the working directory, the one it is started in, holds a master file\n"
-                  "and a session file for each kind of label:\n";
+  // The opening paragraph, its kinds from the kind table, in lines of at most
+  // 79 characters.
+  std::string descriptions;
+  for (const std::string& d : KindDescriptions())
+    descriptions += (descriptions.empty() ? "" : ", ") + d;
+  std::string t =
+      Wrapped("tagger " + std::string(kVersion) +
+                  " (Pinewood Tag Composer): composes adhesive labels (" + descriptions +
+                  "), keeps them in record files and prints them on a line printer. "
+                  "It runs full-screen on the terminal it is started in, which must "
+                  "be at least 80 x 25.",
+              79) +
+      "\n\n"
+      "Usage: tagger                 starts the program; it takes no arguments\n"
+      "       tagger -h, --help      prints this text\n"
+      "       tagger -V, --version   prints the name and version\n"
+      "\n"
+      "Files: the working directory, the one it is started in, holds a master file\n"
+      "and a session file for each kind of label:\n";
   // In the order the kinds are declared, every one of them.
-  for (std::size_t i = 0; i < kKinds.size(); ++i) {
-    const KindInfo& kind = Info(static_cast<Kind>(i));
+  for (const KindInfo& kind : kKinds) {
     std::string name(kind.master);
     t += "  " + name + std::string(14 - name.size(), ' ') + std::string(kind.session) + "\n";
   }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The main menu: the home screen's box of seven items and its key loop.
+// The main menu: the home screen's box of items (a label item a route of the
+// kind table, then Print File, Align Label and Exit Program) and its key loop.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
@@ -13,17 +16,67 @@
 namespace tagger {
 namespace {
 
-// clang-format off
-constexpr std::array<Choice, 7> kItems{{
-    {"Address", 4, " Address          ► ", 4, "  ddress          ► ", 4, "A", 5, "EndProgram", "Freestyle"},
-    {"Freestyle", 5, " Freestyle          ", 4, "  reestyle          ", 4, "F", 5, "Address", "Software"},
-    {"Software", 6, " Software         ► ", 4, "  oftware         ► ", 4, "S", 5, "Freestyle", "VideoCassette"},
-    {"VideoCassette", 7, " VideoCassette      ", 4, "  ideoCassette      ", 4, "V", 5, "Software", "PrintFile"},
-    {"PrintFile", 9, " Print File       ► ", 4, "  rint File       ► ", 4, "P", 5, "VideoCassette", "Center"},
-    {"Center", 10, " Align Label      ► ", 4, " Align Label      ► ", 4, "L", 11, "PrintFile", "EndProgram"},
-    {"EndProgram", 12, " Exit Program     ► ", 4, "  xit Program     ► ", 4, "E", 5, "Center", "Address"},
-}};
-// clang-format on
+// An item's texts: the bar (a blank, the text to 17 columns, then "► " when a
+// box or a menu follows, else two blanks) and the plain text, the bar with its
+// hot letter, the text's first, blank.
+struct ItemText {
+  std::array<char, 24> bar{}, plain{};
+  std::size_t size = 0;
+  constexpr ItemText() = default;
+  constexpr ItemText(std::string_view text, bool arrow) {
+    std::size_t n = 0;
+    auto put = [&](std::string_view part) {
+      for (char c : part) bar[n++] = c;
+    };
+    put(" ");
+    put(text);
+    for (std::size_t i = text.size(); i < 17; ++i) put(" ");
+    put(arrow ? "► " : "  ");
+    size = n;
+    plain = bar;
+    plain[1] = ' ';
+  }
+  constexpr std::string_view Bar() const { return {bar.data(), size}; }
+  constexpr std::string_view Plain() const { return {plain.data(), size}; }
+};
+
+inline constexpr std::size_t kLabelItems = kLabelEntries.size();
+constexpr int kFirstRow = 4;
+
+constexpr std::array<ItemText, kLabelItems> kLabelTexts = [] {
+  std::array<ItemText, kLabelItems> out{};
+  for (std::size_t i = 0; i < kLabelItems; ++i)
+    out[i] = ItemText(kLabelEntries[i].route, kLabelEntries[i].choice != nullptr);
+  return out;
+}();
+
+// The items: a label item a row from row 4, one for each route of the kind
+// table, then a separator, Print File and Align Label, a separator and Exit
+// Program. Up and Down wrap through them in that order.
+constexpr std::array<Choice, kLabelItems + 3> kItems = [] {
+  std::array<Choice, kLabelItems + 3> out{};
+  int row = kFirstRow;
+  for (std::size_t i = 0; i < kLabelItems; ++i, ++row) {
+    const std::string_view text = kLabelEntries[i].route;
+    out[i] = {text, row, kLabelTexts[i].Bar(), 4, kLabelTexts[i].Plain(), 4, text.substr(0, 1), 5,
+              {},   {}};
+  }
+  row += 1;
+  out[kLabelItems] = {
+      "PrintFile", row++, " Print File       ► ", 4, "  rint File       ► ", 4, "P", 5, {}, {}};
+  out[kLabelItems + 1] = {
+      "Center", row++, " Align Label      ► ", 4, " Align Label      ► ", 4, "L", 11, {}, {}};
+  row += 1;
+  out[kLabelItems + 2] = {
+      "EndProgram", row, " Exit Program     ► ", 4, "  xit Program     ► ", 4, "E", 5, {}, {}};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].prev = out[(i + out.size() - 1) % out.size()].state;
+    out[i].next = out[(i + 1) % out.size()].state;
+  }
+  return out;
+}();
+constexpr const Choice& kPrintFileItem = kItems[kLabelItems];
+constexpr const Choice& kCenterItem = kItems[kLabelItems + 1];
 
 void WriteHotLetters(Screen& s, Attr a) {
   for (const Choice& c : kItems)
@@ -38,8 +91,7 @@ void Redisplay(App& app, ChoiceBar& bar) {
   bar.Highlight(app.st.MenuState);
 }
 
-template <const LabelEntry& entry>
-void StartLabelEntry(App& app) {
+void StartLabelEntry(App& app, const LabelEntry& entry) {
   Write(app.scr, status::kRowFile, status::kColFile, {0, 3}, entry.file_field);
   DrawLabelFormFrame(app.scr);
   RunLabelEntry(app, entry);
@@ -68,14 +120,16 @@ void RunPrintFile(App& app) {
 }  // namespace
 
 void DrawMainMenuBox(Screen& s) {
-  // clang-format off
-  DrawBox(s, {3, 3, {0, 7},
-              {"┌────────────────────┐", "│ Address          ► │", "│ Freestyle          │",
-               "│ Software         ► │", "│ VideoCassette      │", "│ ────────────────── │",
-               "│ Print File       ► │", "│ Align Label      ► │", "│ ────────────────── │",
-               "│ Exit Program     ► │", "└────────────────────┘"}});
-  // clang-format on
-  Write(s, 9, 5, {4, 7}, "P");
+  std::vector<std::string> rows{TopBorder(22)};
+  const std::string separator = "│ " + Repeat("─", 18) + " │";
+  for (const Choice& c : kItems) {
+    if (c.row > kFirstRow && c.row != kItems[&c - kItems.data() - 1].row + 1)
+      rows.push_back(separator);
+    rows.push_back("│" + std::string(c.bar) + "│");
+  }
+  rows.push_back(BottomBorder(22));
+  DrawBox(s, {3, 3, {0, 7}, {rows.begin(), rows.end()}});
+  Write(s, kPrintFileItem.row, kPrintFileItem.hot_col, {4, 7}, kPrintFileItem.hot);
   WriteHotLetters(s, {4, 7});
   s.Color(7, 0);
 }
@@ -105,19 +159,20 @@ void AlignAction(App& app) {
 
 struct Action {
   std::string_view state;
-  void (*run)(App&);
-  bool redisplay;  // the work area cleared and the status panel drawn again afterwards
+  void (*run)(App&);          // nullptr: the label form of `entry`
+  bool redisplay;             // the work area cleared and the status panel drawn again afterwards
+  const LabelEntry* entry{};  // the label item's form
 };
 
-constexpr std::array<Action, 7> kActions{{
-    {"Address", StartLabelEntry<kAddressEntry>, true},
-    {"Freestyle", StartLabelEntry<kFreestyleEntry>, true},
-    {"Software", StartLabelEntry<kSoftwareEntry>, true},
-    {"VideoCassette", StartLabelEntry<kVideoEntry>, true},
-    {"PrintFile", PrintFileAction, false},
-    {"Center", AlignAction, true},
-    {"EndProgram", ExitFlow, true},
-}};
+constexpr std::array<Action, kLabelItems + 3> kActions = [] {
+  std::array<Action, kLabelItems + 3> out{};
+  for (std::size_t i = 0; i < kLabelItems; ++i)
+    out[i] = {kLabelEntries[i].route, nullptr, true, &kLabelEntries[i]};
+  out[kLabelItems] = {"PrintFile", PrintFileAction, false};
+  out[kLabelItems + 1] = {"Center", AlignAction, true};
+  out[kLabelItems + 2] = {"EndProgram", ExitFlow, true};
+  return out;
+}();
 
 // Runs the action of an item, then tidies up and shows the bar again.
 void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
@@ -126,7 +181,10 @@ void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
     if (a.state == state) action = &a;
   if (!action) return;
   try {
-    action->run(app);
+    if (action->entry)
+      StartLabelEntry(app, *action->entry);
+    else
+      action->run(app);
     if (!action->redisplay) {
       app.st.MenuState = std::string(action->state);
       ClearWorkArea(app.scr);
@@ -147,7 +205,7 @@ void RunAction(App& app, ChoiceBar& bar, std::string_view state) {
 
 void MainMenu(App& app) {
   ChoiceBar bar(app.scr, kItems, kMenuColors, Axis::kVertical);
-  bar.Remember(10, 4, 11);
+  bar.Remember(kCenterItem.row, kCenterItem.plain_col, kCenterItem.hot_col);
   Redisplay(app, bar);
   for (;;) {
     app.scr.HideCursor();

@@ -10,42 +10,50 @@
 namespace tagger {
 namespace {
 
-constexpr std::array<Choice, 3> kDialogChoices{{
-    {"OneInch", 21, "  [A] 1 Inch Standard  ", 6, "  [ ] 1 Inch Standard  ", 6, "A", 9,
-     "ThreeeInch", "TwoInch"},
-    {"TwoInch", 21, "  [B] 1-1/2 Inch Standard  ", 29, "  [ ] 1-1/2 Inch Standard  ", 29, "B", 32,
-     "OneInch", "ThreeeInch"},
-    {"ThreeeInch", 21, "  [C] 2-3/4 Inch  ", 56, "  [ ] 2-3/4 Inch  ", 56, "C", 59, "TwoInch",
-     "OneInch"},
-}};
+constexpr std::size_t kSizes = kLabelSizes.size();
 
-constexpr std::array<Choice, 3> kChangeChoices{{
-    {"OneInchF3", 20, "1 Inch      ", 11, "", 11, "", 11, "ThreeeInchF3", "TwoInchF3"},
-    {"TwoInchF3", 20, "1-1/2 Inch  ", 11, "", 11, "", 11, "OneInchF3", "ThreeeInchF3"},
-    {"ThreeeInchF3", 20, "2-3/4 Inch  ", 11, "", 11, "", 11, "TwoInchF3", "OneInchF3"},
-}};
-
-// Both tables hold the sizes in the order of kLabelSizes.
-static_assert(kDialogChoices.size() == kLabelSizes.size() &&
-              kChangeChoices.size() == kLabelSizes.size());
-
-LabelSize SizeOf(std::span<const Choice> choices, const Choice* chosen) {
-  return kLabelSizes[static_cast<std::size_t>(chosen - choices.data())].size;
+// A menu of the sizes in the order of kLabelSizes, each entry made by `entry`
+// from its row and carrying it; Up and Down (Left and Right) wrap.
+template <class Entry>
+constexpr std::array<Choice, kSizes> SizeMenu(Entry entry) {
+  std::array<Choice, kSizes> out{};
+  for (std::size_t i = 0; i < kSizes; ++i) {
+    out[i] = entry(kLabelSizes[i]);
+    out[i].size = &kLabelSizes[i];
+  }
+  for (std::size_t i = 0; i < kSizes; ++i) {
+    out[i].prev = out[(i + kSizes - 1) % kSizes].state;
+    out[i].next = out[(i + 1) % kSizes].state;
+  }
+  return out;
 }
+
+// The start-up dialog's entries on row 21 and the size change's on row 20.
+constexpr std::array<Choice, kSizes> kDialogChoices = SizeMenu([](const LabelSizeInfo& z) {
+  return Choice{z.dialog_state, 21,           z.dialog_bar,     z.dialog_col, z.dialog_plain,
+                z.dialog_col,   z.dialog_hot, z.dialog_col + 3, {},           {}};
+});
+constexpr std::array<Choice, kSizes> kChangeChoices = SizeMenu([](const LabelSizeInfo& z) {
+  return Choice{z.change_state, 20, z.change_text, 11, "", 11, "", 11, {}, {}};
+});
 
 }  // namespace
 
 void DrawLabelDefaultPanel(Screen& s) {
-  DrawBox(
-      s,
-      {18,
-       3,
-       {0, 7},
-       {TopBorder(74), "│  Label Default = 1 Inch   ►   Press [Esc] To Accept Or Make Selection  │",
-        Separator(74), "│    [A] 1 Inch Standard    [B] 1-1/2 Inch Standard    [C] 2-3/4 Inch    │",
-        BottomBorder(74)}});
-  Write(s, 21, 32, {15, 7}, "B");
-  Write(s, 21, 59, {15, 7}, "C");
+  // The sizes' row: each entry's bar text at its column, inside the border at
+  // column 3.
+  std::string sizes(72, ' ');
+  for (const LabelSizeInfo& z : kLabelSizes)
+    sizes.replace(static_cast<std::size_t>(z.dialog_col - 4), z.dialog_bar.size(), z.dialog_bar);
+  DrawBox(s, {18,
+              3,
+              {0, 7},
+              {TopBorder(74),
+               "│  Label Default = 1 Inch   ►   Press [Esc] To Accept Or Make Selection  │",
+               Separator(74), "│" + sizes + "│", BottomBorder(74)}});
+  // The hot letters of the entries the bar is not on (it starts on the first).
+  for (const Choice& c : std::span(kDialogChoices).subspan(1))
+    Write(s, c.row, c.hot_col, {15, 7}, c.hot);
 }
 
 void SizeDialog(App& app) {
@@ -55,19 +63,19 @@ void SizeDialog(App& app) {
   app.st.LabelSize = kOneInch;
   bar.Highlight("OneInch");
   // Esc keeps "1 Inch", wherever the bar is.
-  if (bar.Choose(app.con) == key::kEnter) app.st.LabelSize = SizeOf(kDialogChoices, bar.Current());
+  if (bar.Choose(app.con) == key::kEnter) app.st.LabelSize = bar.Current()->size->size;
 }
 
 void SizeChange(App& app, LabelSize& label_size) {
   app.scr.HideCursor();
-  const std::string_view start = kChangeChoices[static_cast<std::size_t>(label_size)].state;
+  const std::string_view start = Info(label_size).change_state;
   ChoiceBar bar(app.scr, kChangeChoices, {{0, 3}, {0, 3}, {0, 7}}, Axis::kVertical);
   bar.Remember(20, 11, 11);
   bar.Highlight(start);
   for (;;) {
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      label_size = SizeOf(kChangeChoices, bar.Current());
+      label_size = bar.Current()->size->size;
       Write(app.scr, 20, 11, {0, 3}, bar.Current()->bar);
       return;
     }

@@ -122,11 +122,13 @@ TEST(KindMenu, EntriesRowsAndWrapFromTheKindTable) {
     EXPECT_EQ(c.prev, menu[(i + menu.size() - 1) % menu.size()].state);
     EXPECT_EQ(c.next, menu[(i + 1) % menu.size()].state);
     if (i < kKinds.size()) {
-      EXPECT_EQ(c.state, kKinds[i].session_menu_state);
+      EXPECT_EQ(c.state, kMenuKinds[i]->session_menu_state);
+      EXPECT_EQ(c.kind, kMenuKinds[i]);  // the entry carries its row
       EXPECT_EQ(c.row, 10 + static_cast<int>(i));
-      EXPECT_EQ(c.bar, kKinds[i].list_entry);
+      EXPECT_EQ(c.bar, kMenuKinds[i]->list_entry);
       EXPECT_EQ(c.hot, c.bar.substr(1, 1));  // the second character, after the blank
     } else {
+      EXPECT_EQ(c.kind, nullptr);
       // A separator row before each entry of the menu's own.
       const int k = static_cast<int>(kKinds.size());
       EXPECT_EQ(c.row, 10 + k + 2 * static_cast<int>(i - kKinds.size()) + 1);
@@ -139,7 +141,7 @@ TEST(KindMenu, EntriesRowsAndWrapFromTheKindTable) {
   // as wide as the borders.
   const std::vector<std::string> rows = KindBoxRows(&KindInfo::list_entry, menu);
   ASSERT_EQ(rows.size(), kKinds.size() + 2 * kOwn.size() + 2);
-  EXPECT_EQ(rows[1], "│" + std::string(kKinds[0].list_entry) + "│");
+  EXPECT_EQ(rows[1], "│" + std::string(kMenuKinds[0]->list_entry) + "│");
   EXPECT_EQ(rows[kKinds.size() + 1], "│ " + Repeat("─", 10) + " │");
   EXPECT_EQ(rows[kKinds.size() + 2], "│" + std::string(kOwn[0].bar) + "│");
   for (const std::string& r : rows) EXPECT_EQ(Cp437(r).size(), Cp437(rows[0]).size()) << r;

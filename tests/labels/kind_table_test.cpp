@@ -62,9 +62,9 @@ TEST(KindTable, EveryKindIsReachedByItsHotLetterInEveryMenu) {
         EXPECT_EQ(s.ColorAt(r, col), "7/0") << what;
       });
     };
-    for (const KindInfo& k : kKinds) {
-      s.Keys({static_cast<Key>(k.hot[0] | 0x20)});  // typed in lower case
-      expect_bar(row++, std::string(k.*m.text), std::string(k.name));
+    for (const KindInfo* k : kMenuKinds) {
+      s.Keys({static_cast<Key>(k->hot[0] | 0x20)});  // typed in lower case
+      expect_bar(row++, std::string(k->*m.text), std::string(k->name));
     }
     for (const auto& [letter, text] : m.own) {
       ++row;  // the separator
@@ -84,7 +84,6 @@ TEST(KindTable, RowsAreWhole) {
     EXPECT_EQ(Info(static_cast<Kind>(i)).kind, static_cast<Kind>(i));
     for (std::string_view state : {k.file_menu_state, k.session_menu_state, k.review_menu_state}) {
       EXPECT_TRUE(states.insert(state).second) << state;
-      EXPECT_EQ(KindOfMenuState(state), &k) << state;
     }
     EXPECT_TRUE(letters.insert(k.hot).second) << k.hot;
     // The menus' own entries keep their letters.
@@ -137,14 +136,14 @@ TEST(KindTable, LayoutsKeepTheirLinesAndPreviewsShowNoControlBytes) {
       EXPECT_LE(body.size(), 6u);
       for (const LabelSizeInfo& size : kLabelSizes) {
         for (bool diskette : {false, true}) {
-          const PrintedLabel label = PrintedLines(k.kind, f, size.size, diskette);
+          const PrintedLabel label = PrintedLines(k, f, size.size, diskette);
           const bool wide =
               k.wide_layout && (diskette || size.size == LabelSize::kTwoAndThreeQuarterInch);
           EXPECT_EQ(static_cast<int>(label.lines.size()), wide ? 18 : size.pitch_lines)
               << size.name << (diskette ? " diskette" : "");
         }
       }
-      for (const PreviewText& t : PreviewRows(k.kind, f)) {
+      for (const PreviewText& t : PreviewRows(k, f)) {
         EXPECT_GE(t.row, 17);
         EXPECT_LE(t.row, 21);
         for (char c : t.bytes) {

@@ -66,7 +66,7 @@ TEST_F(PrintRoutines, CopySendsTheLayoutOfTheSizeAndDiskFlag) {
 // stock gets the rest of its eighteen lines, the last ending its condensed
 // mode, before the next line once the printer is back.
 TEST_F(PrintRoutines, WideLabelLeftPartWayEndsItsModesOnTheStock) {
-  const PrintedLabel label = PrintedLines(Kind::kSoftware, Fields{"Prog"}, kOneInch, true);
+  const PrintedLabel label = PrintedLines(Info(Kind::kSoftware), Fields{"Prog"}, kOneInch, true);
   ASSERT_EQ(label.lines.size(), 18u);
   printer.OpenPort(Port::kLpt1);
   FailingCalls calls;
@@ -100,7 +100,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
   // The feeds of both sizes alone (their label's body taken off), and a whole
   // wide label: the lines the shared routine sends.
   auto feed = [](LabelSize size) {
-    PrintedLabel label = PrintedLines(Kind::kBusiness, Fields{}, size, false);
+    PrintedLabel label = PrintedLines(Info(Kind::kBusiness), Fields{}, size, false);
     label.lines.erase(label.lines.begin(), label.lines.begin() + 6);
     label.body = 0;
     return label;
@@ -112,7 +112,7 @@ TEST_F(PrintToMissingDevice, SharedRoutinesSkipLinesAloneAndEndABatchRunAtOnce) 
   } cases[] = {
       {"FeedThreeLines", feed(kOneAndHalfInch), 3},
       {"FeedTwelveLines", feed(kTwoAndThreeQuarterInch), 12},
-      {"WideSoftwareLabel", PrintedLines(Kind::kSoftware, Fields{}, kOneInch, true), 18},
+      {"WideSoftwareLabel", PrintedLines(Info(Kind::kSoftware), Fields{}, kOneInch, true), 18},
   };
   terminal.Push(key::kEsc);
   printer.OpenPort(Port::kLpt1);  // not opened: every write tries again and fails

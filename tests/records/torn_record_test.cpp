@@ -97,7 +97,7 @@ TEST_P(TornRecord, EveryRecordReadsInStepAfterOneSave) {
   s.Keys({'t', key::kEnter, 'r', key::kEnter, k.letter, key::kEnter});
   for (const Fields& f : labels) {
     s.Then([&s, &info, f] {
-      for (const PreviewText& t : PreviewRows(info.kind, f))
+      for (const PreviewText& t : PreviewRows(info, f))
         EXPECT_EQ(s.Text(t.row, t.col, static_cast<int>(t.bytes.size())), t.bytes) << t.row;
     });
     s.Keys({key::kSpace});

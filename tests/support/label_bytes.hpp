@@ -12,7 +12,7 @@ namespace tagger::testing {
 // One copy: the printed lines of the kind table's layout, each with its CR LF.
 inline std::string LabelCopyBytes(Kind kind, const Fields& f, LabelSize label_size, bool diskette) {
   std::string out;
-  for (const std::string& line : PrintedLines(kind, f, label_size, diskette).lines)
+  for (const std::string& line : PrintedLines(Info(kind), f, label_size, diskette).lines)
     out.append(line).append("\r\n");
   return out;
 }
