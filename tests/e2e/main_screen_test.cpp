@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "e2e/program_steps.hpp"
 #include "e2e/tmux_terminal.hpp"
 
 namespace tagger::e2e {
@@ -64,18 +65,9 @@ class TerminalTest : public ::testing::TestWithParam<TermCase> {
 
   // Accepts the three start-up questions as they stand; returns the main screen.
   std::optional<Grid> ToMainScreen() {
-    TmuxTerminal& t = *t_;
-    if (!t.WaitForText("Printing Port Default =  LPT1")) return std::nullopt;
-    t.Keys({"Escape"});
-    if (!t.WaitForText("Please Take This Moment To Put Your Printer On-Line:")) return std::nullopt;
-    t.Keys({"Enter"});
-    if (!t.WaitForText("Label Default = 1 Inch")) return std::nullopt;
-    t.Keys({"Escape"});
-    return t.WaitFor(
-        [](const Grid& g) {
-          return g.Contains("Printer Port = [F2]") && g.ColorAt(10, 5) == "7/0";
-        },
-        "the main screen");
+    return tagger::e2e::ToMainScreen(*t_, [](const Grid& g) {
+      return g.Contains("Printer Port = [F2]") && g.ColorAt(10, 5) == "7/0";
+    });
   }
 
   // The item rows 4-12 that show the bar (grey on black), told by the first

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -38,15 +39,19 @@ inline bool OnMainMenu(const Grid& g, int bar_row) {
 }
 
 // Accepts the three start-up questions as they stand (port, printer on-line,
-// label size); returns the main screen, its bar on Align Label.
-inline std::optional<Grid> ToMainScreen(TmuxTerminal& t) {
+// label size); returns the main screen once `shown` says it is there (by
+// default: its bar on Align Label).
+inline std::optional<Grid> ToMainScreen(
+    TmuxTerminal& t, const std::function<bool(const Grid&)>& shown = [](const Grid& g) {
+      return OnMainMenu(g, 10);
+    }) {
   if (!t.WaitForText("Printing Port Default =  LPT1")) return std::nullopt;
   t.Keys({"Escape"});
   if (!t.WaitForText("Please Take This Moment To Put Your Printer On-Line:")) return std::nullopt;
   t.Keys({"Enter"});
   if (!t.WaitForText("Label Default = 1 Inch")) return std::nullopt;
   t.Keys({"Escape"});
-  return t.WaitFor([](const Grid& g) { return OnMainMenu(g, 10); }, "the main screen");
+  return t.WaitFor(shown, "the main screen");
 }
 
 // The whole file, or nullopt when it does not exist.

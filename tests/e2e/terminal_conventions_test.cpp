@@ -130,17 +130,9 @@ TEST_F(Conventions, Latin1LocaleShowsAndTypesItsOwnLetters) {
 
 // The start-up questions accepted, without looking at colours; the main screen.
 std::optional<Grid> PastStartUp(TmuxTerminal& t) {
-  if (!t.WaitForText("Printing Port Default =  LPT1")) return std::nullopt;
-  t.Keys({"Escape"});
-  if (!t.WaitForText("Please Take This Moment To Put Your Printer On-Line:")) return std::nullopt;
-  t.Keys({"Enter"});
-  if (!t.WaitForText("Label Default = 1 Inch")) return std::nullopt;
-  t.Keys({"Escape"});
-  return t.WaitFor(
-      [](const Grid& g) {
-        return g.Contains("Printer Port = [F2]") && !g.Contains("Label Default");
-      },
-      "the main screen");
+  return ToMainScreen(t, [](const Grid& g) {
+    return g.Contains("Printer Port = [F2]") && !g.Contains("Label Default");
+  });
 }
 
 // NO_COLOR set and not empty: the monochrome look (reverse video for the grey
