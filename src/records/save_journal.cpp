@@ -85,18 +85,22 @@ std::string SessionNameOf(std::string_view master) { return Stem(master) + ".TMP
 
 int SaveJournal::Lock(std::string_view master, bool wait, int op) {
   const std::string path = (dir_ / std::string(master)).string();
-  // Made when missing for a save: the master is the lock every writer of the
-  // kind meets, and it would be made by the save anyway. A reader makes none.
-  const int create = op == LOCK_EX ? O_CREAT : 0;
-  int fd = op == LOCK_EX ? OpenRecordFile(path, O_RDWR | create) : -1;
-  if (op == LOCK_EX && fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | create);
+  // A save makes the master when missing (every writer of the kind meets its
+  // lock there, and the save would make it anyway); a reader makes none. A
+  // file that may not be written is locked all the same: flock needs no write
+  // access.
+  int fd = -1;
+  if (op == LOCK_EX) {
+    fd = OpenRecordFile(path, O_RDWR | O_CREAT);
+    if (fd < 0 && errno == EACCES) fd = OpenRecordFile(path, O_WRONLY | O_CREAT);
+  }
   if (fd < 0 && (op != LOCK_EX || errno == EACCES)) fd = OpenRecordFile(path, O_RDONLY);
   if (fd < 0) return errno;
   UniqueFd lock(fd);
-  auto take = [&](int op) {
+  auto take = [&](int how) {
     int r;
     do {
-      r = sys::Current().Flock(fd, op);
+      r = sys::Current().Flock(fd, how);
     } while (r != 0 && errno == EINTR);
     return r == 0 ? 0 : errno;
   };
