@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "displays/boxes.hpp"
@@ -32,17 +34,30 @@ constexpr std::array<Choice, 2> kPrintQuestion{{
 constexpr Attr kRed{15, 4};
 constexpr Attr kYellowOnRed{14, 4};
 
+// The instructions, five rows of the box's inner width. They are kept as one
+// run of text, "Align-" and "ment" in it with blanks between: lintian joins
+// only the first word broken at a line's end in all of a binary's strings, so
+// kept as two lines, whether it saw "ment" alone would hang on the bytes
+// around it, and its override (cmake/lintian) would be now used, now unused.
+constexpr int kInnerWidth = 46;
+constexpr std::string_view kInstructions =
+    "  Displayed In The Window Below Is A Sample   "
+    "  Label. Use This Label To Check The Align-   "
+    "  ment Of Your Printer.  Continue To Use      "
+    "  This Routine Until Alignments Meet Your     "
+    "  Satisfaction.                               ";
+static_assert(kInstructions.size() == 5 * kInnerWidth);
+
 void DrawInstructionsBox(Screen& s) {
   std::string top = TopBorder(48), empty = EmptyRow(48), sep = Separator(48),
               bottom = BottomBorder(48);
+  std::array<std::string, 5> text;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    text[i] = "│" + std::string(kInstructions.substr(i * kInnerWidth, kInnerWidth)) + "│";
   DrawBox(s, {3,
               29,
               kRed,
-              {top, empty, "│  Displayed In The Window Below Is A Sample   │",
-               "│  Label. Use This Label To Check The Align-   │",
-               "│  ment Of Your Printer.  Continue To Use      │",
-               "│  This Routine Until Alignments Meet Your     │",
-               "│  Satisfaction.                               │", empty, sep,
+              {top, empty, text[0], text[1], text[2], text[3], text[4], empty, sep,
                "│  Print Test Label?   Yes    No               │", bottom}});
   Write(s, kQuestionRow, 50, {0, 7}, "  Yes  ");
   Write(s, kQuestionRow, 59, kYellowOnRed, "N");
