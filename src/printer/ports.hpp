@@ -39,8 +39,9 @@ struct PortTable {
   // One file or FIFO for every port (tests).
   static PortTable AllTo(const std::string& path);
 
-  // The device path for a port; "" when the table has none.
-  std::string Resolve(Port port) const;
+  // Where a port leads: the first of its candidates that exists (a queue is
+  // taken as it is), else the last; no device ("") when the table has none.
+  PortTarget Resolve(Port port) const;
 };
 
 // True when the named tty device is listed as the active system console.
@@ -60,7 +61,7 @@ class PortDevice final : public PrinterSink {
 
   // Opens without waiting for a reader or a carrier, for appending; any failure
   // is an unavailable device. The program's own terminal is never opened.
-  int Open(const std::string& path, const PortTable& table) override;
+  int Open(const PortTarget& target, const PortTable& table) override;
   // A device that went away (unplugged, hung up, reader gone) is closed, so
   // the next write opens it again.
   int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
@@ -77,11 +78,13 @@ class PortDevice final : public PrinterSink {
   // it up as it is); anything else is closed.
   void Park() override;
   bool IsOpen() const override { return fd_ >= 0 && !parked_; }
-  bool Serves(const std::string& target) const override;
+  bool Serves(const PortTarget& target) const override { return !target.IsQueue(); }
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
   bool LastWriteWaited() const override { return waited_; }
   // Parked on this device: opening it takes it up as it stands.
-  bool ParkedOn(const std::string& path) const override { return parked_ && path == path_; }
+  bool ParkedOn(const PortTarget& target) const override {
+    return parked_ && !target.IsQueue() && target.name == path_;
+  }
 
   // What the device dropped: a count, or not known (the driver does not say).
   Dropped TakeDropped() override { return std::exchange(dropped_, {}); }

@@ -21,7 +21,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   bool WriteWaited() const override { return device->LastWriteWaited(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
-  void Resolve() { path = table.Resolve(port); }
+  void Resolve() { target = table.Resolve(port); }
   // Opens the sink the port leads to: a print queue or a path (the same device
   // parked is taken up as it stands; another one first lets go of it).
   int Open();
@@ -32,12 +32,12 @@ struct Printer::Channel final : HeldOutput::Outlet {
   Printer& printer;
   const PortTable& table;
   tagger::Port port =
-      tagger::Port::kLpt1;  // the port asked for; kept when its device failed to open
-  std::string path;         // and its device, as resolved when it last opened
-  std::string device_path;  // the device it was last opened on
+      tagger::Port::kLpt1;   // the port asked for; kept when its device failed to open
+  PortTarget target;         // and where it leads, as resolved when it last opened
+  PortTarget opened_target;  // where it was last opened
   bool requested = false;
   // The sink of the target last opened (a device until one is).
-  std::unique_ptr<PrinterSink> device = SinkFor("");
+  std::unique_ptr<PrinterSink> device = SinkFor(PortTarget{});
   // Installed on every sink the channel opens.
   std::function<void()> before_waiting;
   std::function<bool(Millis)> job_waits;
@@ -199,8 +199,8 @@ int Printer::Channel::Ready() {
 
 int Printer::Channel::Open() {
   int c;
-  if (device->ParkedOn(path)) {
-    c = device->Open(path, table);
+  if (device->ParkedOn(target)) {
+    c = device->Open(target, table);
   } else {
     device->Close();
     const bool dropped = device->HasDropped();
@@ -208,19 +208,19 @@ int Printer::Channel::Open() {
     LabelStock& stock = printer.stock_->stock;
     // Places a dropped label still owes its printer are not known for sure
     // when another printer is chosen: the user is told.
-    if (dropped && !stock.Owed().empty() && path != device_path && printer.after_drop_)
+    if (dropped && !stock.Owed().empty() && target != opened_target && printer.after_drop_)
       printer.after_drop_(std::nullopt);
     // Another printer has stock of its own; what this one is owed waits for it.
-    stock.SwitchDevice(device_path, path);
-    if (!device->Serves(path)) {
-      device = SinkFor(path);
+    stock.SwitchDevice(opened_target.Text(), target.Text());
+    if (!device->Serves(target)) {
+      device = SinkFor(target);
       device->BeforeWaiting(before_waiting);
       device->WhileJobWaits(job_waits, job_wait_over);
       if (keep_nothing) device->KeepNothing();
     }
-    c = device->Open(path, table);
+    c = device->Open(target, table);
     stock.RememberSent(c == 0 && device->MayDrop());
-    device_path = path;
+    opened_target = target;
   }
   if (c == 0 && in_job) device->BeginJob(job_title);
   return c;
