@@ -4,8 +4,10 @@
 #include "printer/printer.hpp"
 
 #include <csignal>
+#include <exception>
 
 #include "base/error_codes.hpp"
+#include "base/scope_exit.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
 
@@ -151,39 +153,39 @@ void Printer::PrintLine(std::string_view bytes) {
   const std::string& line = stock.Compose(bytes);
   std::size_t sent = 0;
   bool settled = false;
-  try {
-    Attempt([&] {
-      if (int c = port.Ready()) {
-        status_due_ = true;
-        return c;
-      }
-      if (status > 0) {
-        const int known = status;
-        status = -1;
-        status_due_ = true;
-        return known;
-      }
-      const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
-      status_due_ = c != 0;
-      if (c != 0 && port.HasDropped()) {
-        // The device went away with bytes it had taken: this line is settled
-        // as it stands (its rest is owed), then what was dropped is not
-        // counted as sent. A retry has nothing more of it to send.
-        stock.Settle(sent);
-        AccountDropped();
-        sent = line.size();
-        settled = true;
-      }
-      return c;
-    });
-  } catch (...) {
-    status_due_ = true;
+  // However the write ends (done, skipped, or left by the failure sink's
+  // exception), what went out is noted on the stock once, and then what the
+  // device dropped meanwhile.
+  const int unwinding = std::uncaught_exceptions();
+  ScopeExit settle([&] {
+    if (std::uncaught_exceptions() > unwinding) status_due_ = true;
     if (!settled) stock.Settle(sent);
     AccountDropped();
-    throw;
-  }
-  if (!settled) stock.Settle(sent);
-  AccountDropped();
+  });
+  Attempt([&] {
+    if (int c = port.Ready()) {
+      status_due_ = true;
+      return c;
+    }
+    if (status > 0) {
+      const int known = status;
+      status = -1;
+      status_due_ = true;
+      return known;
+    }
+    const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
+    status_due_ = c != 0;
+    if (c != 0 && port.HasDropped()) {
+      // The device went away with bytes it had taken: this line is settled
+      // as it stands (its rest is owed), then what was dropped is not
+      // counted as sent. A retry has nothing more of it to send.
+      stock.Settle(sent);
+      AccountDropped();
+      sent = line.size();
+      settled = true;
+    }
+    return c;
+  });
 }
 
 int Printer::Channel::Ready() {
