@@ -3,8 +3,8 @@
 // printed lines gather and go out in large writes. The printer's status is
 // still asked label by label (by the printer port, before a label's first line),
 // and a line that fails when it is written is reported in the context it was
-// printed in and retried or skipped alone. Holding is off while the port table has a status hook,
-// whose answers stand for the moment each line is written.
+// printed in and retried or skipped alone. Holding is off for a sink that must meet
+// each line as it is printed (PrinterSink::TakesHeldLines).
 #pragma once
 
 #include <cstddef>

@@ -38,8 +38,11 @@ struct Printer::Channel final : HeldOutput::Outlet {
   PortTarget target;         // and where it leads, as resolved when it last opened
   PortTarget opened_target;  // where it was last opened
   bool requested = false;
-  // The sink of the target last opened (a device until one is).
+  // The sink of the target last opened (a device until one is), made by the
+  // table's sink_for when `from_table`; whether it takes held lines.
   std::unique_ptr<PrinterSink> device = SinkFor(PortTarget{});
+  bool from_table = false;
+  bool holds = true;
   // Installed on every sink the channel opens.
   std::function<void()> before_waiting;
   std::function<bool(Millis)> job_waits;
@@ -138,7 +141,7 @@ void Printer::PrintLine(std::string_view bytes) {
   // again after a failure; a line outside any label asks for itself.
   if (!stock.label_open_) status_due_ = true;
   int status = -1;  // asked already, when holding
-  if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
+  if (held.holding() && port.holds && port.requested && port.device->IsOpen() &&
       stock.NothingOwed()) {
     status = status_due_ ? port.device->StatusCode(ports_) : 0;
     if (status == 0) {
@@ -214,8 +217,10 @@ int Printer::Channel::Open() {
       printer.after_drop_(std::nullopt);
     // Another printer has stock of its own; what this one is owed waits for it.
     stock.SwitchDevice(opened_target.Text(), target.Text());
-    if (!device->Serves(target)) {
-      device = SinkFor(target);
+    if (!device->Serves(target) || from_table != static_cast<bool>(table.sink_for)) {
+      from_table = static_cast<bool>(table.sink_for);
+      device = from_table ? table.sink_for(target) : SinkFor(target);
+      holds = device->TakesHeldLines();
       device->BeforeWaiting(before_waiting);
       device->WhileJobWaits(job_waits, job_wait_over);
       if (keep_nothing) device->KeepNothing();
