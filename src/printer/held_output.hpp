@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ class HeldOutput {
   void Keep(std::string_view bytes, FailureSink& sink) {
     held_.append(bytes).append("\r\n");
     lines_.push_back({held_.size(), &sink, stock_.CurrentLabel(), stock_.CurrentNumber()});
+  }
+  void Keep(std::span<const std::string> lines, FailureSink& sink) {
+    const long label = stock_.CurrentLabel(), number = stock_.CurrentNumber();
+    for (const std::string& line : lines) {
+      held_.append(line).append("\r\n");
+      lines_.push_back({held_.size(), &sink, label, number});
+    }
   }
 
  private:

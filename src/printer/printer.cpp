@@ -132,24 +132,55 @@ void Printer::ReopenPort(Port port) {
   port_->Open();  // else the next write tries again
 }
 
+bool Printer::MayHold() {
+  const Channel& port = *port_;
+  return stock_->held.holding() && port.holds && port.requested && port.device->IsOpen() &&
+         stock_->stock.NothingOwed();
+}
+
 void Printer::PrintLine(std::string_view bytes) {
   LabelStock& stock = stock_->stock;
-  HeldOutput& held = stock_->held;
-  Channel& port = *port_;
   if (!stock.PlaceLine()) return;  // the run stopped before this label
   // The printer's status is asked once a label (before its first line), and
   // again after a failure; a line outside any label asks for itself.
   if (!stock.label_open_) status_due_ = true;
   int status = -1;  // asked already, when holding
-  if (held.holding() && port.holds && port.requested && port.device->IsOpen() &&
-      stock.NothingOwed()) {
-    status = status_due_ ? port.device->StatusCode(ports_) : 0;
+  if (MayHold()) {
+    status = status_due_ ? port_->device->StatusCode(ports_) : 0;
     if (status == 0) {
       status_due_ = false;
-      held.Keep(bytes, sink_.InForce());
+      stock_->held.Keep(bytes, sink_.InForce());
       return;
     }
   }
+  WriteLine(bytes, status);
+}
+
+void Printer::PrintLines(std::span<const std::string> lines) {
+  LabelStock& stock = stock_->stock;
+  // Within a label of a run that holds its output, what PrintLine checks for
+  // each line is checked once for all of them.
+  if (lines.empty() || !stock.label_open_ || stock.Discarding() || !MayHold()) {
+    for (const std::string& line : lines) PrintLine(line);
+    return;
+  }
+  const int status = status_due_ ? port_->device->StatusCode(ports_) : 0;
+  if (status != 0) {
+    // The printer is at fault: the first line meets it, the rest go one by one.
+    stock.PlaceLine();
+    WriteLine(lines.front(), status);
+    for (const std::string& line : lines.subspan(1)) PrintLine(line);
+    return;
+  }
+  status_due_ = false;
+  stock.label_placed_ += static_cast<int>(lines.size());
+  stock_->held.Keep(lines, sink_.InForce());
+}
+
+void Printer::WriteLine(std::string_view bytes, int status) {
+  LabelStock& stock = stock_->stock;
+  HeldOutput& held = stock_->held;
+  Channel& port = *port_;
   // A printer at fault, or owed bytes: what is held goes first, then this line.
   if (held.HeldBytes() > 0) held.Flush();
   if (stock.Discarding()) return;
