@@ -145,10 +145,7 @@ int PortDevice::Open(const PortTarget& target, const PortTable& table) {
 }
 
 int PortDevice::StatusCode(const PortTable& table) {
-  if (table.printer_status) {
-    std::optional<int> status = table.printer_status();
-    return status ? PrinterStatusCode(*status) : 0;
-  }
+  (void)table;  // a device asks its driver
   if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
   // Asking is a control transfer (usblp) or claims the port (lp): a printer
   // that was ready and has not failed a write since is not asked again for a
@@ -178,9 +175,6 @@ int PortDevice::Gone() {
 int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                       bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
-  // A printer whose status word is played (tests) takes no byte while it is
-  // at fault, as a real one does: its write fails and the status says why.
-  if (table.printer_status) check_status = true;
   if (int status = check_status ? StatusCode(table) : 0) {
     failed_ = true;
     return status;
