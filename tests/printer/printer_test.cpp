@@ -585,7 +585,8 @@ class UsbPrinterCalls final : public sys::Calls {
 
 // The status is a USB control transfer: asked once a label at most (none
 // while a ready printer was asked within 250 ms), and once more for each
-// fault; the printed bytes are the same whatever was asked.
+// fault; the printed bytes are the same whatever was asked, line by line or a
+// batch run's label held as one run of lines.
 TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
   TempDir temp{"tagger-usb"};
   const fs::path out = temp.path() / "usb";
@@ -603,34 +604,44 @@ TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
        {LP_PSELECD | LP_PERRORP, LP_POUTPA | LP_PSELECD},
        kLabels + 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::ofstream(out).flush();
-    UsbPrinterCalls calls;
-    calls.status = c.status;
-    sys::Install(&calls);
-    FailureLog sink;
-    sink.answer = [](int) { return Resolution::kRetry; };
-    {
-      Printer printer(sink, PortTable::AllTo(out.string()));
-      printer.OpenPort(Port::kLpt1);
-      for (int l = 0; l < kLabels; ++l) {
-        Printer::Label label(printer, kLines);
-        for (int i = 0; i < kLines; ++i) {
-          printer.PrintLine("line");
-          calls.now += c.per_line;
+  for (const bool held : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+      std::ofstream(out).flush();
+      UsbPrinterCalls calls;
+      calls.status = c.status;
+      sys::Install(&calls);
+      FailureLog sink;
+      sink.answer = [](int) { return Resolution::kRetry; };
+      {
+        Printer printer(sink, PortTable::AllTo(out.string()));
+        printer.OpenPort(Port::kLpt1);
+        std::optional<Printer::BatchHolding> holding;
+        if (held) holding.emplace(printer, nullptr);
+        const std::vector<std::string> lines(kLines, "line");
+        for (int l = 0; l < kLabels; ++l) {
+          {
+            Printer::Label label(printer, kLines);
+            for (int i = 0; i < kLines; ++i) {
+              if (!held) printer.PrintLine("line");
+              calls.now += c.per_line;
+            }
+            if (held) printer.PrintLines(lines);
+          }
+          if (holding) holding->EndOfLabel();
         }
+        if (holding) holding->Flush();
+        holding.reset();
+        printer.Close();
       }
-      printer.Close();
+      sys::Install(nullptr);
+      EXPECT_LE(calls.status_reads, c.most_reads);
+      EXPECT_GE(calls.status_reads, 1);
+      EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
+      std::string expected;
+      for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
+      EXPECT_EQ(FileText(out), expected);
     }
-    sys::Install(nullptr);
-    EXPECT_LE(calls.status_reads, c.most_reads);
-    EXPECT_GE(calls.status_reads, 1);
-    EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
-    std::string expected;
-    for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
-    EXPECT_EQ(FileText(out), expected);
-  }
 }
 
 }  // namespace
