@@ -397,6 +397,36 @@ TEST_F(PrinterTest, AfterADropTheScreenKeepsTheLastLabelThatArrivedWhole) {
   EXPECT_EQ(shown, 10);
 }
 
+// A slow FIFO reader frees no room for longer than the stall time-out (a
+// pipe frees a page at a time), but what the FIFO holds keeps falling: that
+// is progress, and the write goes on until every byte arrived.
+TEST_F(PrinterTest, SlowFifoReaderIsProgressNotAStall) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.stall_timeout = Millis(150);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  const std::string line(3000, 'x');
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // 10 KB/s at most
+    }
+  });
+  for (int i = 0; i < 4; ++i) printer_->PrintLine(line);
+  done = true;
+  reader.join();
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_EQ(got.size(), 4 * (line.size() + 2));
+}
+
 // A label cut short on a stalled printer owes it the rest of its lines; those
 // stay with that printer while another one is used, and go out first when it
 // is chosen again.
