@@ -397,3 +397,40 @@ TEST_F(PageQueueTest, SchedulerGoneMidJobLosesNothingAndDoublesNothing) {
 
 }  // namespace
 }  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// A test label from Align Label is one page on a roll printer, and one sheet
+// whose every place holds it on a sheet printer.
+TEST_F(PageQueueTest, TestLabelIsOnePageOrOneFullSheet) {
+  if (!server_->ok()) return;
+  for (auto [target, places] :
+       std::vector<std::pair<const char*, int>>{{"cups:Pages", 1}, {"cups:Pages sheet=5160", 30}}) {
+    const std::size_t before = server_->Printed().size();
+    Scenario s;
+    LeadTo(s, target);
+    s.Keys({Esc, Enter, Esc, Enter, Enter});
+    EXPECT_EQ(s.Run(), -1);
+    WaitIdle();
+    const std::string pdf = server_->Printed().substr(before);
+    EXPECT_EQ(PagesOf(pdf), std::vector<int>{1}) << target;
+    // The sample's first line once a place.
+    TempDir dir("tagger-pages");
+    const std::string file = (dir.path() / "doc.pdf").string();
+    std::ofstream(file, std::ios::binary) << pdf;
+    std::FILE* p = ::popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buf[4096];
+    while (p && std::fgets(buf, sizeof buf, p)) text += buf;
+    if (p) ::pclose(p);
+    int found = 0;
+    for (std::size_t at = text.find("Cedar Hollow"); at != std::string::npos;
+         at = text.find("Cedar Hollow", at + 1))
+      ++found;
+    EXPECT_EQ(found, places) << target;
+  }
+}
+
+}  // namespace
+}  // namespace tagger::testing
