@@ -79,9 +79,11 @@ std::vector<std::string> ProofArguments(const LabelPage& label, const Media& med
   } else {
     args.emplace_back("--page");
     std::string page = Points(media.width) + "," + Points(media.height);
-    if (media.left || media.bottom || media.right || media.top)
-      page += "," + Points(media.left) + "," + Points(media.bottom) + "," + Points(media.right) +
-              "," + Points(media.top);
+    if (media.left != 0 || media.bottom != 0 || media.right != 0 || media.top != 0)
+      for (double edge : {media.left, media.bottom, media.right, media.top}) {
+        page += ',';
+        page += Points(edge);
+      }
     args.push_back(page);
   }
   args.insert(args.end(), {"-o", "-", "-"});

@@ -172,7 +172,7 @@ TEST(MediaNames, SpellTheirSizeAndAreFoundByAnyOfTheirParts) {
     EXPECT_EQ(m ? m->name : "", found) << name;
   }
   EXPECT_EQ(ShortName(offered[0]), "letter");
-  EXPECT_EQ(OfferedText(offered, 2), "letter, 30252-address and 1 more");
+  EXPECT_EQ(OfferedText(offered, 2), "letter, 30252-address, ... (3 in all)");
   EXPECT_EQ(OfferedText({}), "no media");
 }
 
