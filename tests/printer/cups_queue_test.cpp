@@ -278,7 +278,7 @@ TEST_F(QueueTest, ReadyAnswerAges) {
   sys::Install(&clock);
   PortTable table = PortTable::AllTo("");
   CupsQueue queue;
-  ASSERT_EQ(queue.Open(server_->target(), table), 0);
+  ASSERT_EQ(queue.Open(PortTarget::Parse(server_->target()), table), 0);
   EXPECT_EQ(queue.StatusCode(table), 0);
   server_->Admin("cupsreject " + server_->queue());
   EXPECT_EQ(queue.StatusCode(table), 0);  // asked just now
