@@ -372,6 +372,16 @@ bool CupsServer::WaitCaptured(const std::string& queue, std::size_t jobs,
   return got;
 }
 
+void CupsServer::SetStateOf(const std::string& queue, const std::string& keyword) const {
+  std::ofstream(PrinterOf(queue) / "state.new") << keyword;
+  std::filesystem::rename(PrinterOf(queue) / "state.new", PrinterOf(queue) / "state");
+}
+
+void CupsServer::ClearStateOf(const std::string& queue) const {
+  std::error_code ec;
+  std::filesystem::remove(PrinterOf(queue) / "state", ec);
+}
+
 bool CupsServer::Lp(const std::string& queue, const std::string& words) const {
   return Admin("lp -d " + Quoted(queue) + " " + words);
 }
