@@ -126,6 +126,9 @@ class PrinterSink {
   }
   // True for a sink with jobs.
   virtual bool HasJobs() const { return false; }
+  // Each label from now on takes this many lines on the stock (a sink that
+  // draws labels as pages learns their size so).
+  virtual void LabelLines(int lines) { (void)lines; }
 
  protected:
   void BeforeWaitingNow() {
