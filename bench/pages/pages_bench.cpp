@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "printer/port_map.hpp"
+#include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   }
   tagger::PortTable ports = tagger::PortTable::AllTo(dir + "/unused.prn");
   ports.devices[tagger::Port::kLpt1] = {argv[4]};
+  // The label sizes as the program draws them on a page queue.
+  ports.label_pages = tagger::ProgramPorts(tagger::PortMap{}).label_pages;
 
   tagger::Screen screen;
   tagger::SteadyClock clock;
