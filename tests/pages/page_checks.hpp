@@ -50,9 +50,11 @@ inline bool Queue(CupsServer& server, const std::string& name, const std::string
 }
 
 // The one job the queue's printer got; empty, with the scheduler's log in the
-// failure, when none came.
+// failure, when none came. A second job, had one been sent, is waited for too
+// (until the queue has nothing left to print), so a doubled job is seen.
 inline std::string OneJob(const CupsServer& server, const std::string& queue) {
   EXPECT_TRUE(server.WaitCaptured(queue, 1, kDriverBound)) << server.Log();
+  server.WaitCaptured(queue, 2, kDriverBound);
   const std::vector<std::string> jobs = server.Captured(queue);
   EXPECT_EQ(jobs.size(), 1u);
   return jobs.empty() ? "" : jobs.front();
