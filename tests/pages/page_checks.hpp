@@ -39,11 +39,30 @@ inline constexpr const char* kAddressLabelPage = "79,252,4.32,4.32,2.92,16.56";
 
 inline constexpr double kInch = 72, kSlack = kInch / 32;
 
-// The queue made on a scheduler with the machine's drivers; skips the test
-// when there is no scheduler (fails it under CI=true, as CupsServer does).
+// The file without which a model's queue cannot print: its driver's filter.
+inline std::string DriverOf(const std::string& model) {
+  if (model == kLabelWriter450) return "/usr/lib/cups/filter/raster2dymolw";
+  if (model == kZebraZpl) return "/usr/lib/cups/filter/rastertolabel";
+  if (model == kBrotherQl800) return "/usr/lib/cups/filter/rastertoptch";
+  return "/usr/lib/cups/filter/pdftopdf";
+}
+
+// The queue made on a scheduler with the machine's drivers. Without the
+// scheduler or the driver the test is skipped (failed under CI=true, as
+// CupsServer does): tools/install-deps test installs them.
 inline bool Queue(CupsServer& server, const std::string& name, const std::string& model,
                   const std::string& options = "") {
   if (!server.Usable()) return false;
+  if (!std::filesystem::exists(DriverOf(model))) {
+    const std::string why = "no " + DriverOf(model) + " (tools/install-deps test installs it)";
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true") {
+      ADD_FAILURE() << why;
+    } else {
+      [&why] { GTEST_SKIP() << why; }();
+    }
+    return false;
+  }
   const std::string why = server.AddQueue(name, model, options);
   EXPECT_EQ(why, "");
   return why.empty();
