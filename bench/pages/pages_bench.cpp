@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Page queue benchmark: the program prints a file of business records in a
 // label size to a port that leads to TARGET, timed from Enter on the file to
-// the menu bar coming back, with its peak memory and its children's (the
-// drawing of the pages runs in a process of its own). Run by bench/pages/run.
+// the menu bar coming back, with its peak memory and processor time and its
+// children's (the drawing of the pages runs in a process of its own). Run by
+// bench/pages/run.
 //   tagger_bench_pages DIR RECORDS SIZE TARGET
 // DIR holds BUSINESS.DB, written here (RECORDS 0 prints the one that is
 // there); SIZE is 1, 1-1/2 or 2-3/4; TARGET is a port's target as the ports
@@ -96,7 +97,13 @@ int main(int argc, char** argv) {
   rusage self{}, children{};
   ::getrusage(RUSAGE_SELF, &self);
   ::getrusage(RUSAGE_CHILDREN, &children);
-  std::printf("tagger_seconds %.4f\npeak_rss_kb %ld\nchildren_peak_rss_kb %ld\n", secs,
-              self.ru_maxrss, children.ru_maxrss);
+  auto cpu = [](const rusage& r) {
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  };
+  std::printf(
+      "tagger_seconds %.4f\npeak_rss_kb %ld\nchildren_peak_rss_kb %ld\ncpu_seconds %.4f\n"
+      "children_cpu_seconds %.4f\n",
+      secs, self.ru_maxrss, children.ru_maxrss, cpu(self), cpu(children));
   return 0;
 }
