@@ -5,29 +5,15 @@
 // PDF drawn by poppler at the printer's resolution.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pages/page_checks.hpp"
 #include "pages/simple_pdf.hpp"
-#include "support/cups_server.hpp"
-#include "support/driver_decoders.hpp"
-#include "support/temp_dir.hpp"
 
 namespace tagger::testing {
 namespace {
-
-using namespace std::chrono_literals;
-
-// A slow machine's ghostscript takes a few seconds a job; none takes this.
-constexpr auto kDriverBound = 90s;
-
-// The models of the drivers, as lpadmin -m takes them.
-constexpr const char* kLabelWriter450 = "dymo:0/cups/model/lw450.ppd";
-constexpr const char* kZebraZpl = "drv:///sample.drv/zebra.ppd";
-constexpr const char* kBrotherQl800 = "ptouch:0/ppd/ptouch-driver/Brother-QL-800-ptouch-ql.ppd";
-constexpr const char* kGenericPdf = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
 // Three bars along a 30252 Address label (1.1 x 3.5 in, fed short edge
 // first), as three lines of a label read along it, and a short mark at one end
@@ -37,26 +23,6 @@ PdfPage AddressLabel() {
   for (int line = 0; line < 3; ++line) p.boxes.push_back({20.0 + 14 * line, 30, 6, 190});
   p.boxes.push_back({60, 30, 8, 20});
   return p;
-}
-
-// The queue made on a scheduler with the machine's drivers; skips the test
-// when there is no scheduler (fails it under CI=true, as CupsServer does).
-bool Queue(CupsServer& server, const std::string& name, const std::string& model,
-           const std::string& options = "") {
-  if (!server.Usable()) return false;
-  const std::string why = server.AddQueue(name, model, options);
-  EXPECT_EQ(why, "");
-  return why.empty();
-}
-
-// The one job the queue's printer got; empty, with the scheduler's log in the
-// failure, when none came.
-std::string OneJob(const CupsServer& server, const std::string& queue) {
-  const bool came = server.WaitCaptured(queue, 1, kDriverBound);
-  EXPECT_TRUE(came) << server.Log();
-  const std::vector<std::string> jobs = server.Captured(queue);
-  EXPECT_EQ(jobs.size(), 1u);
-  return jobs.empty() ? "" : jobs.front();
 }
 
 TEST(LabelWriterDriver, EachPageIsALabelWhoseDotsAreThePagesDrawingAt300Dpi) {

@@ -284,10 +284,12 @@ void CupsServer::WaitIdle() const {
 
 namespace tagger::testing {
 
-void CupsServer::WaitReady() const {
+void CupsServer::WaitReady() const { WaitReadyOf(queue_); }
+
+void CupsServer::WaitReadyOf(const std::string& queue) const {
   for (int i = 0; i < 250; ++i) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    std::string uri = "ipp://localhost/printers/" + queue_;
+    std::string uri = "ipp://localhost/printers/" + queue;
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     bool ready = false;
@@ -370,6 +372,16 @@ bool CupsServer::WaitCaptured(const std::string& queue, std::size_t jobs,
   }
   if (watch >= 0) ::close(watch);
   return got;
+}
+
+void CupsServer::SetStateOf(const std::string& queue, const std::string& keyword) const {
+  std::ofstream(PrinterOf(queue) / "state.new") << keyword;
+  std::filesystem::rename(PrinterOf(queue) / "state.new", PrinterOf(queue) / "state");
+}
+
+void CupsServer::ClearStateOf(const std::string& queue) const {
+  std::error_code ec;
+  std::filesystem::remove(PrinterOf(queue) / "state", ec);
 }
 
 bool CupsServer::Lp(const std::string& queue, const std::string& words) const {

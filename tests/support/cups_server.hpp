@@ -98,6 +98,11 @@ class CupsServer {
   // job left to print, at most `bound`; true when it has them.
   bool WaitCaptured(const std::string& queue, std::size_t jobs,
                     std::chrono::milliseconds bound) const;
+  // SetState and ClearState for the printer of a queue made by AddQueue.
+  void SetStateOf(const std::string& queue, const std::string& keyword) const;
+  void ClearStateOf(const std::string& queue) const;
+  // WaitReady for a queue made by AddQueue.
+  void WaitReadyOf(const std::string& queue) const;
   // A job sent with the scheduler's own lp: `words` after "lp -d QUEUE".
   bool Lp(const std::string& queue, const std::string& words) const;
   // The scheduler's error log (what the filters said), for a failure message.
