@@ -14,8 +14,8 @@ namespace tagger {
 // Channel 2, which is also where held output goes.
 struct Printer::Channel final : HeldOutput::Outlet {
   Channel(Printer& p, const PortTable& t) : printer(p), table(t) {}
-  int Ready() override;
-  int Write(std::string_view bytes, std::size_t* sent) override;
+  Failure Ready() override;
+  Failure Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
   bool Settled() override { return printer.AccountDropped(); }
   bool WriteWaited() const override { return device->LastWriteWaited(); }
@@ -24,7 +24,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   void Resolve() { path = table.Resolve(port); }
   // Opens the sink the port leads to: a print queue or a path (the same device
   // parked is taken up as it stands; another one first lets go of it).
-  int Open();
+  Failure Open();
   // The sink dropped bytes it had taken: a device its queue, a print queue a
   // document the spooler never got whole.
   bool HasDropped() const { return device->HasDropped(); }
@@ -69,8 +69,8 @@ template <typename Op>
 void Printer::Attempt(Op op) {
   HeldOutput& held = stock_->held;
   for (int retries = 0;; ++retries) {
-    int c = op();
-    if (c == 0) break;
+    Failure c = op();
+    if (c == Failure::kNone) break;
     // Lines held back went out before this operation was asked for (unless
     // they are being sent now).
     if (held.HeldBytes() > 0) held.Flush();
@@ -113,7 +113,7 @@ void Printer::OpenPort(Port port) {
   bool checked = false;
   Attempt([&] {
     if (!checked) {
-      if (port_->requested) return static_cast<int>(code::kFileAlreadyOpen);
+      if (port_->requested) return code::kFileAlreadyOpen;
       checked = true;
     }
     Take(port);
@@ -135,11 +135,13 @@ void Printer::PrintLine(std::string_view bytes) {
   // The printer's status is asked once a label (before its first line), and
   // again after a failure; a line outside any label asks for itself.
   if (!stock.label_open_) status_due_ = true;
-  int status = -1;  // asked already, when holding
+  Failure status = Failure::kNone;
+  bool asked = false;  // the status was asked already, when holding
   if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
       stock.NothingOwed()) {
-    status = status_due_ ? port.device->StatusCode(ports_) : 0;
-    if (status == 0) {
+    status = status_due_ ? port.device->StatusCode(ports_) : Failure::kNone;
+    asked = true;
+    if (status == Failure::kNone) {
       status_due_ = false;
       held.Keep(bytes, sink_.InForce());
       return;
@@ -153,19 +155,19 @@ void Printer::PrintLine(std::string_view bytes) {
   bool settled = false;
   try {
     Attempt([&] {
-      if (int c = port.Ready()) {
+      if (Failure c = port.Ready(); c != Failure::kNone) {
         status_due_ = true;
         return c;
       }
-      if (status > 0) {
-        const int known = status;
-        status = -1;
+      if (asked && status != Failure::kNone) {
+        const Failure known = status;
+        asked = false;
         status_due_ = true;
         return known;
       }
-      const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
-      status_due_ = c != 0;
-      if (c != 0 && port.HasDropped()) {
+      const Failure c = port.device->Write(line, &sent, ports_, status_due_ && !asked);
+      status_due_ = c != Failure::kNone;
+      if (c != Failure::kNone && port.HasDropped()) {
         // The device went away with bytes it had taken: this line is settled
         // as it stands (its rest is owed), then what was dropped is not
         // counted as sent. A retry has nothing more of it to send.
@@ -186,7 +188,7 @@ void Printer::PrintLine(std::string_view bytes) {
   AccountDropped();
 }
 
-int Printer::Channel::Ready() {
+Failure Printer::Channel::Ready() {
   if (!requested) return code::kBadFileNumber;
   // The device could not be opened before (or went away): try again, so a
   // printer plugged in later just works. Failing, it is unavailable.
@@ -194,11 +196,11 @@ int Printer::Channel::Ready() {
     Resolve();
     return Open();
   }
-  return 0;
+  return Failure::kNone;
 }
 
-int Printer::Channel::Open() {
-  int c;
+Failure Printer::Channel::Open() {
+  Failure c;
   if (device->ParkedOn(path)) {
     c = device->Open(path, table);
   } else {
@@ -219,14 +221,14 @@ int Printer::Channel::Open() {
       if (keep_nothing) device->KeepNothing();
     }
     c = device->Open(path, table);
-    stock.RememberSent(c == 0 && device->MayDrop());
+    stock.RememberSent(c == Failure::kNone && device->MayDrop());
     device_path = path;
   }
-  if (c == 0 && in_job) device->BeginJob(job_title);
+  if (c == Failure::kNone && in_job) device->BeginJob(job_title);
   return c;
 }
 
-int Printer::Channel::Write(std::string_view bytes, std::size_t* sent) {
+Failure Printer::Channel::Write(std::string_view bytes, std::size_t* sent) {
   return device->Write(bytes, sent, table, /*check_status=*/false);
 }
 
@@ -253,9 +255,9 @@ void Printer::EndJob() {
   // job is not printed.
   constexpr int kLostDocumentTries = 4;
   for (int retries = 0;; ++retries) {
-    const int c = port_->device->EndJob(ports_);
+    const Failure c = port_->device->EndJob(ports_);
     AccountDropped();  // a document refused or cut off at its end
-    if (c == 0) break;
+    if (c == Failure::kNone) break;
     if (held.HeldBytes() > 0) held.Flush();
     if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
     if (!port_->device->HoldsLostDocument()) break;

@@ -78,10 +78,10 @@ void PortDialog(App& app) {
 
 void PortChange(App& app, ShownPort& port_name) {
   bool failed = false;
-  ErrorHandler::Local local(app.err, [&](int c) {
+  ErrorHandler::Local local(app.err, [&](Failure c) {
     app.con.Beep();
     failed = true;
-    if (c != code::kDeviceTimeout && c != code::kDeviceUnavailable) {
+    if (!PrinterGone(c)) {
       // Anything else ends the program on a cleared cyan screen.
       app.scr.Color(0, 3);
       app.scr.Cls();
