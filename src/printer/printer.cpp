@@ -3,8 +3,6 @@
 // held output it writes for.
 #include "printer/printer.hpp"
 
-#include <csignal>
-
 #include "base/error_codes.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
@@ -58,10 +56,7 @@ Printer::Printer(FailureSink& sink, PortTable ports)
     : sink_(sink),
       ports_(std::move(ports)),
       port_(std::make_unique<Channel>(*this, ports_)),
-      stock_(std::make_unique<Stock>(*port_)) {
-  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
-  std::signal(SIGPIPE, SIG_IGN);
-}
+      stock_(std::make_unique<Stock>(*port_)) {}
 
 Printer::~Printer() = default;
 
