@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The boxes and panels every screen draws: frames and shadows, the area clears,
+// the status panel and its fields, and the program's red boxes.
 #include "displays/boxes.hpp"
 
 #include <algorithm>

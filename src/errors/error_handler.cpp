@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The error handler's message table expanded from the failure list, what each
+// message shows and tidies, and the rules that decide retry, continue or leave.
 #include "errors/error_handler.hpp"
 
 #include "base/scope_exit.hpp"

@@ -93,7 +93,7 @@ const FormChoice* Choose(App& app, const ChoiceBox& box) {
   const Key k = bar.Choose(app.con);
   FillFormPanel(s);
   if (k == key::kEsc) return nullptr;
-  return bar.State() == box.bar[0].state ? &box.answers[0] : &box.answers[1];
+  return bar.Current() == &box.bar[0] ? &box.answers[0] : &box.answers[1];
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
   bar.Remember(kRow, 51, 53);
   bar.Highlight(answers[0].state);
   if (bar.Choose(app.con) == key::kEsc) return Answer::kEsc;
-  std::string_view state = bar.State();
-  if (state.starts_with("Yes")) return Answer::kYes;
-  if (state.starts_with("No")) return Answer::kNo;
+  // The answers are Yes, No and, where it is asked, Exit, in that order.
+  const Choice* chosen = bar.Current();
+  if (chosen == &answers[0]) return Answer::kYes;
+  if (chosen == &answers[1]) return Answer::kNo;
   return Answer::kExit;
 }
 

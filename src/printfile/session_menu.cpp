@@ -22,6 +22,7 @@ constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::session_menu_state, &
         {"EscapeTempMenu", 0, " Escape     ", kTextCol, " Escape     ", kTextCol, "E", kHotCol, {}, {}},
     }});
 // clang-format on
+constexpr const Choice& kReviewEntry = kEntries[kKinds.size()];
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void DrawSessionBox(Screen& s) {
 
 void SessionMenu(App& app, std::string& review_file_name, bool& review_flag) {
   app.st.AbortFlag = false;
-  if (RunFileList(app, kEntries, true) == "ReviewTempMenu")
+  if (RunFileList(app, kEntries, true) == &kReviewEntry)
     ReviewSession(app, review_file_name, review_flag);
   app.scr.Color(7, 0);
   app.st.AbortFlag = false;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The handlers that put the terminal back on every way out, and the resize pipe.
 #include "terminal/term_guard.hpp"
 
 #include <fcntl.h>
