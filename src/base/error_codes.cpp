@@ -8,7 +8,7 @@ namespace tagger {
 
 namespace {
 
-enum class Channel { kFileRead, kFileWrite, kPort };
+enum class Channel { kFileRead, kFileWrite, kFile, kPort };
 
 struct ErrnoRow {
   Failure code;
@@ -21,10 +21,12 @@ constexpr ErrnoRow kErrnoRows[] = {
     TAGGER_FAILURES(TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_ERRNO, TAGGER_FAILURE_IGNORE)};
 #undef TAGGER_FAILURE_ERRNO
 
+// `channel` is kFileRead, kFileWrite or kPort; a kFile row is for both of the first two.
 Failure FromErrno(Channel channel, int err) {
   Failure otherwise = Failure::kNone;
   for (const ErrnoRow& row : kErrnoRows) {
-    if (row.channel != channel) continue;
+    if (row.channel != channel && (row.channel != Channel::kFile || channel == Channel::kPort))
+      continue;
     if (row.err == err && err != 0) return row.code;
     if (row.err == 0) otherwise = row.code;
   }

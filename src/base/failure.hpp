@@ -21,7 +21,8 @@ namespace tagger {
 //   once:    a retry cannot help (nothing reopens a closed channel): a retry gives up at once
 //   reason:  what tagger-import and tagger-export say of a file that failed so ("": its number)
 // ERRNO(name, channel, err): a system call's errno on a channel means this code; err 0 is every
-//   errno no other row of the channel names. Channels: kFileRead, kFileWrite, kPort.
+//   errno no other row of the channel names. Channels: kFileRead, kFileWrite, kFile (both of
+//   them), kPort.
 // MESSAGE(name, when, place, text, box, tidy, ends_batch): the first row of a code whose `when`
 //   applies is shown: at `place`, its `text` (UTF-8) or the red `box`; `tidy` is what is put
 //   right once it is answered; `ends_batch`: the batch run stops after the label in hand.
@@ -41,8 +42,7 @@ namespace tagger {
   CODE(kInternal, 51, kEnd, kNone, false, false, "") \
   MESSAGE(kInternal, kAlways, kPrompt, "Internal Error: Program Stop/Press [Esc]    ", nullptr, kProgramEnd, false) \
   CODE(kBadFileNumber, 52, kRetry, kRecordFile, false, true, "") \
-  ERRNO(kBadFileNumber, kFileRead, EBADF) \
-  ERRNO(kBadFileNumber, kFileWrite, EBADF) \
+  ERRNO(kBadFileNumber, kFile, EBADF) \
   MESSAGE(kBadFileNumber, kAlways, kRedBox, "", StopPlayingBox, kLowerAndStatus, false) \
   CODE(kFileNotFound, 53, kContinue, kNone, false, false, "not found, or not a regular file") \
   ERRNO(kFileNotFound, kFileRead, ENOENT) \
@@ -54,34 +54,25 @@ namespace tagger {
   CODE(kDeviceIo, 57, kEnd, kNone, false, false, "a disk error") \
   MESSAGE(kDeviceIo, kAlways, kPrompt, "Device I/O:Program Stop/Press [Esc]         ", nullptr, kProgramEnd, false) \
   CODE(kDiskFull, 61, kRetry, kNone, false, false, "the disk is full") \
-  ERRNO(kDiskFull, kFileRead, ENOSPC) \
-  ERRNO(kDiskFull, kFileRead, EDQUOT) \
-  ERRNO(kDiskFull, kFileRead, EFBIG) \
-  ERRNO(kDiskFull, kFileWrite, ENOSPC) \
-  ERRNO(kDiskFull, kFileWrite, EDQUOT) \
-  ERRNO(kDiskFull, kFileWrite, EFBIG) \
+  ERRNO(kDiskFull, kFile, ENOSPC) \
+  ERRNO(kDiskFull, kFile, EDQUOT) \
+  ERRNO(kDiskFull, kFile, EFBIG) \
   MESSAGE(kDiskFull, kAlways, kPrompt, "Error: Disk Is Full/Press [Esc]             ", nullptr, kPrompt, false) \
   CODE(kDeviceUnavailable, 68, kContinue, kNone, true, false, "") \
   ERRNO(kDeviceUnavailable, kPort, 0) \
   MESSAGE(kDeviceUnavailable, kAlways, kDeviceOut, "", nullptr, kDeviceOut, false) \
   CODE(kPermissionDenied, 70, kRetry, kNone, false, false, "permission denied, or a read-only disk") \
-  ERRNO(kPermissionDenied, kFileRead, EROFS) \
-  ERRNO(kPermissionDenied, kFileRead, EACCES) \
-  ERRNO(kPermissionDenied, kFileRead, EPERM) \
-  ERRNO(kPermissionDenied, kFileWrite, EROFS) \
-  ERRNO(kPermissionDenied, kFileWrite, EACCES) \
-  ERRNO(kPermissionDenied, kFileWrite, EPERM) \
+  ERRNO(kPermissionDenied, kFile, EROFS) \
+  ERRNO(kPermissionDenied, kFile, EACCES) \
+  ERRNO(kPermissionDenied, kFile, EPERM) \
   MESSAGE(kPermissionDenied, kAlways, kPrompt, "Error: Disk Is Write Protected/Press [Esc]  ", nullptr, kPrompt, false) \
   CODE(kDiskNotReady, 71, kRetry, kNone, false, false, "the directory or its disk is gone") \
   ERRNO(kDiskNotReady, kFileWrite, ENOENT) \
-  ERRNO(kDiskNotReady, kFileRead, ENOMEDIUM) \
-  ERRNO(kDiskNotReady, kFileWrite, ENOMEDIUM) \
+  ERRNO(kDiskNotReady, kFile, ENOMEDIUM) \
   MESSAGE(kDiskNotReady, kAlways, kPrompt, "Error: Drive Door Open/No Disk/Press [Esc]  ", nullptr, kPrompt, false) \
   CODE(kDiskMedia, 72, kRetry, kNone, false, false, "a disk error") \
-  ERRNO(kDiskMedia, kFileRead, EIO) \
-  ERRNO(kDiskMedia, kFileWrite, EIO) \
-  ERRNO(kDiskMedia, kFileRead, 0) \
-  ERRNO(kDiskMedia, kFileWrite, 0) \
+  ERRNO(kDiskMedia, kFile, EIO) \
+  ERRNO(kDiskMedia, kFile, 0) \
   MESSAGE(kDiskMedia, kAlways, kPrompt, "Error: Cannot Write To Disk/Press [Esc]     ", nullptr, kPrompt, false) \
   /* Another copy of the program runs in the same directory: its session files are not */ \
   /* deleted. As "No Temp Files In Directory", the exit dialog goes on. */ \

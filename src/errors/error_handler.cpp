@@ -5,6 +5,7 @@
 
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "printer/cups_queue.hpp"
 #include "printer/port_map.hpp"
 #include "printer/printer.hpp"

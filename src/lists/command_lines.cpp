@@ -73,22 +73,28 @@ Line Refused(Line line, const std::string& why) {
   return line;
 }
 
+// --help and --version answer at once, unless something before them was wrong.
+bool Answered(const CommandArg& a, CommandAsk& line) {
+  if (a.option == 'h')
+    line.asked = Asked::kHelp;
+  else if (a.option == 'V')
+    line.asked = Asked::kVersion;
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 ImportLine ReadImportLine(std::span<const char* const> argv) {
   ImportLine line;
   const CommandLine read = ReadCommandLine(argv, "hV", kImportOptions, Operands::kAnywhere);
   for (const CommandArg& a : read.args) {
+    if (Answered(a, line)) return line;
     switch (a.option) {
       case 0:
         line.files.push_back(a.value);
         break;
-      case 'h':
-        line.asked = Asked::kHelp;
-        return line;
-      case 'V':
-        line.asked = Asked::kVersion;
-        return line;
       case kKind:
         line.kind_name = a.value;
         break;
@@ -128,17 +134,12 @@ ExportLine ReadExportLine(std::span<const char* const> argv) {
   ExportLine line;
   const CommandLine read = ReadCommandLine(argv, "hVo:", kExportOptions, Operands::kAnywhere);
   for (const CommandArg& a : read.args) {
+    if (Answered(a, line)) return line;
     switch (a.option) {
       case 0:
         if (!line.input.empty()) return Refused(std::move(line), "one RECORDFILE only");
         line.input = a.value;
         break;
-      case 'h':
-        line.asked = Asked::kHelp;
-        return line;
-      case 'V':
-        line.asked = Asked::kVersion;
-        return line;
       case 'o':
         line.out = a.value;
         break;

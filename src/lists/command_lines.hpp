@@ -14,9 +14,13 @@ namespace tagger {
 // What a command line asks for.
 enum class Asked { kRun, kHelp, kVersion, kWrong };
 
-struct ImportLine {
+// What both command lines answer.
+struct CommandAsk {
   Asked asked = Asked::kRun;
   std::string wrong;  // kWrong: the message, without the program's name
+};
+
+struct ImportLine : CommandAsk {
   std::string kind_name;
   bool session = false;
   ListOptions options;             // its maps are not read yet: they need the kind
@@ -24,9 +28,7 @@ struct ImportLine {
   std::vector<std::string> files;  // "-": standard input
 };
 
-struct ExportLine {
-  Asked asked = Asked::kRun;
-  std::string wrong;
+struct ExportLine : CommandAsk {
   std::string kind_name;  // "": the kind is told by the record file's name
   std::string out = "-";  // "-": standard output
   std::string input;      // the record file

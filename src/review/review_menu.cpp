@@ -6,6 +6,7 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "displays/kind_menu.hpp"
+#include "displays/status_panel.hpp"
 #include "review/review.hpp"
 
 namespace tagger {

@@ -7,6 +7,7 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/entries.hpp"
 #include "printfile/print_file.hpp"

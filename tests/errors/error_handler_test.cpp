@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
 #include "terminal/cp437.hpp"

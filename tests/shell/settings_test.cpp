@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "support/app_rig.hpp"
 #include "support/port_names.hpp"
 #include "support/scenario.hpp"
