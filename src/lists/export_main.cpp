@@ -22,6 +22,7 @@
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
 #include "lists/command_lines.hpp"
+#include "lists/export_lines.hpp"
 #include "lists/list_file.hpp"
 #include "lists/record_store.hpp"
 #include "records/torn_record.hpp"
