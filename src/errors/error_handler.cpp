@@ -64,7 +64,7 @@ void ErrorHandler::DeviceOutBox() {
   const auto& targets = app_->printer.ports().devices;
   if (auto it = targets.find(app_->st.PortName.port); it != targets.end()) {
     for (const std::string& target : it->second) {
-      if (!target.starts_with(kQueuePrefix) || !CupsLibraryMissing()) continue;
+      if (!PortTarget::Parse(target).IsQueue() || !CupsLibraryMissing()) continue;
       std::string note = app_->st.PortName.Text() + " " + target + " " + std::string(kNeedsCups);
       note.resize(76, ' ');
       Write(s, 25, 3, {15, 1}, note);

@@ -233,17 +233,15 @@ Failure CupsQueue::AskPrinter(bool following, const PortTable& table) {
   return result;
 }
 
-bool CupsQueue::Serves(const std::string& target) const { return target.starts_with(kQueuePrefix); }
-
-std::unique_ptr<PrinterSink> SinkFor(const std::string& target) {
-  if (target.starts_with(kQueuePrefix)) return std::make_unique<CupsQueue>();
+std::unique_ptr<PrinterSink> SinkFor(const PortTarget& target) {
+  if (target.IsQueue()) return std::make_unique<CupsQueue>();
   return std::make_unique<PortDevice>();
 }
 
-Failure CupsQueue::Open(const std::string& target, const PortTable& table) {
+Failure CupsQueue::Open(const PortTarget& target, const PortTable& table) {
   Close();
-  if (!target.starts_with(kQueuePrefix)) return code::kDeviceUnavailable;
-  name_ = target.substr(kQueuePrefix.size());
+  if (!target.IsQueue()) return code::kDeviceUnavailable;
+  name_ = target.name;
   if (AskPrinter(false, table) == code::kDeviceUnavailable) {
     Close();
     return code::kDeviceUnavailable;

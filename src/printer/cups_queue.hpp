@@ -56,9 +56,9 @@ class CupsQueue final : public PrinterSink {
   CupsQueue& operator=(const CupsQueue&) = delete;
   ~CupsQueue() override { Close(); }
 
-  // `target` is "cups:NAME". Unavailable when the server does not answer, the
+  // `target` is a queue. Unavailable when the server does not answer, the
   // queue is not there or it rejects jobs.
-  Failure Open(const std::string& target, const PortTable& table) override;
+  Failure Open(const PortTarget& target, const PortTable& table) override;
   // The bytes go into the job of the action in progress (one is begun when
   // none is); *sent counts what the spooler took.
   Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
@@ -68,7 +68,7 @@ class CupsQueue final : public PrinterSink {
   // Ends the job in progress as AbandonJob does, then lets go of the server.
   void Close() override;
   bool IsOpen() const override { return open_; }
-  bool Serves(const std::string& target) const override;
+  bool Serves(const PortTarget& target) const override { return target.IsQueue(); }
   bool TakesLargeWrites() const override { return true; }
 
   void BeginJob(std::string_view title) override;

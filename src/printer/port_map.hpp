@@ -17,12 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "printer/port_target.hpp"
 #include "printer/ports.hpp"
 
 namespace tagger {
-
-// What a target naming a print queue starts with.
-inline constexpr std::string_view kQueuePrefix = "cups:";
 
 struct PortMap {
   std::string file;                                         // where it was read from; "" for none

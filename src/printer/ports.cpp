@@ -41,14 +41,15 @@ PortTable PortTable::AllTo(const std::string& path) {
   return t;
 }
 
-std::string PortTable::Resolve(Port port) const {
+PortTarget PortTable::Resolve(Port port) const {
   auto it = devices.find(port);
-  if (it == devices.end() || it->second.empty()) return "";
-  for (const auto& path : it->second) {
+  if (it == devices.end() || it->second.empty()) return {};
+  for (const auto& text : it->second) {
+    PortTarget target = PortTarget::Parse(text);
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return path;
+    if (target.IsQueue() || ::stat(target.name.c_str(), &st) == 0) return target;
   }
-  return it->second.back();
+  return PortTarget::Parse(it->second.back());
 }
 
 bool IsSystemConsole(const std::string& path) {
@@ -83,14 +84,15 @@ bool IsOwnTerminal(const std::string& path) {
   return false;
 }
 
-Failure PortDevice::Open(const std::string& path, const PortTable& table) {
-  if (parked_ && path == path_) {
+Failure PortDevice::Open(const PortTarget& target, const PortTable& table) {
+  if (ParkedOn(target)) {
     // The same device again: what it still queues goes out when it can.
     parked_ = false;
     return Failure::kNone;
   }
   Close();
-  if (path.empty()) return code::kDeviceUnavailable;
+  if (target.IsQueue() || target.name.empty()) return code::kDeviceUnavailable;
+  const std::string& path = target.name;
   if (table.is_console && table.is_console(path)) return code::kDeviceUnavailable;
   // Printer bytes sent to the screen would scramble it, and serial settings
   // would take the keyboard away.
@@ -143,10 +145,7 @@ Failure PortDevice::Open(const std::string& path, const PortTable& table) {
 }
 
 Failure PortDevice::StatusCode(const PortTable& table) {
-  if (table.printer_status) {
-    std::optional<int> status = table.printer_status();
-    return status ? PrinterStatusCode(*status) : Failure::kNone;
-  }
+  (void)table;  // a device asks its driver
   if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return Failure::kNone;
   // Asking is a control transfer (usblp) or claims the port (lp): a printer
   // that was ready and has not failed a write since is not asked again for a
@@ -176,9 +175,6 @@ Failure PortDevice::Gone() {
 Failure PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                           bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
-  // A printer whose status word is played (tests) takes no byte while it is
-  // at fault, as a real one does: its write fails and the status says why.
-  if (table.printer_status) check_status = true;
   if (Failure status = check_status ? StatusCode(table) : Failure::kNone;
       status != Failure::kNone) {
     failed_ = true;
@@ -253,10 +249,6 @@ void PortDevice::LearnQueued() {
     dropped_.bytes += static_cast<std::size_t>(queued);
   else
     dropped_.unknown = true;
-}
-
-bool PortDevice::Serves(const std::string& target) const {
-  return !target.starts_with(kQueuePrefix);
 }
 
 void PortDevice::Park() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +26,10 @@ struct PortTable {
   std::function<bool(const std::string& path)> is_console;
   // A write that makes no progress for this long is a time-out.
   Millis stall_timeout{10000};
-  // When set, the printer status word (LP_* bits, as LPGETSTATUS gives it) is
-  // taken from here for every kind of device instead of asking the driver, so a
-  // paper-out or off-line printer can be played on a file or a FIFO.
-  std::function<std::optional<int>()> printer_status;
+  // Makes the sink of a target the table leads to (SinkFor when unset); asked
+  // only when a port opens on another kind of sink. A test plays a printer of
+  // its own here.
+  std::function<std::unique_ptr<PrinterSink>(const PortTarget&)> sink_for;
   // A pseudo-terminal stands for a serial line whose driver keeps a queue of
   // its own, flushed on leaving a stalled printer (tests; the program closes
   // a pseudo-terminal without dropping anything).
@@ -39,8 +40,9 @@ struct PortTable {
   // One file or FIFO for every port (tests).
   static PortTable AllTo(const std::string& path);
 
-  // The device path for a port; "" when the table has none.
-  std::string Resolve(Port port) const;
+  // Where a port leads: the first of its candidates that exists (a queue is
+  // taken as it is), else the last; no device ("") when the table has none.
+  PortTarget Resolve(Port port) const;
 };
 
 // True when the named tty device is listed as the active system console.
@@ -60,7 +62,7 @@ class PortDevice final : public PrinterSink {
 
   // Opens without waiting for a reader or a carrier, for appending; any failure
   // is an unavailable device. The program's own terminal is never opened.
-  Failure Open(const std::string& path, const PortTable& table) override;
+  Failure Open(const PortTarget& target, const PortTable& table) override;
   // A device that went away (unplugged, hung up, reader gone) is closed, so
   // the next write opens it again.
   Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
@@ -77,11 +79,13 @@ class PortDevice final : public PrinterSink {
   // it up as it is); anything else is closed.
   void Park() override;
   bool IsOpen() const override { return fd_ >= 0 && !parked_; }
-  bool Serves(const std::string& target) const override;
+  bool Serves(const PortTarget& target) const override { return !target.IsQueue(); }
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
   bool LastWriteWaited() const override { return waited_; }
   // Parked on this device: opening it takes it up as it stands.
-  bool ParkedOn(const std::string& path) const override { return parked_ && path == path_; }
+  bool ParkedOn(const PortTarget& target) const override {
+    return parked_ && !target.IsQueue() && target.name == path_;
+  }
 
   // What the device dropped: a count, or not known (the driver does not say).
   Dropped TakeDropped() override { return std::exchange(dropped_, {}); }

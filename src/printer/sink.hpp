@@ -12,6 +12,7 @@
 
 #include "base/clock.hpp"
 #include "base/failure.hpp"
+#include "printer/port_target.hpp"
 
 namespace tagger {
 
@@ -19,16 +20,15 @@ struct PortTable;
 
 class PrinterSink;
 
-// The sink that opens `target`: a print queue for "cups:NAME", else a device
-// or file at that path.
-std::unique_ptr<PrinterSink> SinkFor(const std::string& target);
+// The sink that opens `target`: a print queue, or a device or file.
+std::unique_ptr<PrinterSink> SinkFor(const PortTarget& target);
 
 class PrinterSink {
  public:
   virtual ~PrinterSink() = default;
 
   // Opens the target the port table resolved the port to.
-  virtual Failure Open(const std::string& target, const PortTable& table) = 0;
+  virtual Failure Open(const PortTarget& target, const PortTable& table) = 0;
   // Sends bytes[*sent..]; advances *sent as bytes are taken, so a retry after a
   // failure sends only the rest. The printer's status is asked first unless
   // `check_status` is false (the caller asked it already for this label).
@@ -44,13 +44,13 @@ class PrinterSink {
   // whether the same target comes back (a stalled serial line) stays open, so
   // that opening it again takes it up as it stands (ParkedOn).
   virtual void Park() { Close(); }
-  virtual bool ParkedOn(const std::string& target) const {
+  virtual bool ParkedOn(const PortTarget& target) const {
     (void)target;
     return false;
   }
   virtual bool IsOpen() const = 0;
   // Whether this kind of sink is the one for `target` (it can open it).
-  virtual bool Serves(const std::string& target) const = 0;
+  virtual bool Serves(const PortTarget& target) const = 0;
 
   // What the sink dropped of the bytes it had taken, since this was last
   // asked: a count, not known (the driver does not say), or the whole job
@@ -75,6 +75,10 @@ class PrinterSink {
   // Takes large writes at once (a file, a FIFO, a queue), so output may be held
   // and sent in large pieces.
   virtual bool TakesLargeWrites() const = 0;
+  // Printed lines may be held back and written together (a label at a time,
+  // or in large pieces); a sink that must meet each line as it is printed
+  // says no.
+  virtual bool TakesHeldLines() const { return true; }
   // The last write had to wait for the device to take its bytes (a printer
   // slower than the program): output is then not held far ahead of it.
   virtual bool LastWriteWaited() const { return false; }

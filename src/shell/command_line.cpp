@@ -64,7 +64,7 @@ std::string HelpText(const PortMap& map) {
     t += "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i) {
       t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
-      if (it->second[i].starts_with(kQueuePrefix) && CupsLibraryMissing())
+      if (PortTarget::Parse(it->second[i]).IsQueue() && CupsLibraryMissing())
         t += ": " + std::string(kNeedsCups);
     }
     t += "\n";

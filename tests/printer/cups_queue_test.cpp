@@ -274,7 +274,7 @@ TEST_F(QueueTest, ReadyAnswerAges) {
   sys::Install(&clock);
   PortTable table = PortTable::AllTo("");
   CupsQueue queue;
-  ASSERT_EQ(queue.Open(server_->target(), table), Failure::kNone);
+  ASSERT_EQ(queue.Open(PortTarget::Parse(server_->target()), table), Failure::kNone);
   EXPECT_EQ(queue.StatusCode(table), Failure::kNone);
   server_->Admin("cupsreject " + server_->queue());
   EXPECT_EQ(queue.StatusCode(table), Failure::kNone);  // asked just now

@@ -123,8 +123,35 @@ TEST(PortMapFile, FoundThroughTheEnvironment) {
 TEST(PortMapFile, TargetsReplaceTheFixedListsOfTheirPortsOnly) {
   PortTable t = PortTable::Linux();
   ApplyPortMap(t, ParsePortMap("LPT1 = cups:Q\n", "f", ""));
-  EXPECT_EQ(t.Resolve(Port::kLpt1), "cups:Q");
+  EXPECT_EQ(t.Resolve(Port::kLpt1), (PortTarget{PortTarget::Kind::kQueue, "Q", {}}));
   EXPECT_EQ(t.devices.at(Port::kLpt2), PortTable::Linux().devices.at(Port::kLpt2));
+}
+
+// A target's text is read once into where it leads; the words after a queue's
+// name are kept as written, and the text comes back as it was spelt.
+TEST(PortTargetText, ReadOnceIntoWhereItLeads) {
+  using K = PortTarget::Kind;
+  struct Case {
+    std::string text;
+    PortTarget target;
+    std::string spelt;
+  };
+  const Case cases[] = {
+      {"/dev/usb/lp0", {K::kPath, "/dev/usb/lp0", {}}, "/dev/usb/lp0"},
+      {"/tmp/a cups:b", {K::kPath, "/tmp/a cups:b", {}}, "/tmp/a cups:b"},
+      {"", {K::kPath, "", {}}, ""},
+      {"cups:Labels", {K::kQueue, "Labels", {}}, "cups:Labels"},
+      {"cups:Labels raw  media=w4h6\tsheet=2",
+       {K::kQueue, "Labels", {"raw", "media=w4h6", "sheet=2"}},
+       "cups:Labels raw media=w4h6 sheet=2"},
+      {"cups:Labels ", {K::kQueue, "Labels", {}}, "cups:Labels"},
+      {"cups:", {K::kQueue, "", {}}, "cups:"},
+  };
+  for (const Case& c : cases) {
+    const PortTarget t = PortTarget::Parse(c.text);
+    EXPECT_EQ(t, c.target) << c.text;
+    EXPECT_EQ(t.Text(), c.spelt) << c.text;
+  }
 }
 
 }  // namespace

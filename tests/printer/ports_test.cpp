@@ -18,6 +18,7 @@
 
 #include "base/failure.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger {
@@ -97,9 +98,9 @@ TEST(PortTableTest, FixedTableAndResolve) {
   PortTable t;
   t.devices = {{Port::kLpt1, {(dir / "gone").string(), (dir / "there").string()}},
                {Port::kLpt2, {(dir / "gone").string(), (dir / "gone2").string()}}};
-  EXPECT_EQ(t.Resolve(Port::kLpt1), (dir / "there").string());
-  EXPECT_EQ(t.Resolve(Port::kLpt2), (dir / "gone2").string());
-  EXPECT_EQ(t.Resolve(Port::kCom1), "");
+  EXPECT_EQ(t.Resolve(Port::kLpt1).name, (dir / "there").string());
+  EXPECT_EQ(t.Resolve(Port::kLpt2).name, (dir / "gone2").string());
+  EXPECT_EQ(t.Resolve(Port::kCom1), PortTarget{});
 }
 
 TEST_F(Ports, OpenFailuresAreUnavailable) {
@@ -108,11 +109,14 @@ TEST_F(Ports, OpenFailuresAreUnavailable) {
   PortTable console = table_;
   console.is_console = [](const std::string& p) { return p.ends_with("console"); };
   PortDevice d;
-  EXPECT_EQ(d.Open(Fifo(), table_), code::kDeviceUnavailable);  // FIFO without reader: ENXIO
-  EXPECT_EQ(d.Open((dir_ / "missing").string(), table_), code::kDeviceUnavailable);
-  EXPECT_EQ(d.Open((dir_ / "adir").string(), table_), code::kDeviceUnavailable);
-  EXPECT_EQ(d.Open("", table_), code::kDeviceUnavailable);
-  EXPECT_EQ(d.Open((dir_ / "console").string(), console), code::kDeviceUnavailable);
+  EXPECT_EQ(d.Open(PortTarget::Parse(Fifo()), table_),
+            code::kDeviceUnavailable);  // FIFO without reader: ENXIO
+  EXPECT_EQ(d.Open(PortTarget::Parse((dir_ / "missing").string()), table_),
+            code::kDeviceUnavailable);
+  EXPECT_EQ(d.Open(PortTarget::Parse((dir_ / "adir").string()), table_), code::kDeviceUnavailable);
+  EXPECT_EQ(d.Open(PortTarget::Parse(""), table_), code::kDeviceUnavailable);
+  EXPECT_EQ(d.Open(PortTarget::Parse((dir_ / "console").string()), console),
+            code::kDeviceUnavailable);
   EXPECT_FALSE(d.IsOpen());
   EXPECT_EQ(fs::file_size(dir_ / "console"), 1u);  // never opened for writing
 }
@@ -121,7 +125,7 @@ TEST_F(Ports, PlainFileReceivesBytesUnchanged) {
   std::string path = (dir_ / "lpt1").string();
   std::ofstream(path).flush();
   PortDevice d;
-  ASSERT_EQ(d.Open(path, table_), Failure::kNone);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kFile);
   std::string bytes(
       "\x1b\x0e"
@@ -140,7 +144,7 @@ TEST_F(Ports, PlainFileKeepsWhatItGotBeforeAReopen) {
   std::ofstream(path) << "earlier\r\n";
   PortDevice d;
   for (const char* line : {"one\r\n", "two\r\n"}) {
-    ASSERT_EQ(d.Open(path, table_), Failure::kNone);
+    ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
     std::size_t sent = 0;
     EXPECT_EQ(d.Write(line, &sent, table_), Failure::kNone);
     d.Close();
@@ -160,7 +164,7 @@ TEST_F(Ports, OwnTerminalIsNeverOpened) {
   ASSERT_EQ(::dup2(slave, 2), 2);
   EXPECT_TRUE(IsOwnTerminal(name));
   PortDevice d;
-  const Failure c = d.Open(name, table_);
+  const Failure c = d.Open(PortTarget::Parse(name), table_);
   ::dup2(saved, 2);
   ::close(saved);
   EXPECT_EQ(c, code::kDeviceUnavailable);
@@ -168,7 +172,7 @@ TEST_F(Ports, OwnTerminalIsNeverOpened) {
   termios after{};
   ASSERT_EQ(::tcgetattr(slave, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);  // no serial settings given
-  EXPECT_EQ(d.Open("/dev/tty", table_), code::kDeviceUnavailable);
+  EXPECT_EQ(d.Open(PortTarget::Parse("/dev/tty"), table_), code::kDeviceUnavailable);
   EXPECT_FALSE(IsOwnTerminal(name));  // once it is not ours any more
   ::close(slave);
   ::close(master);
@@ -181,7 +185,7 @@ TEST_F(Ports, StalledFifoTimesOutAndRetrySendsTheRest) {
   ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   long room = ::fcntl(reader, F_GETPIPE_SZ);
   PortDevice d;
-  ASSERT_EQ(d.Open(path, table_), Failure::kNone);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kFifo);
   std::string line(room + 1000, 'L');
   std::size_t sent = 0;
@@ -198,7 +202,7 @@ TEST_F(Ports, ReaderGoneClosesTheDevice) {
   std::string path = Fifo();
   int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   PortDevice d;
-  ASSERT_EQ(d.Open(path, table_), Failure::kNone);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   ::close(reader);
   std::size_t sent = 0;
   EXPECT_EQ(d.Write("x\r\n", &sent, table_), code::kDeviceUnavailable);  // EPIPE
@@ -212,7 +216,7 @@ TEST_F(Ports, PseudoTerminalIsSetUpAsSerialPrinter) {
   Keep(master);
   Keep(slave);
   PortDevice d;
-  ASSERT_EQ(d.Open(name, table_), Failure::kNone);
+  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kSerial);
   termios tio{};
   ASSERT_EQ(::tcgetattr(slave, &tio), 0);
@@ -243,7 +247,7 @@ TEST_F(Ports, HungUpPseudoTerminalClosesTheDevice) {
   char name[128];
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
   PortDevice d;
-  ASSERT_EQ(d.Open(name, table_), Failure::kNone);
+  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), Failure::kNone);
   ::close(slave);
   ::close(master);
   std::size_t sent = 0;
@@ -251,13 +255,14 @@ TEST_F(Ports, HungUpPseudoTerminalClosesTheDevice) {
   EXPECT_FALSE(d.IsOpen());
 }
 
-TEST_F(Ports, PrinterStatusStopsTheLineBeforeAnyByte) {
+// The played printer the fault tests use takes no byte while its word says a
+// fault, as a real printer does.
+TEST_F(Ports, PlayedPrinterStatusStopsTheLineBeforeAnyByte) {
   std::string path = (dir_ / "lpt1").string();
   std::ofstream(path).flush();
   std::optional<int> status;
-  table_.printer_status = [&] { return status; };
-  PortDevice d;
-  ASSERT_EQ(d.Open(path, table_), Failure::kNone);
+  testing::PlayedStatusDevice d([&] { return status; });
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   std::size_t sent = 0;
   status = LP_PSELECD | LP_PERRORP | LP_POUTPA;
   EXPECT_EQ(d.Write("line\r\n", &sent, table_), code::kOutOfPaper);

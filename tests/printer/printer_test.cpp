@@ -25,6 +25,7 @@
 #include "support/failing_calls.hpp"
 #include "support/failure_log.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger {
@@ -109,9 +110,9 @@ TEST_F(PrinterTest, RetriesAreCountedPerOperation) {
   fifo_.OpenReader();
   PortTable& t = printer_->ports();
   int faults = 0;
-  t.printer_status = [&]() -> std::optional<int> {
+  testing::PlayStatus(t, [&]() -> std::optional<int> {
     return faults-- > 0 ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
-  };
+  });
   printer_->OpenPort(Port::kLpt1);
   sink_.answer = [](Failure) { return Resolution::kRetry; };
   faults = 3;
