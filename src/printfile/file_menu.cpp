@@ -15,7 +15,7 @@ constexpr int kTextCol = 31, kHotCol = 32;
 
 // The master files, then Today's Session and Escape.
 // clang-format off
-constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::file_menu_state, &KindInfo::file_entry,
+constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::file_entry,
     std::array<Choice, 2>{{
         {"TempFileMenu", 0, " Today's Session        ► ", kTextCol, " Today's Session        ► ", kTextCol, "T", kHotCol, {}, {}},
         {"EscapeProcedureMenu", 0, " Escape                   ", kTextCol, " Escape                   ", kTextCol, "E", kHotCol, {}, {}},

@@ -16,7 +16,7 @@ constexpr int kTextCol = 64, kHotCol = 65;
 
 // The session files, then Review and Escape.
 // clang-format off
-constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::session_menu_state, &KindInfo::list_entry,
+constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::list_entry,
     std::array<Choice, 2>{{
         {"ReviewTempMenu", 0, " Review   ► ", kTextCol, "  eview   ► ", kTextCol, "R", kHotCol, {}, {}},
         {"EscapeTempMenu", 0, " Escape     ", kTextCol, " Escape     ", kTextCol, "E", kHotCol, {}, {}},
