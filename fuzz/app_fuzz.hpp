@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sys_calls.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/record.hpp"
 #include "printer/printer.hpp"
@@ -90,6 +91,7 @@ FUZZ_CHECK inline const Screen& Filled() {
 // The tests' App rig, on the filled screen, its ports and files in Dir().
 struct Rig : testing::AppRig {
   Rig() : AppRig(PortTable::AllTo(PrinterPath()), Dir()) {
+    sys::IgnoreBrokenPipes();  // as the program's main does
     scr = Filled();
     term.recording = false;
   }

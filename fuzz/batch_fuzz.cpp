@@ -6,6 +6,7 @@
 // key; the screen changes only in the lower work area and the Prn field.
 #include "app_fuzz.hpp"
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "printfile/print_file.hpp"
 #include "support/label_bytes.hpp"
 

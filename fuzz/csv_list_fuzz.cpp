@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lists/columns.hpp"
+#include "lists/export_lines.hpp"
 #include "lists/list_file.hpp"
 #include "read_back.hpp"
 #include "records/field_reader.hpp"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/sys_calls.hpp"
 #include "core/kinds.hpp"
 #include "records/save_journal.hpp"
 #include "shell/command_line.hpp"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // line stays on the terminal's own screen when the program's is gone.
   for (const std::string& line : tagger::UndoCutOffSaves(".", tagger::kMasterFiles))
     std::fprintf(stderr, "tagger: %s\n", line.c_str());
+  tagger::sys::IgnoreBrokenPipes();
   tagger::Screen screen;
   tagger::SteadyClock clock;
   std::optional<tagger::CursesTerminal> terminal;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/sys_calls.hpp"
 #include "shell/shell.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIR RECORDS [TARGET]\n", argv[0]);
     return 2;
   }
+  tagger::sys::IgnoreBrokenPipes();  // as the program's main does
   const auto began = Steady::now();
   std::string dir = argv[1];
   long n = std::atol(argv[2]);

@@ -1,48 +1,52 @@
 // SPDX-License-Identifier: MIT
+// The failure list's errno rows and command-line reasons, expanded into lookups.
 #include "base/error_codes.hpp"
 
 #include <cerrno>
 
-#include "base/failure.hpp"
-
 namespace tagger {
 
-int FileErrorCode(int err, bool writing) {
-  switch (err) {
-    case ENOENT:
-      return writing ? code::kDiskNotReady : code::kFileNotFound;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return code::kDiskFull;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-      return code::kPermissionDenied;
-    case ENOMEDIUM:
-      return code::kDiskNotReady;
-    case EIO:
-      return code::kDiskMedia;
-    case EBADF:
-      return code::kBadFileNumber;
-    default:
-      return code::kDiskMedia;
+namespace {
+
+enum class Channel { kFileRead, kFileWrite, kFile, kPort };
+
+struct ErrnoRow {
+  Failure code;
+  Channel channel;
+  int err;  // 0: every errno no other row of the channel names
+};
+
+#define TAGGER_FAILURE_ERRNO(name, channel, err) {Failure::name, Channel::channel, err},
+constexpr ErrnoRow kErrnoRows[] = {
+    TAGGER_FAILURES(TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_ERRNO, TAGGER_FAILURE_IGNORE)};
+#undef TAGGER_FAILURE_ERRNO
+
+// `channel` is kFileRead, kFileWrite or kPort; a kFile row is for both of the first two.
+Failure FromErrno(Channel channel, int err) {
+  Failure otherwise = Failure::kNone;
+  for (const ErrnoRow& row : kErrnoRows) {
+    if (row.channel != channel && (row.channel != Channel::kFile || channel == Channel::kPort))
+      continue;
+    if (row.err == err && err != 0) return row.code;
+    if (row.err == 0) otherwise = row.code;
   }
+  return otherwise;
 }
 
-int PortErrorCode(int err) {
-  switch (err) {
-    case EAGAIN:
-      return code::kDeviceTimeout;
-    case ENOSPC:
-      return code::kOutOfPaper;
-    case EIO:
-      return code::kDeviceFault;
-    default:
-      // ENOENT, ENXIO, ENODEV, EACCES, EPERM, EBUSY, EPIPE and whatever else
-      // keeps the bytes from the printer: the device is not there.
-      return code::kDeviceUnavailable;
-  }
+}  // namespace
+
+Failure FileErrorCode(int err, bool writing) {
+  return FromErrno(writing ? Channel::kFileWrite : Channel::kFileRead, err);
+}
+
+Failure PortErrorCode(int err) { return FromErrno(Channel::kPort, err); }
+
+std::string_view CommandLineReason(Failure f) {
+#define TAGGER_FAILURE_REASON(name, number, ending, release, gone, once, reason) \
+  if (f == Failure::name) return reason;
+  TAGGER_FAILURES(TAGGER_FAILURE_REASON, TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_IGNORE)
+#undef TAGGER_FAILURE_REASON
+  return "";
 }
 
 }  // namespace tagger

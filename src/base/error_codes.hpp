@@ -3,11 +3,13 @@
 // error handler shows for it, for record files and for the printer port.
 #pragma once
 
+#include "base/failure.hpp"
+
 namespace tagger {
 
 // errno of a record-file operation to a failure code.
-int FileErrorCode(int err, bool writing);
+Failure FileErrorCode(int err, bool writing);
 // errno of a port write to a failure code.
-int PortErrorCode(int err);
+Failure PortErrorCode(int err);
 
 }  // namespace tagger

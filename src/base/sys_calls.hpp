@@ -45,4 +45,9 @@ Calls& Current();
 // Installs `calls` (nullptr: the real ones again). Not thread-safe; for tests.
 void Install(Calls* calls);
 
+// A printer FIFO whose reader went away, or a print server that hung up, gives
+// EPIPE (reported as the device not being there) instead of killing the
+// process: the program, and every test process, call this once at start.
+void IgnoreBrokenPipes();
+
 }  // namespace tagger::sys

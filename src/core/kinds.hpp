@@ -111,10 +111,9 @@ struct KindInfo {
   BodyLayout wide_layout;
   PreviewLayout preview;
   // Its entries in the Print File, Today's Session and Review menus, one a row
-  // in the order of this table: their state strings, the hot letter (the text's
-  // second character, after the bar's leading blank), the Print File menu's
-  // text and the text in the other two.
-  std::string_view file_menu_state, session_menu_state, review_menu_state;
+  // in the order of this table (each entry known by the kind's name): the hot
+  // letter (the text's second character, after the bar's leading blank), the
+  // Print File menu's text and the text in the other two.
   std::string_view hot;
   std::string_view file_entry;  // 26 wide
   std::string_view list_entry;  // 12 wide
@@ -224,9 +223,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .body = AddressBody,
      .wide_layout = nullptr,
      .preview = nullptr,
-     .file_menu_state = "PersonalFileMenu",
-     .session_menu_state = "PersonalTempMenu",
-     .review_menu_state = "PersonalViewFileMenu",
      .hot = "P",
      .file_entry = " Personal.DB {master}     ",
      .list_entry = " Personal   ",
@@ -247,9 +243,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .body = BusinessBody,
      .wide_layout = nullptr,
      .preview = nullptr,
-     .file_menu_state = "BusinessFileMenu",
-     .session_menu_state = "BusinessTempMenu",
-     .review_menu_state = "BusinessViewFileMenu",
      .hot = "B",
      .file_entry = " Business.DB {master}     ",
      .list_entry = " Business   ",
@@ -270,9 +263,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .body = FreestyleBody,
      .wide_layout = nullptr,
      .preview = nullptr,
-     .file_menu_state = "FreestyleFileMenu",
-     .session_menu_state = "FreestyleTempMenu",
-     .review_menu_state = "FreestyleViewFileMenu",
      .hot = "F",
      .file_entry = " Freestyl.DB {master}     ",
      .list_entry = " Freestyle  ",
@@ -293,9 +283,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .body = SoftwareBody,
      .wide_layout = WideSoftwareBody,
      .preview = SoftwarePreview,
-     .file_menu_state = "SoftwareFileMenu",
-     .session_menu_state = "SoftwareTempMenu",
-     .review_menu_state = "SoftwareViewFileMenu",
      .hot = "S",
      .file_entry = " Software.DB {master}     ",
      .list_entry = " Software   ",
@@ -316,9 +303,6 @@ inline constexpr std::array<KindInfo, 5> kKinds{{
      .body = VideoBody,
      .wide_layout = nullptr,
      .preview = VideoPreview,
-     .file_menu_state = "VideoCassetteFileMenu",
-     .session_menu_state = "VideoCassetteTempMenu",
-     .review_menu_state = "VideoCassetteViewFileMenu",
      .hot = "V",
      .file_entry = " Video.DB    {master}     ",
      .list_entry = " Video      ",

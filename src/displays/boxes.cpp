@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The boxes every screen draws: frames and shadows, the area clears, the label
+// window and the program's red boxes.
 #include "displays/boxes.hpp"
 
 #include <algorithm>
@@ -78,18 +80,6 @@ void ClearLabelWindow(Screen& s) {
   for (int r = 17; r <= 21; ++r) Blank(s, r, 30, 34, {0, 7});
 }
 
-void DrawStatusPanel(Screen& s, std::string_view port_name, std::string_view label_size) {
-  // clang-format off
-  DrawBox(s, {16, 3, {15, 3},
-              {"┌────────────────────┐", "│ File:              │", "├────────────────────┤",
-               "│ Port:              │", "│ Size:              │", "│  Qty:     Prn:     │",
-               "└────────────────────┘"},
-              {15, 0}});
-  // clang-format on
-  WriteBytes(s, status::kRowPort, status::kColValue, {0, 3}, port_name);
-  WriteBytes(s, status::kRowSize, status::kColValue, {0, 3}, label_size);
-}
-
 void DrawLabelWindow(Screen& s) {
   std::string top = TopBorder(36), empty = EmptyRow(36), bottom = BottomBorder(36);
   DrawBox(s, {16, 29, {15, 7}, {top, empty, empty, empty, empty, empty, bottom}});
@@ -115,38 +105,6 @@ void FileAlreadyOpenBox(Screen& s) { RedBox(s, 16, 30, "│  File Is Already Ope
 void ReviewNotFoundBox(Screen& s) { RedBox(s, 17, 32, "│  File Cannot Be Located  │"); }
 void StopPlayingBox(Screen& s) { RedBox(s, 16, 30, "│  Stop Playing With Keys  │"); }
 void FileNotFoundBox(Screen& s) { RedBox(s, 16, 30, "│  File Cannot Be Located  │"); }
-void WriteFileField(Screen& s, std::string_view name) {
-  std::string shown(name);
-  shown.resize(status::kWidthFile, ' ');
-  Write(s, status::kRowFile, status::kColFile, {0, 3}, shown);
-}
-
 void LabelSizeWarning(Screen& s) { RedBox(s, 16, 30, "│  Check Your Label Size!  │"); }
-
-std::string NumberText(long n) { return n < 0 ? std::to_string(n) : " " + std::to_string(n); }
-
-std::string BatchCountText(long n) {
-  constexpr std::size_t kWidth = status::kEndPrn - status::kColPrn + 1;
-  std::string digits = std::to_string(n);
-  if (digits.size() + 2 <= kWidth) return " " + digits + " ";
-  if (digits.size() + 1 <= kWidth) return " " + digits;
-  if (digits.size() <= kWidth) return digits;
-  std::string text;
-  for (const char* unit : {"k", "M", "G"}) {
-    n /= 1000;
-    text = " " + std::to_string(n) + unit;
-    if (text.size() <= kWidth) break;
-  }
-  return text;
-}
-
-void BlankCount(Screen& s, int col, int n, Attr a) {
-  Blank(s, status::kRowCounts, col, n, a);
-  const bool qty = col <= status::kEndQty;
-  const int first = qty ? status::kColQty : status::kColPrn;
-  const int last = qty ? status::kEndQty : status::kEndPrn;
-  for (int c = first; c <= last; ++c)
-    if (s.CellChar(status::kRowCounts, c) != ' ') Blank(s, status::kRowCounts, c, 1, a);
-}
 
 }  // namespace tagger

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The cursor-bar engine: moving the highlight over a table of choices and reading
+// the keys that move it.
 #include "displays/choice_bar.hpp"
 
 #include <cctype>

@@ -19,6 +19,7 @@ namespace tagger {
 
 struct KindInfo;
 struct LabelSizeInfo;
+struct PortInfo;
 
 struct Choice {
   std::string_view state;  // the state string naming the choice
@@ -32,9 +33,11 @@ struct Choice {
   std::string_view prev;  // reached by Up (vertical) or Left (horizontal)
   std::string_view next;  // reached by Down or Right
   // The kind an entry of a kind menu stands for (KindMenu), the label size an
-  // entry of the size menus stands for; nullptr for others.
+  // entry of the size menus stands for, the port an entry of the port menus
+  // stands for; nullptr for others.
   const KindInfo* kind = nullptr;
   const LabelSizeInfo* size = nullptr;
+  const PortInfo* port = nullptr;
 };
 
 struct ChoiceColors {

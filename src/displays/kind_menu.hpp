@@ -17,13 +17,12 @@
 namespace tagger {
 
 // The entries of a vertical menu: a kind a row from `first_row` in the order
-// of kMenuKinds (its state string and text are the row's `state` and `text`
-// columns, the hot letter the text's second character), then the menu's own
+// of kMenuKinds (known by the kind's name, its text the row's `text` column,
+// the hot letter the text's second character), then the menu's own
 // entries, each two rows below the one before with a separator between. Up and
 // Down wrap through the menu in that order.
 template <std::size_t N>
 constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text_col,
-                                                         std::string_view KindInfo::*state,
                                                          std::string_view KindInfo::*text,
                                                          const std::array<Choice, N>& own) {
   constexpr std::size_t kAll = kKinds.size() + N;
@@ -32,7 +31,7 @@ constexpr std::array<Choice, kKinds.size() + N> KindMenu(int first_row, int text
   for (std::size_t i = 0; i < kKinds.size(); ++i, ++row) {
     const KindInfo& k = *kMenuKinds[i];
     // The plain text is the bar text: the hot letter is written over its place.
-    out[i] = {k.*state, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}, &k};
+    out[i] = {k.name, row, k.*text, text_col, k.*text, text_col, k.hot, text_col + 1, {}, {}, &k};
   }
   for (std::size_t i = 0; i < N; ++i) {
     row += 1;

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+// The error handler's message table expanded from the failure list, what each
+// message shows and tidies, and the rules that decide retry, continue or leave.
 #include "errors/error_handler.hpp"
 
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "printer/cups_queue.hpp"
 #include "printer/page_queue.hpp"
 #include "printer/port_map.hpp"
@@ -111,43 +114,44 @@ enum class Tidy {
 // What the failure's channel needs before the wait.
 enum class Release { kNone, kRecordFile, kAll };
 
+// How a code is met, whatever its message.
+struct CodeRow {
+  Failure code;
+  Release release;
+  ErrorHandler::Ending ending;
+  bool gone;  // the printer is not there
+  bool once;  // a retry cannot help
+};
+
 struct Message {
-  int code;
+  Failure code;
   When when;
   Place place;
   std::string_view text;  // the prompt or batch line's text (UTF-8)
   void (*box)(Screen&);   // the red box
-  Release release;
   Tidy tidy;
   bool ends_batch;  // the batch run stops after the label in hand
-  ErrorHandler::Ending ending;
 };
 
 using Ending = ErrorHandler::Ending;
 
-// clang-format off
+#define TAGGER_FAILURE_CODE_ROW(name, number, ending, release, gone, once, reason) \
+  {Failure::name, Release::release, Ending::ending, gone, once},
+constexpr CodeRow kCodeRows[] = {
+    TAGGER_FAILURES(TAGGER_FAILURE_CODE_ROW, TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_IGNORE)};
+#undef TAGGER_FAILURE_CODE_ROW
+
+#define TAGGER_FAILURE_MESSAGE(name, when, place, text, box, tidy, ends_batch) \
+  {Failure::name, When::when, Place::place, text, box, Tidy::tidy, ends_batch},
 constexpr Message kMessages[] = {
-    {code::kDeviceTimeout, When::kAlways, Place::kDeviceOut, "", nullptr, Release::kNone, Tidy::kDeviceOut, false, Ending::kContinue},
-    {code::kDeviceUnavailable, When::kAlways, Place::kDeviceOut, "", nullptr, Release::kNone, Tidy::kDeviceOut, false, Ending::kContinue},
-    {code::kDeviceFault, When::kInBatch, Place::kBatchLine, " Put Printer On-Line/Esc ", nullptr, Release::kNone, Tidy::kBatch, true, Ending::kRetry},
-    {code::kDeviceFault, When::kAlways, Place::kPrompt, "Device Fault:Put Printer On-Line/Press [Esc]", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-    {code::kOutOfPaper, When::kInBatch, Place::kBatchLine, "   Out Of Labels / Esc   ", nullptr, Release::kNone, Tidy::kBatch, true, Ending::kRetry},
-    {code::kOutOfPaper, When::kAlways, Place::kPrompt, "Out Of Labels: Insert New Labels/Press [Esc]", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-    {code::kInternal, When::kAlways, Place::kPrompt, "Internal Error: Program Stop/Press [Esc]    ", nullptr, Release::kNone, Tidy::kProgramEnd, false, Ending::kEnd},
-    {code::kDeviceIo, When::kAlways, Place::kPrompt, "Device I/O:Program Stop/Press [Esc]         ", nullptr, Release::kNone, Tidy::kProgramEnd, false, Ending::kEnd},
-    {code::kBadFileNumber, When::kAlways, Place::kRedBox, "", StopPlayingBox, Release::kRecordFile, Tidy::kLowerAndStatus, false, Ending::kRetry},
-    {code::kFileNotFound, When::kReviewing, Place::kRedBox, "", ReviewNotFoundBox, Release::kNone, Tidy::kReview, false, Ending::kContinue},
-    {code::kFileNotFound, When::kAfterStop, Place::kRedBox, "", NoTempFilesBox, Release::kNone, Tidy::kLowerAndStop, false, Ending::kContinue},
-    {code::kFileNotFound, When::kAlways, Place::kRedBox, "", FileNotFoundBox, Release::kNone, Tidy::kStatus, false, Ending::kContinue},
-    // As "No Temp Files In Directory": the exit dialog goes on.
-    {code::kFilesInUse, When::kAlways, Place::kRedBox, "", TempFilesInUseBox, Release::kNone, Tidy::kLowerAndStop, false, Ending::kContinue},
-    {code::kFileAlreadyOpen, When::kAlways, Place::kRedBox, "", FileAlreadyOpenBox, Release::kAll, Tidy::kLowerAndStatus, false, Ending::kRetry},
-    {code::kDiskFull, When::kAlways, Place::kPrompt, "Error: Disk Is Full/Press [Esc]             ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-    {code::kPermissionDenied, When::kAlways, Place::kPrompt, "Error: Disk Is Write Protected/Press [Esc]  ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-    {code::kDiskNotReady, When::kAlways, Place::kPrompt, "Error: Drive Door Open/No Disk/Press [Esc]  ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-    {code::kDiskMedia, When::kAlways, Place::kPrompt, "Error: Cannot Write To Disk/Press [Esc]     ", nullptr, Release::kNone, Tidy::kPrompt, false, Ending::kRetry},
-};
-// clang-format on
+    TAGGER_FAILURES(TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_IGNORE, TAGGER_FAILURE_MESSAGE)};
+#undef TAGGER_FAILURE_MESSAGE
+
+const CodeRow* RowOf(Failure c) {
+  for (const CodeRow& row : kCodeRows)
+    if (row.code == c) return &row;
+  return nullptr;
+}
 
 bool Applies(When when, const State& st) {
   switch (when) {
@@ -165,18 +169,19 @@ bool Applies(When when, const State& st) {
 
 }  // namespace
 
-ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
+ErrorHandler::Ending ErrorHandler::Dispatch(Failure c) {
   State& st = app_->st;
   Screen& s = app_->scr;
   Printer& printer = app_->printer;
   RecordFiles& files = app_->files;
+  const CodeRow* code_row = RowOf(c);
   const Message* m = nullptr;
   for (const Message& row : kMessages)
     if (row.code == c && Applies(row.when, st)) {
       m = &row;
       break;
     }
-  if (!m) Unknown();
+  if (!code_row || !m) Unknown();
 
   if (m->ends_batch) {
     // The batch run stops: its record file is closed, so its next end-of-file
@@ -202,8 +207,8 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       m->box(s);
       break;
   }
-  if (m->release == Release::kRecordFile) files.Close(1);
-  if (m->release == Release::kAll) {
+  if (code_row->release == Release::kRecordFile) files.Close(1);
+  if (code_row->release == Release::kAll) {
     files.CloseAll();
     printer.Close();
   }
@@ -249,10 +254,10 @@ ErrorHandler::Ending ErrorHandler::Dispatch(int c) {
       s.Cls();
       break;
   }
-  return m->ending;
+  return code_row->ending;
 }
 
-Resolution ErrorHandler::Fail(int c, int retries) {
+Resolution ErrorHandler::Fail(Failure c, int retries) {
   if (local_) return local_(c);
   if (!trapping_ || handling_) {
     // A failure while the handler runs, or after trapping stopped, ends the program.
@@ -272,7 +277,8 @@ Resolution ErrorHandler::Fail(int c, int retries) {
   // A batch run that meets a printer that is not there ends at this label,
   // after this one box, even inside a feed or the wide layout: skipping line
   // after line would ask for Esc (and wait out a stall) thousands of times.
-  const bool printer_gone = c == code::kDeviceTimeout || c == code::kDeviceUnavailable;
+  const CodeRow* row = RowOf(c);
+  const bool printer_gone = row->gone;
   const bool printer_gone_in_batch = printer_gone && print_file_depth_ > 0;
   if (rule_ == Rule::kPrintFile || printer_gone_in_batch) {
     // Print File and Review are abandoned. Their flags go with them, so later
@@ -292,7 +298,7 @@ Resolution ErrorHandler::Fail(int c, int retries) {
     if (JobPrintedMeanwhile()) return Resolution::kContinue;
     LeaveForMainMenu();
   }
-  if (ending == Ending::kRetry && (c == code::kBadFileNumber || retries >= kRetryLimit)) {
+  if (ending == Ending::kRetry && (row->once || retries >= kRetryLimit)) {
     // Nothing reopens a closed channel while the step is retried, and a printer
     // or disk that stays at fault would ask for Esc for ever: give up the work.
     if (JobPrintedMeanwhile()) return Resolution::kContinue;
@@ -305,7 +311,7 @@ FailureSink& ErrorHandler::InForce() {
   return rule_ == Rule::kPrintFile ? static_cast<FailureSink&>(print_file_) : in_place_;
 }
 
-Resolution ErrorHandler::UnderRule::Fail(int code, int retries) {
+Resolution ErrorHandler::UnderRule::Fail(Failure code, int retries) {
   const Rule saved = h_.rule_;
   h_.rule_ = rule_;
   ScopeExit restore([this, saved] { h_.rule_ = saved; });

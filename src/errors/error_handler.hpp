@@ -41,8 +41,8 @@ class ErrorHandler final : public FailureSink {
 
   // A failure under the rule in force; `retries` is how often the failing
   // operation was retried before.
-  Resolution Fail(int code) override { return Fail(code, 0); }
-  Resolution Fail(int code, int retries) override;
+  Resolution Fail(Failure code) override { return Fail(code, 0); }
+  Resolution Fail(Failure code, int retries) override;
   // The handler as it answers under the rule in force now: held output reports
   // a line's failure to the rule it was printed under.
   FailureSink& InForce() override;
@@ -112,7 +112,7 @@ class ErrorHandler final : public FailureSink {
   // deals with its own failures).
   class Local {
    public:
-    Local(ErrorHandler& h, std::function<Resolution(int)> handle)
+    Local(ErrorHandler& h, std::function<Resolution(Failure)> handle)
         : h_(h), saved_(std::move(h.local_)) {
       h.local_ = std::move(handle);
     }
@@ -122,10 +122,10 @@ class ErrorHandler final : public FailureSink {
 
    private:
     ErrorHandler& h_;
-    std::function<Resolution(int)> saved_;
+    std::function<Resolution(Failure)> saved_;
   };
 
-  int ErrorCode = 0;
+  Failure ErrorCode = Failure::kNone;
 
   // How a message ends: the operation is retried or skipped, or the program ends.
   enum class Ending { kRetry, kContinue, kEnd };
@@ -135,15 +135,15 @@ class ErrorHandler final : public FailureSink {
   class UnderRule final : public FailureSink {
    public:
     UnderRule(ErrorHandler& h, Rule r) : h_(h), rule_(r) {}
-    Resolution Fail(int code) override { return Fail(code, 0); }
-    Resolution Fail(int code, int retries) override;
+    Resolution Fail(Failure code) override { return Fail(code, 0); }
+    Resolution Fail(Failure code, int retries) override;
 
    private:
     ErrorHandler& h_;
     Rule rule_;
   };
 
-  Ending Dispatch(int code);
+  Ending Dispatch(Failure code);
   void DeviceOutBox();
   void PromptMessage(std::string_view text);
   void ErasePrompt();
@@ -162,7 +162,7 @@ class ErrorHandler final : public FailureSink {
   int print_file_depth_ = 0;       // Print File scopes alive, the rule now in force or not
   bool needs_cups_shown_ = false;  // the bottom row names the missing libcups
   int device_out_left_ = 0;        // boxes a DeviceOutLimit still allows; 0: no limit
-  std::function<Resolution(int)> local_;
+  std::function<Resolution(Failure)> local_;
   bool handling_ = false;
   // The job-waits box's rows, and what stood there before it.
   static constexpr int kJobBoxTop = 13, kJobBoxRows = 4;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "input/field_editor.hpp"
 #include "labels/layouts.hpp"

@@ -5,6 +5,7 @@
 #include "base/scope_exit.hpp"
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "input/field_editor.hpp"
 #include "labels/entries.hpp"
 #include "labels/prompts.hpp"
@@ -76,6 +77,13 @@ void RunForm(App& app, const KindInfo& kind) {
   }
 }
 
+// Blanks the form panel (rows 4-10, columns 30-75) in 3 on 3.
+void FillFormPanel(Screen& s) {
+  s.HideCursor();
+  for (int row = 4; row <= 10; ++row) Blank(s, row, 30, 46, {3, 3});
+  s.Color(7, 0);
+}
+
 // The box's answer, or nullptr for Esc. The form panel is blanked either way.
 const FormChoice* Choose(App& app, const ChoiceBox& box) {
   Screen& s = app.scr;
@@ -93,7 +101,7 @@ const FormChoice* Choose(App& app, const ChoiceBox& box) {
   const Key k = bar.Choose(app.con);
   FillFormPanel(s);
   if (k == key::kEsc) return nullptr;
-  return bar.State() == box.bar[0].state ? &box.answers[0] : &box.answers[1];
+  return bar.Current() == &box.bar[0] ? &box.answers[0] : &box.answers[1];
 }
 
 }  // namespace

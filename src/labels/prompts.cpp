@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Save / Print / Revise questions on the prompt line, and the save step that
-// appends a record to the kind's master file, then to its session file.
+// The Save / Print / Revise questions on the prompt line, and what each answer
+// does to the entry.
 #include "labels/prompts.hpp"
 
 #include <array>
@@ -8,11 +8,10 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
+#include "labels/entry_save.hpp"
 #include "labels/layouts.hpp"
-#include "labels/record.hpp"
-#include "records/record_files.hpp"
-#include "records/torn_record.hpp"
 
 namespace tagger {
 namespace {
@@ -49,74 +48,16 @@ Answer Ask(App& app, std::string_view line, std::span<const Choice> answers) {
   bar.Remember(kRow, 51, 53);
   bar.Highlight(answers[0].state);
   if (bar.Choose(app.con) == key::kEsc) return Answer::kEsc;
-  std::string_view state = bar.State();
-  if (state.starts_with("Yes")) return Answer::kYes;
-  if (state.starts_with("No")) return Answer::kNo;
+  // The answers are Yes, No and, where it is asked, Exit, in that order.
+  const Choice* chosen = bar.Current();
+  if (chosen == &answers[0]) return Answer::kYes;
+  if (chosen == &answers[1]) return Answer::kNo;
   return Answer::kExit;
 }
 
 void ClearPromptLine(Screen& s) { Blank(s, kRow, kCol, kWidth, kPromptColors.plain); }
 
-enum class Saved { kBoth, kNeither, kMasterOnly };
-
-// The master file first, then the session file, each opened and closed around
-// its one line, as one save under the kind's lock and journal: when the session
-// file's step is given up, the master record is cut back with it, so both files
-// hold the label or neither does. When the cut-back fails too, the record
-// stands in the master file only, and a later save of the same entry adds it to
-// the session file alone.
-Saved SaveRecord(App& app, const Fields& f, const KindInfo& info) {
-  const std::string line = RecordLine(f, info.field_count);
-  State& st = app.st;
-  RecordFiles::Appended master;
-  bool in_master = false;
-  try {
-    // Begun first: it may undo a save another writer left cut off, which
-    // changes what the master holds.
-    app.files.BeginSave(info.master, info.session);
-    in_master =
-        st.MasterOnlyFile == info.master && st.MasterOnlyLine == line &&
-        RecordStandsAt(app.files.dir() / info.master, static_cast<off_t>(st.MasterOnlyEnd), line);
-    if (!in_master) {
-      st.MasterOnlyFile.clear();
-      st.MasterOnlyLine.clear();
-      st.MasterOnlyEnd = -1;
-    }
-    if (!in_master) {
-      app.files.OpenAppend(1, info.master);
-      app.files.AppendRecords(1, line, info.field_count);
-      master = app.files.LastAppended();
-      app.files.Close(1);
-    }
-    app.files.OpenAppend(3, info.session);
-    app.files.AppendRecords(3, line, info.field_count);
-    app.files.Close(3);
-    app.files.CommitSave();
-  } catch (const GivenUp&) {
-    // Nothing was written when the save could not begin; else both files go
-    // back to where the save found them.
-    const bool began = app.files.InSave();
-    const bool undone = !began || app.files.UndoSave();
-    if (in_master) return Saved::kMasterOnly;
-    if (master.at < 0 || undone) return Saved::kNeither;
-    st.MasterOnlyFile = info.master;
-    st.MasterOnlyLine = line;
-    st.MasterOnlyEnd = master.at + master.size;
-    return Saved::kMasterOnly;
-  }
-  st.MasterOnlyFile.clear();
-  st.MasterOnlyLine.clear();
-  st.MasterOnlyEnd = -1;
-  return Saved::kBoth;
-}
-
 }  // namespace
-
-void FillFormPanel(Screen& s) {
-  s.HideCursor();
-  for (int row = 4; row <= 10; ++row) Blank(s, row, 30, 46, {3, 3});
-  s.Color(7, 0);
-}
 
 void ClearEntryFields(Fields& f) {
   for (auto& field : f) field.clear();

@@ -23,7 +23,4 @@ AfterEntry SaveEntryPrompt(App& app, Fields& f, const KindInfo& kind);
 bool PrintNowPrompt(App& app);
 void ClearEntryFields(Fields& f);
 
-// Blanks the form panel (rows 4-10, columns 30-75) in 3 on 3.
-void FillFormPanel(Screen& s);
-
 }  // namespace tagger

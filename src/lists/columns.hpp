@@ -2,9 +2,7 @@
 // A kind's list as a table: its columns are the form's captions (numbered where
 // a caption repeats: "Address 1", "Address 2"), one a record field. A header
 // names them as the user's spreadsheet has them: the captions, the kind table's
-// other names for them ("Zip Code"), or the columns given with --map. A row
-// becomes the record's code page 437 fields only when the form would have let
-// every field through; otherwise it yields one fault a line.
+// other names for them ("Zip Code"), or the columns given with --map.
 #pragma once
 
 #include <string>
@@ -63,15 +61,5 @@ ColumnMap MapHeader(const KindInfo& kind, const std::vector<std::string>& header
                     std::string& usage);
 // The columns in record order (a list without a header).
 ColumnMap RecordOrder(const KindInfo& kind);
-
-// The record fields of a row whose cells are UTF-8 (the row's own faults
-// kept), or its faults ("column 'Zip': 6 characters, the field holds 5");
-// true when there are none. A column the row lacks is empty.
-bool RowFields(const KindInfo& kind, const ColumnMap& columns, const CsvRow& row, Fields& out,
-               std::vector<std::string>& faults, bool strict, Replacements& replaced);
-
-// The header line and a record's line of a CSV list, UTF-8, ending in CR LF.
-std::string CsvHeader(const KindInfo& kind);
-void AppendCsvRecord(std::string& out, const Fields& f, int count);
 
 }  // namespace tagger

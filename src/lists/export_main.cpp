@@ -21,6 +21,8 @@
 #include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
+#include "lists/command_lines.hpp"
+#include "lists/export_lines.hpp"
 #include "lists/list_file.hpp"
 #include "lists/record_store.hpp"
 #include "records/torn_record.hpp"
@@ -151,41 +153,14 @@ int LinkUnnamed(int fd, const std::string& name) {
 }
 
 int Run(int argc, char** argv) {
-  std::string kind_name, out = "-", input;
-  bool options_done = false, bom = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    std::string* value = nullptr;
-    std::string_view name;
-    if (options_done || !a.starts_with("-") || a == "-") {
-      if (!input.empty()) return UsageError(kProgram, "one RECORDFILE only");
-      input = a;
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      return PrintAnswer(kProgram, Help());
-    }
-    if (a == "--version" || a == "-V") return PrintVersion(kProgram);
-    if (a == "--no-bom") {
-      bom = false;
-      continue;
-    }
-    if (a == "--kind" || a.starts_with("--kind=")) value = &kind_name, name = "--kind";
-    if (a.starts_with("-o")) value = &out, name = "-o";
-    if (!value) return UsageError(kProgram, "unknown option '" + Shown(a) + "'");
-    // "--kind KIND", "--kind=KIND", "-o OUT", "-oOUT".
-    if (a.size() > name.size()) {
-      *value = a.substr(name.size() + (a[name.size()] == '=' ? 1 : 0));
-    } else if (i + 1 < argc) {
-      *value = argv[++i];
-    } else {
-      return UsageError(kProgram, std::string(name) + " needs a value");
-    }
-  }
+  const ExportLine line = ReadExportLine({argv, static_cast<std::size_t>(argc)});
+  if (line.asked == Asked::kHelp) return PrintAnswer(kProgram, Help());
+  if (line.asked == Asked::kVersion) return PrintVersion(kProgram);
+  if (line.asked == Asked::kWrong) return UsageError(kProgram, line.wrong);
+  const std::string& kind_name = line.kind_name;
+  const std::string& out = line.out;
+  const std::string& input = line.input;
+  const bool bom = line.bom;
   if (input.empty()) return UsageError(kProgram, "no RECORDFILE given");
   if (input == "-") return UsageError(kProgram, "RECORDFILE must be a file");
   const std::filesystem::path path(input);

@@ -22,6 +22,7 @@
 #include "lists/characters.hpp"
 #include "lists/columns.hpp"
 #include "lists/command.hpp"
+#include "lists/command_lines.hpp"
 #include "lists/list_file.hpp"
 #include "lists/record_store.hpp"
 
@@ -132,72 +133,15 @@ struct Input {
 };
 
 int Run(int argc, char** argv) {
-  std::string kind_name;
-  bool session = false, options_done = false;
-  ListOptions options;
-  std::vector<std::string> files, maps;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (options_done || a == "-" || !a.starts_with("-")) {
-      files.emplace_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;
-    } else if (a == "--help" || a == "-h") {
-      return PrintAnswer(kProgram, Help());
-    } else if (a == "--version" || a == "-V") {
-      return PrintVersion(kProgram);
-    } else if (a == "--session") {
-      session = true;
-    } else if (a == "--no-header") {
-      options.header = false;
-    } else if (a == "--strict") {
-      options.strict = true;
-    } else {
-      // The options with a value: "--kind KIND" or "--kind=KIND".
-      std::string value;
-      const std::size_t eq = a.find('=');
-      const std::string name(a.substr(0, eq));
-      if (name != "--kind" && name != "--map" && name != "--separator" && name != "--encoding")
-        return UsageError(kProgram, "unknown option '" + Shown(a) + "'");
-      if (eq != std::string_view::npos) {
-        value = a.substr(eq + 1);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        return UsageError(kProgram, name + " needs a value");
-      }
-      if (name == "--kind") {
-        kind_name = value;
-      } else if (name == "--map") {
-        maps.push_back(value);
-      } else if (name == "--separator") {
-        if (value == "," || value == "comma")
-          options.separator = ',';
-        else if (value == ";" || value == "semicolon")
-          options.separator = ';';
-        else if (value == "\t" || value == "tab")
-          options.separator = '\t';
-        else
-          return UsageError(
-              kProgram, "unknown separator '" + Shown(value) + "': use comma, semicolon or tab");
-      } else {
-        std::string folded;
-        for (char c : value)
-          if (c != '-' && c != '_') folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (folded == "utf8")
-          options.encoding = Encoding::kUtf8;
-        else if (folded == "cp1252" || folded == "windows1252")
-          options.encoding = Encoding::kCp1252;
-        else if (folded == "latin1" || folded == "iso88591")
-          options.encoding = Encoding::kLatin1;
-        else
-          return UsageError(kProgram,
-                            "unknown encoding '" + Shown(value) + "': use utf-8, cp1252 or latin1");
-      }
-    }
-  }
+  ImportLine line = ReadImportLine({argv, static_cast<std::size_t>(argc)});
+  if (line.asked == Asked::kHelp) return PrintAnswer(kProgram, Help());
+  if (line.asked == Asked::kVersion) return PrintVersion(kProgram);
+  if (line.asked == Asked::kWrong) return UsageError(kProgram, line.wrong);
+  const std::string& kind_name = line.kind_name;
+  const bool session = line.session;
+  ListOptions& options = line.options;
+  const std::vector<std::string>& files = line.files;
+  const std::vector<std::string>& maps = line.maps;
   if (kind_name.empty()) return UsageError(kProgram, "no --kind given");
   const KindInfo* kind = KindNamed(kind_name);
   if (!kind)

@@ -7,6 +7,7 @@
 
 #include "base/utf8.hpp"
 #include "labels/record.hpp"
+#include "lists/row_fields.hpp"
 
 namespace tagger {
 namespace {

@@ -18,29 +18,17 @@ namespace tagger {
 namespace {
 
 struct FirstFailure final : FailureSink {
-  int code = 0;
-  Resolution Fail(int c) override {
-    if (code == 0) code = c;
+  Failure code = Failure::kNone;
+  Resolution Fail(Failure c) override {
+    if (code == Failure::kNone) code = c;
     return Resolution::kContinue;
   }
 };
 
-std::string Reason(int code) {
-  switch (code) {
-    case code::kFileNotFound:
-      return "not found, or not a regular file";
-    case code::kDiskFull:
-      return "the disk is full";
-    case code::kPermissionDenied:
-      return "permission denied, or a read-only disk";
-    case code::kDiskNotReady:
-      return "the directory or its disk is gone";
-    case code::kDiskMedia:
-    case code::kDeviceIo:
-      return "a disk error";
-    default:
-      return "failed (code " + std::to_string(code) + ")";
-  }
+std::string Reason(Failure code) {
+  const std::string_view reason = CommandLineReason(code);
+  if (!reason.empty()) return std::string(reason);
+  return "failed (code " + std::to_string(Number(code)) + ")";
 }
 
 }  // namespace
@@ -51,7 +39,7 @@ struct RecordStore::Parts {
   RecordFiles ch;
   // The reason of the first failure, named by file; "" when none.
   std::string Failed(std::string_view name) {
-    if (sink.code == 0) return "";
+    if (sink.code == Failure::kNone) return "";
     return std::string(name) + ": " + Reason(sink.code);
   }
 };
@@ -74,7 +62,7 @@ std::string RecordStore::Append(const KindInfo& kind, bool session, std::string_
 std::string RecordStore::Append(const KindInfo& kind, bool session,
                                 const std::function<void(const Writer& write)>& produce) {
   RecordFiles& ch = parts_->ch;
-  parts_->sink.code = 0;
+  parts_->sink.code = Failure::kNone;
   const std::string files =
       std::string(kind.master) + (session ? " and " + std::string(kind.session) : "");
   ch.BeginSave(kind.master, session ? kind.session : "");
@@ -84,13 +72,13 @@ std::string RecordStore::Append(const KindInfo& kind, bool session,
   // files go back to where it found them.
   auto fill = [&](int channel, std::string_view name) {
     ch.OpenAppend(channel, name);
-    if (parts_->sink.code == 0)
+    if (parts_->sink.code == Failure::kNone)
       produce([&](std::string_view records) {
-        if (parts_->sink.code == 0 && !records.empty())
+        if (parts_->sink.code == Failure::kNone && !records.empty())
           ch.AppendRecords(channel, records, kind.field_count, false);
-        return parts_->sink.code == 0;
+        return parts_->sink.code == Failure::kNone;
       });
-    if (parts_->sink.code == 0) ch.Sync(channel);
+    if (parts_->sink.code == Failure::kNone) ch.Sync(channel);
     ch.Close(channel);
     return parts_->Failed(name);
   };
@@ -108,13 +96,14 @@ std::string RecordStore::Append(const KindInfo& kind, bool session,
 std::string RecordStore::Read(const KindInfo& kind, std::string_view name,
                               const std::function<void(const Fields&)>& each) {
   RecordFiles& ch = parts_->ch;
-  parts_->sink.code = 0;
+  parts_->sink.code = Failure::kNone;
   const UniqueFd lock = ch.ReadLock(kind.master);
   ch.OpenRead(1, name);
   Fields f;
-  while (parts_->sink.code == 0 && !ch.Eof(1)) {
-    for (int i = 0; i < kind.field_count && parts_->sink.code == 0; ++i) ch.ReadField(1, f[i]);
-    if (parts_->sink.code == 0) each(f);
+  while (parts_->sink.code == Failure::kNone && !ch.Eof(1)) {
+    for (int i = 0; i < kind.field_count && parts_->sink.code == Failure::kNone; ++i)
+      ch.ReadField(1, f[i]);
+    if (parts_->sink.code == Failure::kNone) each(f);
   }
   ch.Close(1);
   return parts_->Failed(name);

@@ -141,14 +141,14 @@ ipp_t* JobRequest(ipp_op_t op, const std::string& queue, int job_id) {
 bool CupsLibraryMissing() { return LoadCups() == nullptr; }
 void LookForCupsAs(const char* soname) { g_cups_soname = soname; }
 
-int QueueReasonCode(std::string_view reason) {
-  if (reason.ends_with("-warning")) return 0;
+Failure QueueReasonCode(std::string_view reason) {
+  if (reason.ends_with("-warning")) return Failure::kNone;
   if (reason.starts_with("media-empty") || reason.starts_with("media-needed"))
     return code::kOutOfPaper;
   // Off-line, stopped, or any other error it reports (a jam, a cover open).
   if (reason.starts_with("offline") || reason == "paused" || reason.ends_with("-error"))
     return code::kDeviceFault;
-  return 0;
+  return Failure::kNone;
 }
 
 ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& table) {
@@ -173,8 +173,8 @@ ipp_t* CupsQueue::Ask(const std::function<ipp_t*()>& request, const PortTable& t
   return response;
 }
 
-int CupsQueue::AskPrinter(bool following, const PortTable& table) {
-  const int gone = streaming_ || following ? code::kDeviceTimeout : code::kDeviceUnavailable;
+Failure CupsQueue::AskPrinter(bool following, const PortTable& table) {
+  const Failure gone = streaming_ || following ? code::kDeviceTimeout : code::kDeviceUnavailable;
   ipp_t* response = Ask(
       [this] {
         ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -187,7 +187,7 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
         return request;
       },
       table);
-  int result = gone;  // not answering, or answering no more
+  Failure result = gone;  // not answering, or answering no more
   if (response && Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) {
     result = code::kDeviceUnavailable;  // not there, or not ours to print on
   } else if (response && !following) {
@@ -195,7 +195,8 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
     // printer's reasons may be left over from a job long gone.
     ipp_attribute_t* accepting =
         Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    result = accepting && !Cups().ippGetBoolean(accepting, 0) ? code::kDeviceUnavailable : 0;
+    result = accepting && !Cups().ippGetBoolean(accepting, 0) ? code::kDeviceUnavailable
+                                                              : Failure::kNone;
     // Faults shown before the job are not its own: a backend killed with a
     // cancelled job leaves its last report behind. Until they clear they do
     // not count against the job; one reported again after that does.
@@ -204,19 +205,19 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
         Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
     for (int i = 0; reasons && i < Cups().ippGetCount(reasons); ++i) {
       const char* reason = Cups().ippGetString(reasons, i, nullptr);
-      if (QueueReasonCode(reason) != 0) before_job_.emplace_back(reason);
+      if (QueueReasonCode(reason) != Failure::kNone) before_job_.emplace_back(reason);
     }
   } else if (response) {
     // The job is the spooler's: whether the queue takes more no longer matters.
     ipp_attribute_t* state = Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* reasons =
         Cups().ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD);
-    int fault = 0;
+    Failure fault = Failure::kNone;
     std::vector<std::string> still;
     for (int i = 0; reasons && i < Cups().ippGetCount(reasons); ++i) {
       const std::string reason = Cups().ippGetString(reasons, i, nullptr);
-      const int c = QueueReasonCode(reason);
-      if (c == 0) continue;
+      const Failure c = QueueReasonCode(reason);
+      if (c == Failure::kNone) continue;
       if (std::find(before_job_.begin(), before_job_.end(), reason) != before_job_.end()) {
         still.push_back(reason);
         continue;
@@ -225,7 +226,7 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
     }
     before_job_ = std::move(still);
     result = fault;
-    if (!fault && state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
+    if (fault == Failure::kNone && state && Cups().ippGetInteger(state, 0) == IPP_PSTATE_STOPPED)
       result = code::kDeviceFault;
   }
   if (response) Cups().ippDelete(response);
@@ -233,7 +234,7 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
   // connection that is dead or a request that will be refused.
   if (streaming_ && (result == code::kDeviceTimeout || result == code::kDeviceUnavailable))
     DropJobConnection();
-  last_code_ = result;
+  last_code_ = Number(result);
   asked_at_ = sys::Current().Now();
   return result;
 }
@@ -294,7 +295,7 @@ QueueFacts AskQueueFacts(const std::string& name) {
   return facts;
 }
 
-int CupsQueue::Open(const PortTarget& target, const PortTable& table) {
+Failure CupsQueue::Open(const PortTarget& target, const PortTable& table) {
   Close();
   if (!target.IsQueue()) return code::kDeviceUnavailable;
   name_ = target.name;
@@ -303,12 +304,12 @@ int CupsQueue::Open(const PortTarget& target, const PortTable& table) {
     return code::kDeviceUnavailable;
   }
   open_ = true;
-  return 0;
+  return Failure::kNone;
 }
 
-int CupsQueue::StatusCode(const PortTable& table) {
+Failure CupsQueue::StatusCode(const PortTable& table) {
   if (!open_) return code::kDeviceUnavailable;
-  if (last_code_ == 0 && sys::Current().Now() - asked_at_ < kStatusAge) return 0;
+  if (last_code_ == 0 && sys::Current().Now() - asked_at_ < kStatusAge) return Failure::kNone;
   return AskPrinter(false, table);
 }
 
@@ -416,7 +417,7 @@ bool CupsQueue::StopStreaming() {
   return ok;
 }
 
-int CupsQueue::StartJob(const PortTable& table) {
+Failure CupsQueue::StartJob(const PortTable& table) {
   (void)table;
   job_answer_by_ = sys::Current().Now() + kAnswerTime;
   if (!job_http_) job_http_ = Connect(&job_answer_by_);
@@ -458,7 +459,7 @@ int CupsQueue::StartJob(const PortTable& table) {
       in_document_ += std::min(kPiece, kept_.size() - at);
     }
   }
-  return 0;
+  return Failure::kNone;
 }
 
 bool CupsQueue::Send(std::string_view bytes) {
@@ -467,7 +468,7 @@ bool CupsQueue::Send(std::string_view bytes) {
   return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
 }
 
-int CupsQueue::KeepRest(std::string_view bytes, std::size_t* sent, int c) {
+Failure CupsQueue::KeepRest(std::string_view bytes, std::size_t* sent, Failure c) {
   if (!lost_) return c;
   if (keeping_ && kept_.size() + (bytes.size() - *sent) <= kKeepLimit) {
     // Taken for the new document: nothing of the action is skipped.
@@ -487,13 +488,14 @@ void CupsQueue::StopKeeping() {
   std::string().swap(kept_);
 }
 
-int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-                     bool check_status) {
+Failure CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                         bool check_status) {
   if (!open_) return code::kBadFileNumber;
-  if (int status = check_status ? StatusCode(table) : 0) return KeepRest(bytes, sent, status);
-  if (*sent >= bytes.size()) return 0;
+  if (Failure status = check_status ? StatusCode(table) : Failure::kNone; status != Failure::kNone)
+    return KeepRest(bytes, sent, status);
+  if (*sent >= bytes.size()) return Failure::kNone;
   if (!streaming_)
-    if (int c = StartJob(table)) return KeepRest(bytes, sent, c);
+    if (Failure c = StartJob(table); c != Failure::kNone) return KeepRest(bytes, sent, c);
   while (*sent < bytes.size()) {
     std::size_t n = std::min(kPiece, bytes.size() - *sent);
     // Bytes not kept are streamed: the spooler takes them while the program
@@ -512,7 +514,7 @@ int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable&
     *sent += n;
     in_document_ += n;
   }
-  return 0;
+  return Failure::kNone;
 }
 
 std::size_t CupsQueue::WriteNow(std::string_view bytes) {
@@ -528,11 +530,11 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
   return bytes.size();
 }
 
-int CupsQueue::FinishDocument() {
+Failure CupsQueue::FinishDocument() {
   const bool streamed = StopStreaming();
   job_answer_by_ = sys::Current().Now() + kAnswerTime;
   ipp_t* response = streamed ? Cups().cupsGetResponse(job_http_, resource_.c_str()) : nullptr;
-  int result = code::kDeviceTimeout;  // no answer: the server went away
+  Failure result = code::kDeviceTimeout;  // no answer: the server went away
   if (response) {
     ipp_attribute_t* id = Cups().ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
     if (Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE || !id) {
@@ -542,11 +544,11 @@ int CupsQueue::FinishDocument() {
       following_ = true;
       in_document_ = 0;  // the spooler has them
       kept_.clear();
-      result = 0;
+      result = Failure::kNone;
     }
     Cups().ippDelete(response);
   }
-  if (result)
+  if (result != Failure::kNone)
     DropJobConnection();  // the document is lost
   else
     streaming_ = false;
@@ -605,18 +607,18 @@ bool CupsQueue::AskJob(const PortTable& table, int* state) {
   return true;
 }
 
-int CupsQueue::EndJob(const PortTable& table) {
+Failure CupsQueue::EndJob(const PortTable& table) {
   if (streaming_)
-    if (int c = FinishDocument()) return c;
+    if (Failure c = FinishDocument(); c != Failure::kNone) return c;
   if (lost_) {
     // A document lost with the server goes again, whole, as a new one.
-    if (int c = StartJob(table)) return c;
-    if (int c = FinishDocument()) return c;
+    if (Failure c = StartJob(table); c != Failure::kNone) return c;
+    if (Failure c = FinishDocument(); c != Failure::kNone) return c;
   }
   title_.clear();
   keeping_ = true;
   std::string().swap(kept_);
-  if (!following_) return 0;
+  if (!following_) return Failure::kNone;
   sys::Calls& calls = sys::Current();
   const auto since = calls.Now();
   const Millis show_after = std::min<Millis>(kShowWaiting, table.stall_timeout);
@@ -635,7 +637,7 @@ int CupsQueue::EndJob(const PortTable& table) {
     }
     if (state == IPP_JSTATE_COMPLETED) {
       following_ = false;
-      return 0;
+      return Failure::kNone;
     }
     if (state == 0 || state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
       // Taken away from the queue (cancelled, the queue deleted): it is not
@@ -643,7 +645,7 @@ int CupsQueue::EndJob(const PortTable& table) {
       following_ = false;
       return code::kDeviceUnavailable;
     }
-    if (int fault = AskPrinter(true, table)) {
+    if (Failure fault = AskPrinter(true, table); fault != Failure::kNone) {
       // Still this job's: a retry follows it again once the fault is seen to.
       if (fault == code::kDeviceUnavailable) following_ = false;
       return fault;
@@ -658,7 +660,7 @@ int CupsQueue::EndJob(const PortTable& table) {
       const auto asked = calls.Now();
       if (JobWaits(pause)) {
         following_ = false;  // left to the spooler, which prints it
-        return 0;
+        return Failure::kNone;
       }
       // The spooler is not asked more often than every pause, however soon
       // the wait came back.
@@ -666,7 +668,7 @@ int CupsQueue::EndJob(const PortTable& table) {
       if (left > Millis(0)) std::this_thread::sleep_for(left);
     } else if (!ShowsJobWaits() && waiting >= table.stall_timeout) {
       following_ = false;  // no one to ask: left to the spooler
-      return 0;
+      return Failure::kNone;
     } else {
       std::this_thread::sleep_for(pause);
     }

@@ -49,7 +49,7 @@ void LookForCupsAs(const char* soname);
 
 // A printer-state-reasons keyword as a failure code, 0 for one that is no
 // fault: what the printer reports, not what it warns of ("-warning").
-int QueueReasonCode(std::string_view reason);
+Failure QueueReasonCode(std::string_view reason);
 
 // What a queue says of itself when asked once: whether the server answered and
 // has it, whether it has a driver (a make and model other than "Local Raw
@@ -71,13 +71,13 @@ class CupsQueue final : public PrinterSink {
 
   // `target` is a queue. Unavailable when the server does not answer, the
   // queue is not there or it rejects jobs.
-  int Open(const PortTarget& target, const PortTable& table) override;
+  Failure Open(const PortTarget& target, const PortTable& table) override;
   // The bytes go into the job of the action in progress (one is begun when
   // none is); *sent counts what the spooler took.
-  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-            bool check_status = true) override;
+  Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
-  int StatusCode(const PortTable& table) override;
+  Failure StatusCode(const PortTable& table) override;
   // Ends the job in progress as AbandonJob does, then lets go of the server.
   void Close() override;
   bool IsOpen() const override { return open_; }
@@ -92,7 +92,7 @@ class CupsQueue final : public PrinterSink {
   // completes or the user stops waiting, which leaves it to the spooler.
   // Without anyone to show it to, it is left to the spooler after the stall
   // time-out.
-  int EndJob(const PortTable& table) override;
+  Failure EndJob(const PortTable& table) override;
   // A document that was lost and not sent again is dropped (TakeDropped).
   void AbandonJob() override;
   // Cancels the job EndJob was following when it reported a fault, unless it
@@ -128,15 +128,15 @@ class CupsQueue final : public PrinterSink {
   // printer's faults. A server that stops answering while a job is written is
   // a time-out, one that is not there unavailable; the open document is lost
   // then at once (nothing more goes into a connection known to be dead).
-  int AskPrinter(bool following, const PortTable& table);
+  Failure AskPrinter(bool following, const PortTable& table);
   // Asks again when the last answer is older than this, or was a fault.
   static constexpr std::chrono::milliseconds kStatusAge{250};
-  int StartJob(const PortTable& table);
+  Failure StartJob(const PortTable& table);
   // Asks the server on the status connection (libcups makes it again when the
   // server closed it as idle); nullptr when it does not answer.
   ipp_t* Ask(const std::function<ipp_t*()>& request, const PortTable& table);
   // Ends the request; 0 when the spooler has the job whole.
-  int FinishDocument();
+  Failure FinishDocument();
   // Lets go of the job's connection; what the open document holds is lost:
   // kept to go again, or dropped when it is too large to keep.
   void DropJobConnection();
@@ -153,7 +153,7 @@ class CupsQueue final : public PrinterSink {
   bool StopStreaming();
   // The rest of bytes[*sent..] is kept for the new document (the action's job
   // goes on), unless the job is too large to keep; `c` is returned.
-  int KeepRest(std::string_view bytes, std::size_t* sent, int c);
+  Failure KeepRest(std::string_view bytes, std::size_t* sent, Failure c);
   // The job's bytes are no longer kept (too large, or the job is over).
   void StopKeeping();
   // The job's state (IPP_JSTATE_*), 0 when unknown; false when the server

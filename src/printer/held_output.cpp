@@ -100,8 +100,8 @@ void HeldOutput::Flush() {
   // device not there again), until bytes go out again.
   bool dropped = false;
   for (int retries = 0; sent_ < held_.size();) {
-    int c = outlet_.Ready();
-    if (c == 0) {
+    Failure c = outlet_.Ready();
+    if (c == Failure::kNone) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
       paced_ = outlet_.WriteWaited();
@@ -110,7 +110,7 @@ void HeldOutput::Flush() {
       if (sent_ > before) dropped = false;
       // After the label is marked started: a drop may undo it.
       if (outlet_.Settled()) dropped = true;
-      if (c == 0) break;
+      if (c == Failure::kNone) break;
       if (sent_ >= held_.size()) {
         // Taken whole by a sink that failed all the same (a print queue keeps
         // what its lost document held, for a new one): the failure is told,

@@ -26,10 +26,10 @@ class HeldOutput {
    public:
     virtual ~Outlet() = default;
     // 0 when the device is open, or opens now; else the failure code.
-    virtual int Ready() = 0;
+    virtual Failure Ready() = 0;
     // Sends bytes[*sent..] without asking the printer's status (it was asked
     // label by label); advances *sent as bytes go out. 0, or the failure code.
-    virtual int Write(std::string_view bytes, std::size_t* sent) = 0;
+    virtual Failure Write(std::string_view bytes, std::size_t* sent) = 0;
     // A file or a FIFO, which takes large writes at once.
     virtual bool TakesLargeWrites() const = 0;
     // Runs after what a write sent is noted on the stock (a device that

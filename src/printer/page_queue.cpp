@@ -98,7 +98,7 @@ void PageQueue::PassHooks() {
     queue_.WhileJobWaits(nullptr, nullptr);
 }
 
-int PageQueue::Open(const PortTarget& target, const PortTable& table) {
+Failure PageQueue::Open(const PortTarget& target, const PortTable& table) {
   Close();
   table_ = &table;
   target_ = target;
@@ -107,16 +107,16 @@ int PageQueue::Open(const PortTarget& target, const PortTable& table) {
   words_ = ParseQueueWords(target.words, &error);
   if (!error.empty()) return code::kDeviceUnavailable;  // the ports file refuses these first
   PassHooks();
-  if (int c = queue_.Open(target, table)) return c;
+  if (Failure c = queue_.Open(target, table); c != Failure::kNone) return c;
   queue_.SetDocument("", "");
-  if (words_.mode == QueueWords::Mode::kRaw) return 0;
+  if (words_.mode == QueueWords::Mode::kRaw) return Failure::kNone;
   const QueueFacts facts = AskQueueFacts(target.name);
   if (!facts.answered) {
     queue_.Close();
     return code::kDeviceUnavailable;
   }
   pages_ = words_.WantsPages() || facts.has_driver;
-  if (!pages_) return 0;
+  if (!pages_) return Failure::kNone;
   offered_ = facts.media;
   // A page port cannot print without the drawing, nor on media the queue
   // does not have (it may have changed since the ports file was read).
@@ -125,7 +125,7 @@ int PageQueue::Open(const PortTarget& target, const PortTable& table) {
     Close();
     return code::kDeviceUnavailable;
   }
-  return 0;
+  return Failure::kNone;
 }
 
 const LabelPage* PageQueue::Label(const PortTable& table) const {
@@ -277,10 +277,10 @@ void PageQueue::StopProof() {
   proof_ = -1;
 }
 
-int PageQueue::Forward(const PortTable& table) {
-  if (pdf_.empty()) return 0;
+Failure PageQueue::Forward(const PortTable& table) {
+  if (pdf_.empty()) return Failure::kNone;
   std::size_t went = 0;
-  const int c = queue_.Write(pdf_, &went, table, /*check_status=*/false);
+  const Failure c = queue_.Write(pdf_, &went, table, /*check_status=*/false);
   pdf_.erase(0, went);
   return c;
 }
@@ -293,16 +293,16 @@ void PageQueue::LoseJob() {
   lost_ = true;
 }
 
-int PageQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+Failure PageQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                      bool check_status) {
   PassHooks();
   if (!pages_) return queue_.Write(bytes, sent, table, check_status);
   if (!queue_.IsOpen()) return code::kBadFileNumber;
   if (check_status)
-    if (int c = queue_.StatusCode(table)) return c;
+    if (Failure c = queue_.StatusCode(table); c != Failure::kNone) return c;
   // Pages a failed write left go first.
-  if (int c = Forward(table)) return c;
-  if (*sent >= bytes.size()) return 0;
+  if (Failure c = Forward(table); c != Failure::kNone) return c;
+  if (*sent >= bytes.size()) return Failure::kNone;
   if (proof_ < 0 && !StartProof(table)) return code::kDeviceUnavailable;
   const std::size_t from = *sent;
   if (!Pump(bytes, sent, true)) {
@@ -339,7 +339,7 @@ void PageQueue::BeginJob(std::string_view title) {
   queue_.BeginJob(title);
 }
 
-int PageQueue::EndJob(const PortTable& table) {
+Failure PageQueue::EndJob(const PortTable& table) {
   PassHooks();
   if (!pages_) return queue_.EndJob(table);
   if (proof_ >= 0 && sample_ && words_.sheet) {
@@ -359,7 +359,7 @@ int PageQueue::EndJob(const PortTable& table) {
     LoseJob();
     return code::kDeviceFault;
   }
-  if (int c = Forward(table)) return c;
+  if (Failure c = Forward(table); c != Failure::kNone) return c;
   proof_done_ = false;
   return queue_.EndJob(table);
 }
@@ -367,7 +367,7 @@ int PageQueue::EndJob(const PortTable& table) {
 void PageQueue::AbandonJob() {
   if (pages_ && proof_ >= 0) {
     // What was handed over prints: the drawing is finished and sent.
-    if (!FinishProof() || (table_ && Forward(*table_) != 0)) LoseJob();
+    if (!FinishProof() || (table_ && Forward(*table_) != Failure::kNone)) LoseJob();
   }
   pdf_.clear();
   proof_done_ = false;

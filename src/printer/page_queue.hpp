@@ -47,11 +47,11 @@ class PageQueue final : public PrinterSink {
   // Opens the queue and learns whether it gets pages and on what; a page port
   // without tagger-proof, or whose media the queue does not list, is
   // unavailable.
-  int Open(const PortTarget& target, const PortTable& table) override;
-  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+  Failure Open(const PortTarget& target, const PortTable& table) override;
+  Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
             bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
-  int StatusCode(const PortTable& table) override { return queue_.StatusCode(table); }
+  Failure StatusCode(const PortTable& table) override { return queue_.StatusCode(table); }
   void Close() override;
   bool IsOpen() const override { return queue_.IsOpen(); }
   bool Serves(const PortTarget& target) const override { return target.IsQueue(); }
@@ -63,7 +63,7 @@ class PageQueue final : public PrinterSink {
   void BeginJob(std::string_view title) override;
   // The drawing is finished and its last pages sent; then the job is followed
   // as a raw queue's.
-  int EndJob(const PortTable& table) override;
+  Failure EndJob(const PortTable& table) override;
   void AbandonJob() override;
   Taken CancelWaitingJob(const PortTable& table) override {
     PassHooks();
@@ -95,7 +95,7 @@ class PageQueue final : public PrinterSink {
   bool FinishProof();
   void StopProof();
   // Hands the pages read so far to the queue's document.
-  int Forward(const PortTable& table);
+  Failure Forward(const PortTable& table);
   // The proof failed: the job's document is dropped whole.
   void LoseJob();
   // The size of the labels being printed; null when the table has none.

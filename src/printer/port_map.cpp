@@ -28,8 +28,8 @@ std::string PortName(std::string_view word) {
   std::string name;
   for (char c : word) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (name.empty() || name.back() != ':') name += ':';
-  for (std::string_view known : {"LPT1:", "LPT2:", "COM1:", "COM2:"})
-    if (name == known) return name;
+  for (Port p : kPorts)
+    if (name == std::string(PortSpelling(p)) + ":") return name;
   return "";
 }
 

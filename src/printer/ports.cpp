@@ -66,11 +66,11 @@ bool IsSystemConsole(const std::string& path) {
   return !active.is_open() && base == "ttyS0";
 }
 
-int PrinterStatusCode(int status) {
+Failure PrinterStatusCode(int status) {
   if (status & LP_POUTPA) return code::kOutOfPaper;
   if (!(status & LP_PSELECD)) return code::kDeviceFault;  // off-line
   if (!(status & LP_PERRORP)) return code::kDeviceFault;  // error line active
-  return 0;
+  return Failure::kNone;
 }
 
 bool IsOwnTerminal(const std::string& path) {
@@ -85,11 +85,11 @@ bool IsOwnTerminal(const std::string& path) {
   return false;
 }
 
-int PortDevice::Open(const PortTarget& target, const PortTable& table) {
+Failure PortDevice::Open(const PortTarget& target, const PortTable& table) {
   if (ParkedOn(target)) {
     // The same device again: what it still queues goes out when it can.
     parked_ = false;
-    return 0;
+    return Failure::kNone;
   }
   Close();
   if (target.IsQueue() || target.name.empty()) return code::kDeviceUnavailable;
@@ -142,22 +142,22 @@ int PortDevice::Open(const PortTarget& target, const PortTable& table) {
       ::tcsetattr(fd, TCSANOW, &tio);
     }
   }
-  return 0;
+  return Failure::kNone;
 }
 
-int PortDevice::StatusCode(const PortTable& table) {
+Failure PortDevice::StatusCode(const PortTable& table) {
   (void)table;  // a device asks its driver
-  if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return 0;
+  if (kind_ != Kind::kParallel && kind_ != Kind::kUsbPrinter) return Failure::kNone;
   // Asking is a control transfer (usblp) or claims the port (lp): a printer
   // that was ready and has not failed a write since is not asked again for a
   // while.
   sys::Calls& calls = sys::Current();
   const auto now = calls.Now();
-  if (status_asked_ && !failed_ && now - asked_at_ < kStatusAge) return 0;
+  if (status_asked_ && !failed_ && now - asked_at_ < kStatusAge) return Failure::kNone;
   int status = 0;
-  if (calls.IoctlCount(fd_, LPGETSTATUS, &status) != 0) return 0;
-  const int c = PrinterStatusCode(status);
-  status_asked_ = c == 0;
+  if (calls.IoctlCount(fd_, LPGETSTATUS, &status) != 0) return Failure::kNone;
+  const Failure c = PrinterStatusCode(status);
+  status_asked_ = c == Failure::kNone;
   asked_at_ = now;
   return c;
 }
@@ -169,7 +169,7 @@ constexpr Millis kFifoLook{100};
 
 // The device went away: close it, so the next write opens it again. What it
 // still held is lost.
-int PortDevice::Gone() {
+Failure PortDevice::Gone() {
   failed_ = true;
   // (A serial line learns its queue as it closes; a pseudo-terminal's other
   // end took its bytes with it.)
@@ -178,10 +178,11 @@ int PortDevice::Gone() {
   return code::kDeviceUnavailable;
 }
 
-int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-                      bool check_status) {
+Failure PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                          bool check_status) {
   if (fd_ < 0) return code::kBadFileNumber;
-  if (int status = check_status ? StatusCode(table) : 0) {
+  if (Failure status = check_status ? StatusCode(table) : Failure::kNone;
+      status != Failure::kNone) {
     failed_ = true;
     return status;
   }
@@ -200,13 +201,13 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) {
       int err = errno;
-      int c = PortErrorCode(err);
+      Failure c = PortErrorCode(err);
       // Unplugged (usblp), hung up (tty), reader gone (FIFO).
       if (c == code::kDeviceUnavailable || (err == EIO && kind_ != Kind::kParallel)) return Gone();
       failed_ = true;
       if (err == EIO) {
         // The parallel driver says EIO for every printer trouble; the status says which.
-        if (int status = StatusCode(table)) return status;
+        if (Failure status = StatusCode(table); status != Failure::kNone) return status;
       }
       return c;
     }
@@ -215,7 +216,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
         std::chrono::duration_cast<Millis>(table.stall_timeout - (calls.Now() - last_progress));
     if (left.count() <= 0) {
       failed_ = true;
-      if (int status = StatusCode(table)) return status;
+      if (Failure status = StatusCode(table); status != Failure::kNone) return status;
       return code::kDeviceTimeout;
     }
     if (!waited) BeforeWaitingNow();
@@ -242,7 +243,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     }
   }
   failed_ = false;
-  return 0;
+  return Failure::kNone;
 }
 
 std::size_t PortDevice::WriteNow(std::string_view bytes) {

@@ -66,13 +66,13 @@ class PortDevice final : public PrinterSink {
 
   // Opens without waiting for a reader or a carrier, for appending; any failure
   // is an unavailable device. The program's own terminal is never opened.
-  int Open(const PortTarget& target, const PortTable& table) override;
+  Failure Open(const PortTarget& target, const PortTable& table) override;
   // A device that went away (unplugged, hung up, reader gone) is closed, so
   // the next write opens it again.
-  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-            bool check_status = true) override;
+  Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
-  int StatusCode(const PortTable& table) override;
+  Failure StatusCode(const PortTable& table) override;
   // Closes; after a failed write, unsent serial output is dropped first (a close
   // could otherwise wait on a stalled line for half a minute), and how much
   // was dropped is learnt first (TakeDropped). A pseudo-terminal is closed
@@ -101,7 +101,7 @@ class PortDevice final : public PrinterSink {
   Kind kind() const { return kind_; }
 
  private:
-  int Gone();
+  Failure Gone();
 
   // Learns how much of what the device took is still queued in the kernel;
   // those bytes are lost when the device closes.
@@ -123,6 +123,6 @@ class PortDevice final : public PrinterSink {
 };
 
 // The LP_* status word of a printer to a failure code, 0 when it is ready.
-int PrinterStatusCode(int status);
+Failure PrinterStatusCode(int status);
 
 }  // namespace tagger

@@ -3,7 +3,6 @@
 // held output it writes for.
 #include "printer/printer.hpp"
 
-#include <csignal>
 #include <exception>
 
 #include "base/error_codes.hpp"
@@ -16,8 +15,8 @@ namespace tagger {
 // Channel 2, which is also where held output goes.
 struct Printer::Channel final : HeldOutput::Outlet {
   Channel(Printer& p, const PortTable& t) : printer(p), table(t) {}
-  int Ready() override;
-  int Write(std::string_view bytes, std::size_t* sent) override;
+  Failure Ready() override;
+  Failure Write(std::string_view bytes, std::size_t* sent) override;
   bool TakesLargeWrites() const override;
   bool Settled() override { return printer.AccountDropped(); }
   bool WriteWaited() const override { return device->LastWriteWaited(); }
@@ -26,7 +25,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   void Resolve() { target = table.Resolve(port); }
   // Opens the sink the port leads to: a print queue or a path (the same device
   // parked is taken up as it stands; another one first lets go of it).
-  int Open();
+  Failure Open();
   // The sink dropped bytes it had taken: a device its queue, a print queue a
   // document the spooler never got whole.
   bool HasDropped() const { return device->HasDropped(); }
@@ -64,10 +63,7 @@ Printer::Printer(FailureSink& sink, PortTable ports)
     : sink_(sink),
       ports_(std::move(ports)),
       port_(std::make_unique<Channel>(*this, ports_)),
-      stock_(std::make_unique<Stock>(*port_)) {
-  // A printer FIFO whose reader goes away must give EPIPE, not kill the program.
-  std::signal(SIGPIPE, SIG_IGN);
-}
+      stock_(std::make_unique<Stock>(*port_)) {}
 
 Printer::~Printer() = default;
 
@@ -75,8 +71,8 @@ template <typename Op>
 void Printer::Attempt(Op op) {
   HeldOutput& held = stock_->held;
   for (int retries = 0;; ++retries) {
-    int c = op();
-    if (c == 0) break;
+    Failure c = op();
+    if (c == Failure::kNone) break;
     // Lines held back went out before this operation was asked for (unless
     // they are being sent now).
     if (held.HeldBytes() > 0) held.Flush();
@@ -119,7 +115,7 @@ void Printer::OpenPort(Port port) {
   bool checked = false;
   Attempt([&] {
     if (!checked) {
-      if (port_->requested) return static_cast<int>(code::kFileAlreadyOpen);
+      if (port_->requested) return code::kFileAlreadyOpen;
       checked = true;
     }
     Take(port);
@@ -147,7 +143,7 @@ void Printer::PrintLine(std::string_view bytes) {
   if (!stock.label_open_) status_due_ = true;
   int status = -1;  // asked already, when holding
   if (MayHold()) {
-    status = status_due_ ? port_->device->StatusCode(ports_) : 0;
+    status = status_due_ ? Number(port_->device->StatusCode(ports_)) : 0;
     if (status == 0) {
       status_due_ = false;
       stock_->held.Keep(bytes, sink_.InForce());
@@ -165,7 +161,7 @@ void Printer::PrintLines(std::span<const std::string> lines) {
     for (const std::string& line : lines) PrintLine(line);
     return;
   }
-  const int status = status_due_ ? port_->device->StatusCode(ports_) : 0;
+  const int status = status_due_ ? Number(port_->device->StatusCode(ports_)) : 0;
   if (status != 0) {
     // The printer is at fault: the first line meets it, the rest go one by one.
     stock.PlaceLine();
@@ -198,19 +194,19 @@ void Printer::WriteLine(std::string_view bytes, int status) {
     AccountDropped();
   });
   Attempt([&] {
-    if (int c = port.Ready()) {
+    if (Failure c = port.Ready(); c != Failure::kNone) {
       status_due_ = true;
       return c;
     }
     if (status > 0) {
-      const int known = status;
+      const auto known = static_cast<Failure>(status);
       status = -1;
       status_due_ = true;
       return known;
     }
-    const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
-    status_due_ = c != 0;
-    if (c != 0 && port.HasDropped()) {
+    const Failure c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
+    status_due_ = c != Failure::kNone;
+    if (c != Failure::kNone && port.HasDropped()) {
       // The device went away with bytes it had taken: this line is settled
       // as it stands (its rest is owed), then what was dropped is not
       // counted as sent. A retry has nothing more of it to send.
@@ -223,7 +219,7 @@ void Printer::WriteLine(std::string_view bytes, int status) {
   });
 }
 
-int Printer::Channel::Ready() {
+Failure Printer::Channel::Ready() {
   if (!requested) return code::kBadFileNumber;
   // The device could not be opened before (or went away): try again, so a
   // printer plugged in later just works. Failing, it is unavailable.
@@ -231,11 +227,11 @@ int Printer::Channel::Ready() {
     Resolve();
     return Open();
   }
-  return 0;
+  return Failure::kNone;
 }
 
-int Printer::Channel::Open() {
-  int c;
+Failure Printer::Channel::Open() {
+  Failure c;
   if (device->ParkedOn(target)) {
     c = device->Open(target, table);
   } else {
@@ -258,15 +254,15 @@ int Printer::Channel::Open() {
       if (keep_nothing) device->KeepNothing();
     }
     c = device->Open(target, table);
-    stock.RememberSent(c == 0 && device->MayDrop());
+    stock.RememberSent(c == Failure::kNone && device->MayDrop());
     opened_target = target;
   }
-  if (c == 0) device->LabelLines(label_lines);
-  if (c == 0 && in_job) device->BeginJob(job_title);
+  if (c == Failure::kNone) device->LabelLines(label_lines);
+  if (c == Failure::kNone && in_job) device->BeginJob(job_title);
   return c;
 }
 
-int Printer::Channel::Write(std::string_view bytes, std::size_t* sent) {
+Failure Printer::Channel::Write(std::string_view bytes, std::size_t* sent) {
   return device->Write(bytes, sent, table, /*check_status=*/false);
 }
 
@@ -295,9 +291,9 @@ void Printer::EndJob() {
   // job is not printed.
   constexpr int kLostDocumentTries = 4;
   for (int retries = 0;; ++retries) {
-    const int c = port_->device->EndJob(ports_);
+    const Failure c = port_->device->EndJob(ports_);
     AccountDropped();  // a document refused or cut off at its end
-    if (c == 0) break;
+    if (c == Failure::kNone) break;
     if (held.HeldBytes() > 0) held.Flush();
     if (sink_.Fail(c, retries) == Resolution::kRetry) continue;
     if (!port_->device->HoldsLostDocument()) break;

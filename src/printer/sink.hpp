@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/clock.hpp"
+#include "base/failure.hpp"
 #include "printer/port_target.hpp"
 
 namespace tagger {
@@ -27,17 +28,17 @@ class PrinterSink {
   virtual ~PrinterSink() = default;
 
   // Opens the target the port table resolved the port to.
-  virtual int Open(const PortTarget& target, const PortTable& table) = 0;
+  virtual Failure Open(const PortTarget& target, const PortTable& table) = 0;
   // Sends bytes[*sent..]; advances *sent as bytes are taken, so a retry after a
   // failure sends only the rest. The printer's status is asked first unless
   // `check_status` is false (the caller asked it already for this label).
-  virtual int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-                    bool check_status = true) = 0;
+  virtual Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                        bool check_status = true) = 0;
   // Sends what goes at once, without waiting, asking or reporting; returns how
   // many bytes went.
   virtual std::size_t WriteNow(std::string_view bytes) = 0;
-  // The printer's status as a failure code, 0 when it is ready.
-  virtual int StatusCode(const PortTable& table) = 0;
+  // The printer's status as a failure code, kNone when it is ready.
+  virtual Failure StatusCode(const PortTable& table) = 0;
   virtual void Close() = 0;
   // Leaves the channel; a sink that keeps what it queued until it is clear
   // whether the same target comes back (a stalled serial line) stays open, so
@@ -108,9 +109,9 @@ class PrinterSink {
   // Ends the job and follows it until the printer has it, reporting a fault
   // the printer shows meanwhile. A retry after a failure follows the same job
   // again; it never sends its bytes twice.
-  virtual int EndJob(const PortTable& table) {
+  virtual Failure EndJob(const PortTable& table) {
     (void)table;
-    return 0;
+    return Failure::kNone;
   }
   // Ends the job without following it: what was handed over is printed, as a
   // device prints what it was sent. Reports nothing (it may run while an

@@ -3,6 +3,7 @@
 // file order, in the label size in force when the label starts.
 #include "core/label_text.hpp"
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "labels/layouts.hpp"
 #include "printer/printer.hpp"
 #include "printfile/print_file.hpp"

@@ -15,12 +15,13 @@ constexpr int kTextCol = 31, kHotCol = 32;
 
 // The master files, then Today's Session and Escape.
 // clang-format off
-constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::file_menu_state, &KindInfo::file_entry,
+constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::file_entry,
     std::array<Choice, 2>{{
         {"TempFileMenu", 0, " Today's Session        ► ", kTextCol, " Today's Session        ► ", kTextCol, "T", kHotCol, {}, {}},
         {"EscapeProcedureMenu", 0, " Escape                   ", kTextCol, " Escape                   ", kTextCol, "E", kHotCol, {}, {}},
     }});
 // clang-format on
+constexpr const Choice& kSessionEntry = kEntries[kKinds.size()];
 
 void Leave(App& app) {
   app.scr.Color(7, 0);
@@ -37,7 +38,7 @@ void DrawFileBox(Screen& s) {
   s.Color(7, 0);
 }
 
-std::string_view RunFileList(App& app, std::span<const Choice> entries, bool session) {
+const Choice* RunFileList(App& app, std::span<const Choice> entries, bool session) {
   app.scr.HideCursor();
   ChoiceBar bar(app.scr, entries, kMenuColors, Axis::kVertical);
   bar.Remember(entries[0].row, entries[0].plain_col, entries[0].hot_col);
@@ -51,22 +52,22 @@ std::string_view RunFileList(App& app, std::span<const Choice> entries, bool ses
   });
   bar.Highlight(entries[0].state);
   while (bar.Choose(app.con) == key::kEnter) {
-    const std::string_view state = bar.State();
-    const KindInfo* kind = bar.Current()->kind;
-    if (!kind) return state;
+    const Choice& chosen = *bar.Current();
+    const KindInfo* kind = chosen.kind;
+    if (!kind) return &chosen;
     if (kind->wide_layout) ClearLowerWorkArea(app.scr);
     PrintFileEntry(app, *kind, session ? kind->session : kind->master);
-    bar.Highlight(state);
+    bar.Highlight(chosen.state);
   }
-  return {};
+  return nullptr;
 }
 
 void FileMenu(App& app) {
   // A run stopped by the error handler ends Print File at once.
   if (app.st.AbortFlag) return Leave(app);
-  if (RunFileList(app, kEntries, false) == "TempFileMenu") {
+  if (RunFileList(app, kEntries, false) == &kSessionEntry) {
     for (const Choice& c : kEntries)
-      if (c.state != "TempFileMenu") Write(app.scr, c.row, c.hot_col, {0, 7}, c.hot);
+      if (&c != &kSessionEntry) Write(app.scr, c.row, c.hot_col, {0, 7}, c.hot);
     DrawSessionBox(app.scr);
     SessionMenu(app, app.st.ReviewFileName, app.st.ReviewFlag);
   }

@@ -23,11 +23,10 @@ void FileMenu(App& app);
 void DrawSessionBox(Screen& s);
 void SessionMenu(App& app, std::string& review_file_name, bool& review_flag);
 
-// What both menus do: the bar over `entries`, where every entry whose state is a
-// kind's (in the kind table) prints that kind's master file, or its session file
-// when `session`. Returns the state of the other entry chosen with Enter, or ""
-// when the menu was left with Esc.
-std::string_view RunFileList(App& app, std::span<const Choice> entries, bool session);
+// What both menus do: the bar over `entries`, where every entry of a kind
+// prints that kind's master file, or its session file when `session`. Returns
+// the other entry chosen with Enter, or nullptr when the menu was left with Esc.
+const Choice* RunFileList(App& app, std::span<const Choice> entries, bool session);
 
 // The batch printer: one label of `kind` per record of the named file, in file
 // order.

@@ -16,12 +16,13 @@ constexpr int kTextCol = 64, kHotCol = 65;
 
 // The session files, then Review and Escape.
 // clang-format off
-constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::session_menu_state, &KindInfo::list_entry,
+constexpr auto kEntries = KindMenu(4, kTextCol, &KindInfo::list_entry,
     std::array<Choice, 2>{{
         {"ReviewTempMenu", 0, " Review   ► ", kTextCol, "  eview   ► ", kTextCol, "R", kHotCol, {}, {}},
         {"EscapeTempMenu", 0, " Escape     ", kTextCol, " Escape     ", kTextCol, "E", kHotCol, {}, {}},
     }});
 // clang-format on
+constexpr const Choice& kReviewEntry = kEntries[kKinds.size()];
 
 }  // namespace
 
@@ -33,7 +34,7 @@ void DrawSessionBox(Screen& s) {
 
 void SessionMenu(App& app, std::string& review_file_name, bool& review_flag) {
   app.st.AbortFlag = false;
-  if (RunFileList(app, kEntries, true) == "ReviewTempMenu")
+  if (RunFileList(app, kEntries, true) == &kReviewEntry)
     ReviewSession(app, review_file_name, review_flag);
   app.scr.Color(7, 0);
   app.st.AbortFlag = false;

@@ -38,8 +38,8 @@ RecordFiles::~RecordFiles() = default;
 template <typename Op>
 void RecordFiles::Attempt(Op op) {
   for (int retries = 0;; ++retries) {
-    int c = op();
-    if (c == 0) break;
+    Failure c = op();
+    if (c == Failure::kNone) break;
     if (before_failure_) before_failure_();
     if (sink_.Fail(c, retries) == Resolution::kContinue) break;
   }
@@ -72,7 +72,7 @@ void RecordFiles::OpenAppend(int ch, std::string_view name) {
     f->fd.reset(fd);
     f->path = path;
     files_[Slot(ch)] = std::move(f);
-    return 0;
+    return Failure::kNone;
   });
 }
 
@@ -94,7 +94,7 @@ void RecordFiles::OpenRead(int ch, std::string_view name) {
       }
     });
     files_[Slot(ch)] = std::move(f);
-    return 0;
+    return Failure::kNone;
   });
 }
 
@@ -105,14 +105,14 @@ void RecordFiles::BeginSave(std::string_view master, std::string_view session) {
   Attempt([&] {
     bool undone = false;
     if (int err = journal_.Begin(master, session, undone)) return FileErrorCode(err, true);
-    return 0;
+    return Failure::kNone;
   });
 }
 
 void RecordFiles::CommitSave() {
   Attempt([&] {
     if (int err = journal_.Commit()) return FileErrorCode(err, true);
-    return 0;
+    return Failure::kNone;
   });
 }
 
@@ -120,9 +120,8 @@ void RecordFiles::Sync(int ch) {
   Attempt([&] {
     File* f = FileOn(ch);
     if (!f || f->reading) return code::kBadFileNumber;
-    if (sys::Current().Fsync(f->fd.get()) != 0 && errno != EINVAL)
-      return static_cast<int>(code::kDiskMedia);
-    return 0;
+    if (sys::Current().Fsync(f->fd.get()) != 0 && errno != EINVAL) return code::kDiskMedia;
+    return Failure::kNone;
   });
 }
 
@@ -165,14 +164,13 @@ void RecordFiles::AppendRecords(int ch, std::string_view records, int fields, bo
     bool synced = err != 0 || !sync || sys::Current().Fsync(f->fd.get()) == 0 || errno == EINVAL;
     if (err != 0 || !synced) {
       // Never leave part of a record behind: a retry writes the whole line again.
-      if (n > 0 && sys::Current().Ftruncate(f->fd.get(), before) != 0)
-        return static_cast<int>(code::kDiskMedia);
-      if (!synced) return static_cast<int>(code::kDiskMedia);
+      if (n > 0 && sys::Current().Ftruncate(f->fd.get(), before) != 0) return code::kDiskMedia;
+      if (!synced) return code::kDiskMedia;
       return FileErrorCode(err, true);
     }
     last_appended_ = {f->path, before, static_cast<off_t>(out.size())};
     f->tail_whole = true;
-    return 0;
+    return Failure::kNone;
   });
 }
 
@@ -194,7 +192,7 @@ void RecordFiles::ReadField(int ch, std::string& field) {
     if (!f || !f->reading) return code::kBadFileNumber;
     f->reader->ReadField(field);
     if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
-    return 0;
+    return Failure::kNone;
   });
 }
 
@@ -205,7 +203,7 @@ bool RecordFiles::Eof(int ch) {
     if (!f || !f->reading) return code::kBadFileNumber;
     at_end = f->reader->AtEnd();
     if (f->reader->Error()) return FileErrorCode(f->reader->Error(), false);
-    return 0;
+    return Failure::kNone;
   });
   return at_end;
 }

@@ -51,7 +51,7 @@ void SessionFiles::HoldShared() {
   if (lock_.valid() && !shared_) TakeShared(0);
 }
 
-int SessionFiles::DeleteAll() {
+Failure SessionFiles::DeleteAll() {
   if (lock_.valid()) {
     const int r = sys::Current().Flock(lock_.get(), LOCK_EX | LOCK_NB);
     const int err = errno;
@@ -79,7 +79,7 @@ int SessionFiles::DeleteAll() {
   if (names.empty()) return code::kFileNotFound;
   for (const auto& name : names)
     if (::unlink((dir_ / name).c_str()) != 0 && errno != ENOENT) return FileErrorCode(errno, true);
-  return 0;
+  return Failure::kNone;
 }
 
 }  // namespace tagger

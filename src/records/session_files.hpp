@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "base/failure.hpp"
 #include "base/unique_fd.hpp"
 
 namespace tagger {
@@ -24,11 +25,11 @@ class SessionFiles {
   // writes one without it.
   void HoldShared();
 
-  // Deletes the session files: 0, or kFilesInUse (another copy holds the lock:
+  // Deletes the session files: kNone, or kFilesInUse (another copy holds the lock:
   // nothing is deleted), kFileNotFound (there are none), or the code of a file
   // that could not be deleted. The lock is taken exclusive without waiting for
   // the deletion and is shared again afterwards.
-  int DeleteAll();
+  Failure DeleteAll();
 
  private:
   // LOCK_SH, waiting (0) or not (LOCK_NB); whether it is held now.

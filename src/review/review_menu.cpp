@@ -6,6 +6,7 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "displays/kind_menu.hpp"
+#include "displays/status_panel.hpp"
 #include "review/review.hpp"
 
 namespace tagger {
@@ -15,7 +16,7 @@ constexpr int kTextCol = 30, kHotCol = 31;
 
 // The kinds, from row 6 under the box's title, then Escape.
 // clang-format off
-constexpr auto kEntries = KindMenu(6, kTextCol, &KindInfo::review_menu_state, &KindInfo::list_entry,
+constexpr auto kEntries = KindMenu(6, kTextCol, &KindInfo::list_entry,
     std::array<Choice, 1>{{
         {"EscapeViewFileMenu", 0, " Escape     ", kTextCol, "  scape     ", kTextCol, "E", kHotCol, {}, {}},
     }});

@@ -108,7 +108,7 @@ void PrintQuestion(App& app) {
   ChoiceBar bar(app.scr, kPrintQuestion, kRedQuestionColors, Axis::kHorizontal);
   bar.Remember(kQuestionRow, 50, 52);
   bar.Highlight("Yes");
-  while (bar.Choose(app.con) == key::kEnter && bar.State() == "Yes") {
+  while (bar.Choose(app.con) == key::kEnter && bar.Current() == &kPrintQuestion[0]) {
     PrintTestLabel(app);
     bar.Highlight("Yes");
   }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What `tagger --help` and `tagger --version` print, and the refusal of any
-// other argument. The help reads the ports' devices from the program's own
-// port table and the file names from the record definitions, so it cannot
-// drift from what the program does.
+// other argument (`--` is read and ignored). The help reads the ports' devices from the program's
+// own port table and the file names from the record definitions, so it cannot drift from what the
+// program does.
 #include "shell/command_line.hpp"
 
 #include <cerrno>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_options.hpp"
 #include "base/words.hpp"
 #include "core/kinds.hpp"
 #include "core/label_size.hpp"
@@ -126,8 +127,11 @@ int Print(const std::string& text, std::FILE* out, std::FILE* err) {
   return 1;
 }
 
-bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
-bool IsVersion(std::string_view arg) { return arg == "--version" || arg == "-V"; }
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
 
 }  // namespace
 
@@ -149,17 +153,21 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> args, std::FIL
     std::fprintf(err, "tagger: %s\n", ports.error.c_str());
     return 2;
   };
-  if (args.size() <= 1) return refused();
-  // Every argument is checked first: `tagger --help x` refuses x.
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (!IsHelp(arg) && !IsVersion(arg)) {
-      std::fprintf(err, "tagger: unknown argument '%s'; it takes none (see tagger --help)\n",
-                   ShownText(arg).c_str());
-      return 2;
-    }
+  // Every argument is read first: `tagger --help x` refuses x. "--" ends the
+  // options and is itself nothing.
+  const CommandLine line = ReadCommandLine(args, "hV", kLongOptions, Operands::kEnd);
+  std::optional<std::string> wrong;
+  if (line.error) wrong = line.error->arg;
+  for (const CommandArg& arg : line.args)
+    if (!wrong && arg.option == 0) wrong = arg.value;
+  if (wrong) {
+    std::fprintf(err, "tagger: unknown argument '%s'; it takes none (see tagger --help)\n",
+                 ShownText(*wrong).c_str());
+    return 2;
   }
-  if (IsHelp(args[1])) {
+  if (line.args.empty()) return refused();
+  // The first option answers.
+  if (line.args.front().option == 'h') {
     if (auto status = refused()) return status;
     return Print(HelpText(ports), out, err);
   }

@@ -7,6 +7,7 @@
 
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/entries.hpp"
 #include "printfile/print_file.hpp"
@@ -80,7 +81,7 @@ constexpr const Choice& kCenterItem = kItems[kLabelItems + 1];
 
 void WriteHotLetters(Screen& s, Attr a) {
   for (const Choice& c : kItems)
-    if (c.state != "PrintFile") Write(s, c.row, c.hot_col, a, c.hot);
+    if (&c != &kPrintFileItem) Write(s, c.row, c.hot_col, a, c.hot);
 }
 
 // The main menu redisplay: the status panel, then the bar on the current item.
@@ -122,10 +123,12 @@ void RunPrintFile(App& app) {
 void DrawMainMenuBox(Screen& s) {
   std::vector<std::string> rows{TopBorder(22)};
   const std::string separator = "│ " + Repeat("─", 18) + " │";
+  // A separator where the items leave a row free.
+  int last_row = kFirstRow - 1;
   for (const Choice& c : kItems) {
-    if (c.row > kFirstRow && c.row != kItems[&c - kItems.data() - 1].row + 1)
-      rows.push_back(separator);
+    if (c.row != last_row + 1) rows.push_back(separator);
     rows.push_back("│" + std::string(c.bar) + "│");
+    last_row = c.row;
   }
   rows.push_back(BottomBorder(22));
   DrawBox(s, {3, 3, {0, 7}, {rows.begin(), rows.end()}});

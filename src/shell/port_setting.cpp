@@ -11,24 +11,34 @@
 namespace tagger {
 namespace {
 
-constexpr std::array<Choice, 4> kDialogChoices{{
-    {"Port1", 9, "1-LPT1", 44, "-LPT1", 45, "1", 44, "Port4", "Port2"},
-    {"Port2", 9, "2-LPT2", 52, "-LPT2", 53, "2", 52, "Port1", "Port3"},
-    {"Port3", 9, "3-COM1", 61, "-COM1", 62, "3", 61, "Port2", "Port4"},
-    {"Port4", 9, "4-COM2", 69, "-COM2", 70, "4", 69, "Port3", "Port1"},
-}};
+// Where the start-up dialog's entries stand on its row 9, in port order.
+constexpr std::array<int, 4> kDialogCols{44, 52, 61, 69};
 
-// The F2 choices are the Port field itself, 12 characters, written in 0 on 7.
-constexpr std::array<Choice, 4> kChangeChoices{{
-    {"Port1F2", 19, "LPT1:       ", 11, "", 11, "", 11, "Port4F2", "Port2F2"},
-    {"Port2F2", 19, "LPT2:       ", 11, "", 11, "", 11, "Port1F2", "Port3F2"},
-    {"Port3F2", 19, "COM1:       ", 11, "", 11, "", 11, "Port2F2", "Port4F2"},
-    {"Port4F2", 19, "COM2:       ", 11, "", 11, "", 11, "Port3F2", "Port1F2"},
-}};
+// The start-up dialog's entries ("1-LPT1": the key, then the plain text) and
+// the F2 change's (the Port field itself, 12 characters, written in 0 on 7),
+// a port's row each, in port order; the arrows wrap.
+constexpr std::array<Choice, 4> PortChoices(bool dialog) {
+  std::array<Choice, 4> out{};
+  for (std::size_t i = 0; i < kPortRows.size(); ++i) {
+    const PortInfo& p = kPortRows[i];
+    if (dialog) {
+      const int col = kDialogCols[i];
+      out[i] = {p.dialog, 9, p.dialog, col, p.dialog.substr(1), col + 1, p.key(), col, {}, {}};
+    } else {
+      out[i] = {p.field, 19, p.field, 11, "", 11, "", 11, {}, {}};
+    }
+    out[i].port = &p;
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i].prev = out[(i + out.size() - 1) % out.size()].state;
+    out[i].next = out[(i + 1) % out.size()].state;
+  }
+  return out;
+}
+
+constexpr std::array<Choice, 4> kDialogChoices = PortChoices(true);
+constexpr std::array<Choice, 4> kChangeChoices = PortChoices(false);
 constexpr ChoiceColors kFieldColors{{0, 3}, {0, 3}, {0, 7}};
-
-// "Port1" and "Port1F2" both lead to LPT1: the choices are in port order.
-Port PortOf(std::string_view state) { return kPorts[static_cast<std::size_t>(state[4] - '1')]; }
 
 }  // namespace
 
@@ -40,10 +50,12 @@ void DrawPortDefaultPanel(Screen& s) {
            {TopBorder(35), "│  Printing Port Default =  LPT1  │", "│  " + Repeat("─", 29) + "  │",
             "│  Press [Esc] To Accept Default  │", "│   Or Change Default With Menu   │",
             Separator(35), "│          -LPT2    -COM1   -COM2 │", BottomBorder(35)}});
-  Write(s, 9, 44, {0, 7}, "1-LPT1");
-  Write(s, 9, 52, {15, 3}, "2");
-  Write(s, 9, 61, {15, 3}, "3");
-  Write(s, 9, 69, {15, 3}, "4");
+  // LPT1 highlighted, the others' keys.
+  for (const Choice& c : kDialogChoices)
+    if (c.port->port == Port::kLpt1)
+      Write(s, c.row, c.bar_col, {0, 7}, c.bar);
+    else
+      Write(s, c.row, c.hot_col, {15, 3}, c.hot);
 }
 
 void PortDialog(App& app) {
@@ -52,12 +64,12 @@ void PortDialog(App& app) {
   app.printer.OpenPort(Port::kLpt1);
   ChoiceBar bar(app.scr, kDialogChoices, {{0, 3}, {15, 3}, {0, 7}}, Axis::kHorizontal);
   bar.Remember(9, 42, 44);
-  bar.Highlight("Port1");
+  bar.Highlight(Info(Port::kLpt1).dialog);
   for (;;) {
     app.st.PrintFlag = false;
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      const Port port = PortOf(bar.State());
+      const Port port = bar.Current()->port->port;
       app.printer.Close();
       app.st.PortName = {port, true};
       app.printer.OpenPort(port);
@@ -78,10 +90,10 @@ void PortDialog(App& app) {
 
 void PortChange(App& app, ShownPort& port_name) {
   bool failed = false;
-  ErrorHandler::Local local(app.err, [&](int c) {
+  ErrorHandler::Local local(app.err, [&](Failure c) {
     app.con.Beep();
     failed = true;
-    if (c != code::kDeviceTimeout && c != code::kDeviceUnavailable) {
+    if (!PrinterGone(c)) {
       // Anything else ends the program on a cleared cyan screen.
       app.scr.Color(0, 3);
       app.scr.Cls();
@@ -94,11 +106,11 @@ void PortChange(App& app, ShownPort& port_name) {
   bool tried = false;  // a failed choice has left channel 2 closed
   ChoiceBar bar(app.scr, kChangeChoices, kFieldColors, Axis::kVertical);
   bar.Remember(19, 11, 11);
-  bar.Highlight(kChangeChoices[static_cast<std::size_t>(port_name.port)].state);
+  bar.Highlight(Info(port_name.port).field);
   for (;;) {
     Key k = app.con.WaitKey();
     if (k == key::kEnter) {
-      port_name = {PortOf(bar.State()), true};
+      port_name = {bar.Current()->port->port, true};
       failed = false;
       tried = true;
       app.printer.Close();

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "printer/printer.hpp"
 #include "records/record_files.hpp"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The keyboard and its traps, the timed pauses and the beep, each wait blocking in
+// the terminal.
 #include "terminal/console.hpp"
 
 namespace tagger {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The code page 437 glyph table and the conversions between UTF-8 screen texts
+// and code page 437 bytes.
 #include "terminal/cp437.hpp"
 
 #include <algorithm>

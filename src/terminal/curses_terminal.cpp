@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The curses backend: setting the terminal up and back, reading and decoding its
+// keys, and painting the screen through TermPainter.
 #include "terminal/curses_terminal.hpp"
 
 #include <curses.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The table from curses key codes and typed characters to the PC keyboard's keys.
 #include "terminal/key_decoder.hpp"
 
 #include "terminal/cp437.hpp"

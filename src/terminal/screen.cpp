@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The screen of cells: writing, clearing and reading back its text and colours.
 #include "terminal/screen.hpp"
 
 #include <algorithm>

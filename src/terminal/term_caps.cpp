@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Reading the terminfo capabilities the output layer uses, with or without
+// starting curses.
 #include "terminal/term_caps.hpp"
 
 #include <curses.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The glyph, colours and attributes of each cell on a real terminal, by its
+// character set and colour mode.
 #include "terminal/term_cells.hpp"
 
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The handlers that put the terminal back on every way out, and the resize pipe.
 #include "terminal/term_guard.hpp"
 
 #include <fcntl.h>
@@ -30,7 +31,7 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 constexpr int kCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
 struct sigaction g_prev_fatal[kCount];
-struct sigaction g_prev_winch, g_prev_pipe;
+struct sigaction g_prev_winch;
 bool g_installed[kCount];
 
 // A stack of its own for the crash handler, so a stack overflow still restores.
@@ -94,17 +95,11 @@ TerminalGuard::TerminalGuard(int tty_fd, int out_fd) {
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &g_prev_winch);
 
-  // A printer FIFO whose reader went away reports EPIPE instead of killing us.
-  struct sigaction ign {};
-  ign.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ign, &g_prev_pipe);
-
   g_prev_terminate = std::set_terminate(OnTerminate);
 }
 
 TerminalGuard::~TerminalGuard() {
   std::set_terminate(g_prev_terminate);
-  sigaction(SIGPIPE, &g_prev_pipe, nullptr);
   sigaction(SIGWINCH, &g_prev_winch, nullptr);
   for (int i = 0; i < kCount; ++i)
     if (g_installed[i]) sigaction(kFatalSignals[i], &g_prev_fatal[i], nullptr);

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The output layer's work: the cells that changed, the attributes, colours and
+// cursor moves that reach them in the fewest bytes, and the erasing.
 #include "terminal/term_painter.hpp"
 
 #include <algorithm>

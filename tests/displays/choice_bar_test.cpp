@@ -110,8 +110,7 @@ constexpr std::array<Choice, 2> kOwn{{
 }};
 
 TEST(KindMenu, EntriesRowsAndWrapFromTheKindTable) {
-  constexpr auto menu =
-      KindMenu(10, 30, &KindInfo::session_menu_state, &KindInfo::list_entry, kOwn);
+  constexpr auto menu = KindMenu(10, 30, &KindInfo::list_entry, kOwn);
   ASSERT_EQ(menu.size(), kKinds.size() + kOwn.size());
   std::set<std::string> hot, states;
   for (std::size_t i = 0; i < menu.size(); ++i) {
@@ -122,7 +121,7 @@ TEST(KindMenu, EntriesRowsAndWrapFromTheKindTable) {
     EXPECT_EQ(c.prev, menu[(i + menu.size() - 1) % menu.size()].state);
     EXPECT_EQ(c.next, menu[(i + 1) % menu.size()].state);
     if (i < kKinds.size()) {
-      EXPECT_EQ(c.state, kMenuKinds[i]->session_menu_state);
+      EXPECT_EQ(c.state, kMenuKinds[i]->name);
       EXPECT_EQ(c.kind, kMenuKinds[i]);  // the entry carries its row
       EXPECT_EQ(c.row, 10 + static_cast<int>(i));
       EXPECT_EQ(c.bar, kMenuKinds[i]->list_entry);

@@ -288,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedArgument, ::testing::Values(
     Refused{"EmptyArgument",    {""},                  ""},
     Refused{"OtherCase",        {"--HELP"},            "--HELP"},
     Refused{"ValueGivenToHelp", {"--help=ports"},      "--help=ports"},
-    Refused{"EndOfOptions",     {"--"},                "--"},
+    // "--" ends the options: what follows it is an argument, refused.
+    Refused{"AfterEndOfOptions", {"--", "--help"},     "--help"},
     // Refused even after one it answers: the first unknown one is named.
     Refused{"AfterHelp",        {"--help", "x", "y"},  "x"},
     Refused{"AfterVersion",     {"--version", "-v"},   "-v"},

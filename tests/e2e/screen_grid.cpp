@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Parsing tmux's capture-pane output into a grid of glyphs and PC colours.
 #include "e2e/screen_grid.hpp"
 
 #include <charconv>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Driving the tagger binary in a detached tmux session: starting it, typing, and
+// reading its screen back.
 #include "e2e/tmux_terminal.hpp"
 
 #include <dlfcn.h>

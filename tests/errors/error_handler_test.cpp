@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "support/app_rig.hpp"
 #include "support/temp_dir.hpp"
 #include "terminal/cp437.hpp"
@@ -22,9 +25,11 @@ namespace fs = std::filesystem;
 // How a call of the handler ended.
 enum class Outcome { kRetry, kContinue, kEnd, kMainMenu, kAbandonRetry, kAbandonContinue };
 
+// `code` by its number, as the user sees it.
 Outcome Call(ErrorHandler& h, int code) {
   try {
-    return h.Fail(code) == Resolution::kRetry ? Outcome::kRetry : Outcome::kContinue;
+    return h.Fail(static_cast<Failure>(code)) == Resolution::kRetry ? Outcome::kRetry
+                                                                    : Outcome::kContinue;
   } catch (const ProgramEnd&) {
     return Outcome::kEnd;
   } catch (const BackToMainMenu&) {
@@ -193,7 +198,25 @@ const CodeCase kCodes[] = {
      Outcome::kRetry, PromptErased},
     {72, false, false, false, 12, 31, "Error: Cannot Write To Disk/Press [Esc]     ", "0/3", true,
      Outcome::kRetry, PromptErased},
+    // As "No Temp Files In Directory": the exit dialog goes on, its stop mark cleared.
+    {75, false, true, false, 17, 35, "│ Temp Files In Use: Not Deleted  │", "15/4", false,
+     Outcome::kContinue,
+     [](AppRig& r) {
+       EXPECT_FALSE(r.st.AbortFlag);
+       LowerWorkAreaBlue(r);
+       EXPECT_EQ(r.Text(17, 11, 11), "BUSINESS.DB");  // the status fields stay
+     }},
 };
+
+TEST(FailureList, EveryCodeHasItsCaseWithNoFlagSet) {
+  // A code added to the list without a case here, or a number changed, fails.
+  for (const Failure f : kAllFailures) {
+    const bool covered = std::any_of(std::begin(kCodes), std::end(kCodes), [&](const CodeCase& c) {
+      return c.code == Number(f) && !c.print_flag && !c.review_flag;
+    });
+    EXPECT_TRUE(covered) << Number(f);
+  }
+}
 
 TEST_F(Handler, EveryCodeShowsItsMessageWaitsAndEnds) {
   for (const CodeCase& c : kCodes) {
@@ -219,7 +242,7 @@ TEST_F(Handler, EveryCodeShowsItsMessageWaitsAndEnds) {
     r.Keys({key::kEsc});
     const int beeps = r.script.beeps();
     EXPECT_EQ(Call(r.handler, c.code), c.outcome);
-    EXPECT_EQ(r.handler.ErrorCode, c.code);
+    EXPECT_EQ(Number(r.handler.ErrorCode), c.code);
     EXPECT_EQ(shown, c.text);
     EXPECT_EQ(color, c.color);
     EXPECT_EQ(r.script.beeps(), beeps + 1);
@@ -258,7 +281,7 @@ TEST_F(Handler, UnknownCodeClearsShowsItsLineAndEnds) {
 TEST_F(Handler, FailureWhileHandlingEndsTheProgram) {
   AppRig& r = *rig_;
   BusyScreen();
-  r.Then([&] { r.handler.Fail(72); });  // while the disk-full message waits
+  r.Then([&] { r.handler.Fail(code::kDiskMedia); });  // while the disk-full message waits
   EXPECT_EQ(Call(r.handler, 61), Outcome::kEnd);
   EXPECT_EQ(r.scr.RowText(12), std::string(80, ' '));  // not shown a second time
   EXPECT_TRUE(r.AllColored(12, 1, 80, 7, 0));

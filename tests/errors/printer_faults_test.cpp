@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "support/app_rig.hpp"
 #include "support/fifo_printer.hpp"

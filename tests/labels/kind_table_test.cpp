@@ -82,9 +82,8 @@ TEST(KindTable, RowsAreWhole) {
     SCOPED_TRACE(k.name);
     // Every kind of the enumeration has its row (--help lists them by it).
     EXPECT_EQ(Info(static_cast<Kind>(i)).kind, static_cast<Kind>(i));
-    for (std::string_view state : {k.file_menu_state, k.session_menu_state, k.review_menu_state}) {
-      EXPECT_TRUE(states.insert(state).second) << state;
-    }
+    // The kind menus know each entry by its kind's name.
+    EXPECT_TRUE(states.insert(k.name).second) << k.name;
     EXPECT_TRUE(letters.insert(k.hot).second) << k.hot;
     // The menus' own entries keep their letters.
     for (std::string_view own : {"T", "E", "R"}) EXPECT_NE(k.hot, own);

@@ -67,9 +67,9 @@ TEST(RecordFiles, LinesReadBackAsWritten) {
 
 // Answers every failure as told and notes its code.
 struct Sink final : FailureSink {
-  std::vector<int> codes;
+  std::vector<Failure> codes;
   std::function<Resolution()> answer = [] { return Resolution::kContinue; };
-  Resolution Fail(int code) override {
+  Resolution Fail(Failure code) override {
     codes.push_back(code);
     return answer();
   }
@@ -114,7 +114,7 @@ TEST_F(AppendOnSmallDisk, PartialWriteIsCutBack) {
   ch.OpenAppend(1, "BUSINESS.DB");
   ch.AppendLine(1, line);
   ch.Close(1);
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDiskFull});
+  EXPECT_EQ(sink_.codes, std::vector<Failure>{code::kDiskFull});
   EXPECT_EQ(seen, before);  // nothing half-written while the message shows
   EXPECT_EQ(Slurp(dir_ / "BUSINESS.DB"), before + line);
 }
@@ -138,7 +138,7 @@ TEST_F(AppendOnSmallDisk, KillAfterAShortWriteLeavesNoPartRecord) {
     ch.OpenAppend(1, "BUSINESS.DB");
     ch.AppendLine(
         1, "\"Pat Example\",\"123 Imaginary Lane\",\"\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r\n");
-    ::_exit(sink_.codes == std::vector<int>{code::kDiskFull} ? 0 : 1);
+    ::_exit(sink_.codes == std::vector<Failure>{code::kDiskFull} ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -150,7 +150,7 @@ TEST_F(AppendOnSmallDisk, FailuresAndTheirCodes) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    int code;
+    Failure code;
   };
   const Case cases[] = {
       {"full", [&] { disk_->Fill(); }, code::kDiskFull},
@@ -180,7 +180,7 @@ TEST(AppendLine, DirectoryGoneIsDiskNotReady) {
   Sink sink;
   RecordFiles ch(sink, dir);
   ch.OpenAppend(1, "PERSONAL.DB");
-  EXPECT_EQ(sink.codes, std::vector<int>{code::kDiskNotReady});
+  EXPECT_EQ(sink.codes, std::vector<Failure>{code::kDiskNotReady});
   EXPECT_FALSE(ch.IsOpen(1));
 }
 

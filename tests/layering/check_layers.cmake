@@ -4,26 +4,20 @@
 # terminal and the terminfo capabilities it reads) includes curses.
 #   cmake -DSRC=<the src directory> -P check_layers.cmake
 #
-# Each layer and the layers it may include, directly or through those below.
-# terminal and printer never see each other.
-set(below_base "")
-set(below_terminal base)
-set(below_printer base)
-set(below_records base)
-set(below_core base terminal printer records)
-set(layers base terminal printer records core)
-foreach(upper displays input errors labels review printfile shell)
-  list(GET layers -1 previous)
-  set(below_${upper} ${below_${previous}} ${previous})
-  list(APPEND layers ${upper})
-endforeach()
-# The list commands stand on the labels layer, beside the layers above it.
-set(below_lists ${below_labels} labels)
-list(APPEND layers lists)
-
+# The layer graph is src/layers.cmake, the one the build links by: a layer may
+# include the layers it stands on and, through them, every layer below.
 if(NOT SRC)
   message(FATAL_ERROR "SRC (the src directory) is not set")
 endif()
+include(${SRC}/layers.cmake)
+foreach(layer IN LISTS tagger_layers)
+  set(below_${layer} "")
+  foreach(on IN LISTS tagger_on_${layer})
+    list(APPEND below_${layer} ${on} ${below_${on}})
+  endforeach()
+  list(REMOVE_DUPLICATES below_${layer})
+endforeach()
+set(layers ${tagger_layers})
 
 set(faults 0)
 foreach(layer IN LISTS layers)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "labels/record.hpp"
+#include "lists/export_lines.hpp"
 #include "support/case_name.hpp"
 #include "terminal/cp437.hpp"
 

@@ -38,7 +38,7 @@ std::string Records(const KindInfo& kind, const char* stem, int count) {
 
 struct RetryOnce final : FailureSink {
   int failures = 0;
-  Resolution Fail(int) override {
+  Resolution Fail(Failure) override {
     return ++failures > 3 ? Resolution::kContinue : Resolution::kRetry;
   }
 };

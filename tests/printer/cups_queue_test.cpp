@@ -166,16 +166,12 @@ TEST_F(QueueTest, EveryTestLabelIsAJob) {
 }
 
 TEST(QueueReasons, FaultsAreReportsAndErrorsNotWarnings) {
-  const std::pair<const char*, int> reasons[] = {{"media-empty-error", code::kOutOfPaper},
-                                                 {"media-empty", code::kOutOfPaper},
-                                                 {"media-needed-report", code::kOutOfPaper},
-                                                 {"media-empty-warning", 0},
-                                                 {"offline-report", code::kDeviceFault},
-                                                 {"paused", code::kDeviceFault},
-                                                 {"toner-low-warning", 0},
-                                                 {"none", 0},
-                                                 {"media-jam-error", code::kDeviceFault},
-                                                 {"door-open-report", 0}};
+  const std::pair<const char*, Failure> reasons[] = {
+      {"media-empty-error", code::kOutOfPaper},   {"media-empty", code::kOutOfPaper},
+      {"media-needed-report", code::kOutOfPaper}, {"media-empty-warning", Failure::kNone},
+      {"offline-report", code::kDeviceFault},     {"paused", code::kDeviceFault},
+      {"toner-low-warning", Failure::kNone},      {"none", Failure::kNone},
+      {"media-jam-error", code::kDeviceFault},    {"door-open-report", Failure::kNone}};
   for (const auto& [reason, c] : reasons) EXPECT_EQ(QueueReasonCode(reason), c) << reason;
 }
 
@@ -278,10 +274,10 @@ TEST_F(QueueTest, ReadyAnswerAges) {
   sys::Install(&clock);
   PortTable table = PortTable::AllTo("");
   CupsQueue queue;
-  ASSERT_EQ(queue.Open(PortTarget::Parse(server_->target()), table), 0);
-  EXPECT_EQ(queue.StatusCode(table), 0);
+  ASSERT_EQ(queue.Open(PortTarget::Parse(server_->target()), table), Failure::kNone);
+  EXPECT_EQ(queue.StatusCode(table), Failure::kNone);
   server_->Admin("cupsreject " + server_->queue());
-  EXPECT_EQ(queue.StatusCode(table), 0);  // asked just now
+  EXPECT_EQ(queue.StatusCode(table), Failure::kNone);  // asked just now
   clock.now += Millis(300);
   EXPECT_EQ(queue.StatusCode(table), code::kDeviceUnavailable);
   queue.Close();
@@ -837,11 +833,11 @@ namespace tagger::testing {
 namespace {
 
 struct NoteSink final : FailureSink {
-  Resolution Fail(int c) override {
+  Resolution Fail(Failure c) override {
     codes.push_back(c);
     return Resolution::kContinue;
   }
-  std::vector<int> codes;
+  std::vector<Failure> codes;
 };
 
 // The program ended by a signal while a job is written (a hang-up, kill): the
@@ -969,7 +965,7 @@ TEST(QueueJobAborted, EndsAsAPrinterNotAvailable) {
     }
     if (canceller.joinable()) canceller.join();
     EXPECT_LT(std::chrono::steady_clock::now() - began, Millis(2500));
-    EXPECT_EQ(sink.codes, std::vector<int>{code::kDeviceUnavailable});
+    EXPECT_EQ(sink.codes, std::vector<Failure>{code::kDeviceUnavailable});
     EXPECT_EQ(server.Printed(), "");
     server.SetSlow(0);
   }

@@ -57,7 +57,8 @@ class Ports : public ::testing::Test {
 
 TEST(PortCodes, ErrnoAndPrinterStatus) {
   struct Case {
-    int err, code;
+    int err;
+    Failure code;
   } cases[] = {
       {ENOENT, code::kDeviceUnavailable}, {ENXIO, code::kDeviceUnavailable},
       {ENODEV, code::kDeviceUnavailable}, {EACCES, code::kDeviceUnavailable},
@@ -69,10 +70,11 @@ TEST(PortCodes, ErrnoAndPrinterStatus) {
 
   const int ready = LP_PSELECD | LP_PERRORP;
   struct Status {
-    int word, code;
+    int word;
+    Failure code;
   } statuses[] = {
-      {ready, 0},
-      {ready | LP_PBUSY, 0},                   // busy is no fault
+      {ready, Failure::kNone},
+      {ready | LP_PBUSY, Failure::kNone},      // busy is no fault
       {ready | LP_POUTPA, code::kOutOfPaper},  // paper out
       {LP_PERRORP, code::kDeviceFault},        // off-line
       {LP_PSELECD, code::kDeviceFault},        // error line
@@ -123,14 +125,14 @@ TEST_F(Ports, PlainFileReceivesBytesUnchanged) {
   std::string path = (dir_ / "lpt1").string();
   std::ofstream(path).flush();
   PortDevice d;
-  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kFile);
   std::string bytes(
       "\x1b\x0e"
       "ABC\x1b\x0f\0\xff\r\n",
       11);
   std::size_t sent = 0;
-  EXPECT_EQ(d.Write(bytes, &sent, table_), 0);
+  EXPECT_EQ(d.Write(bytes, &sent, table_), Failure::kNone);
   EXPECT_EQ(sent, bytes.size());
   d.Close();
   std::ifstream in(path, std::ios::binary);
@@ -142,9 +144,9 @@ TEST_F(Ports, PlainFileKeepsWhatItGotBeforeAReopen) {
   std::ofstream(path) << "earlier\r\n";
   PortDevice d;
   for (const char* line : {"one\r\n", "two\r\n"}) {
-    ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
+    ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
     std::size_t sent = 0;
-    EXPECT_EQ(d.Write(line, &sent, table_), 0);
+    EXPECT_EQ(d.Write(line, &sent, table_), Failure::kNone);
     d.Close();
   }
   std::ifstream in(path, std::ios::binary);
@@ -162,7 +164,7 @@ TEST_F(Ports, OwnTerminalIsNeverOpened) {
   ASSERT_EQ(::dup2(slave, 2), 2);
   EXPECT_TRUE(IsOwnTerminal(name));
   PortDevice d;
-  const int c = d.Open(PortTarget::Parse(name), table_);
+  const Failure c = d.Open(PortTarget::Parse(name), table_);
   ::dup2(saved, 2);
   ::close(saved);
   EXPECT_EQ(c, code::kDeviceUnavailable);
@@ -183,7 +185,7 @@ TEST_F(Ports, StalledFifoTimesOutAndRetrySendsTheRest) {
   ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   long room = ::fcntl(reader, F_GETPIPE_SZ);
   PortDevice d;
-  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kFifo);
   std::string line(room + 1000, 'L');
   std::size_t sent = 0;
@@ -191,7 +193,7 @@ TEST_F(Ports, StalledFifoTimesOutAndRetrySendsTheRest) {
   EXPECT_EQ(sent, static_cast<std::size_t>(room));
   EXPECT_TRUE(d.IsOpen());
   std::string got = Drain(reader);
-  EXPECT_EQ(d.Write(line, &sent, table_), 0);
+  EXPECT_EQ(d.Write(line, &sent, table_), Failure::kNone);
   got += Drain(reader);
   EXPECT_EQ(got, line);  // whole, and nothing twice
 }
@@ -200,7 +202,7 @@ TEST_F(Ports, ReaderGoneClosesTheDevice) {
   std::string path = Fifo();
   int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   PortDevice d;
-  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   ::close(reader);
   std::size_t sent = 0;
   EXPECT_EQ(d.Write("x\r\n", &sent, table_), code::kDeviceUnavailable);  // EPIPE
@@ -214,7 +216,7 @@ TEST_F(Ports, PseudoTerminalIsSetUpAsSerialPrinter) {
   Keep(master);
   Keep(slave);
   PortDevice d;
-  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), Failure::kNone);
   EXPECT_EQ(d.kind(), PortDevice::Kind::kSerial);
   termios tio{};
   ASSERT_EQ(::tcgetattr(slave, &tio), 0);
@@ -229,7 +231,7 @@ TEST_F(Ports, PseudoTerminalIsSetUpAsSerialPrinter) {
 
   std::string bytes("Name\x1b\x12\n\r\n\x7f", 10);
   std::size_t sent = 0;
-  EXPECT_EQ(d.Write(bytes, &sent, table_), 0);
+  EXPECT_EQ(d.Write(bytes, &sent, table_), Failure::kNone);
   std::string got;
   char buf[64];
   while (got.size() < bytes.size()) {
@@ -245,7 +247,7 @@ TEST_F(Ports, HungUpPseudoTerminalClosesTheDevice) {
   char name[128];
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
   PortDevice d;
-  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(name), table_), Failure::kNone);
   ::close(slave);
   ::close(master);
   std::size_t sent = 0;
@@ -260,7 +262,7 @@ TEST_F(Ports, PlayedPrinterStatusStopsTheLineBeforeAnyByte) {
   std::ofstream(path).flush();
   std::optional<int> status;
   testing::PlayedStatusDevice d([&] { return status; });
-  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
+  ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), Failure::kNone);
   std::size_t sent = 0;
   status = LP_PSELECD | LP_PERRORP | LP_POUTPA;
   EXPECT_EQ(d.Write("line\r\n", &sent, table_), code::kOutOfPaper);
@@ -269,7 +271,7 @@ TEST_F(Ports, PlayedPrinterStatusStopsTheLineBeforeAnyByte) {
   EXPECT_EQ(sent, 0u);
   EXPECT_EQ(fs::file_size(path), 0u);
   status = std::nullopt;  // no word: nothing known against the printer
-  EXPECT_EQ(d.Write("line\r\n", &sent, table_), 0);
+  EXPECT_EQ(d.Write("line\r\n", &sent, table_), Failure::kNone);
   EXPECT_EQ(fs::file_size(path), 6u);
 }
 

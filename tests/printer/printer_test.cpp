@@ -66,18 +66,18 @@ TEST_F(PrinterTest, PortMisuse) {
   fifo_.OpenReader();
   printer_->OpenPort(Port::kLpt1);
   printer_->OpenPort(Port::kLpt2);
-  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kBadFileNumber, code::kFileAlreadyOpen}));
+  EXPECT_EQ(sink_.codes, (std::vector<Failure>{code::kBadFileNumber, code::kFileAlreadyOpen}));
   EXPECT_EQ(printer_->PortOpenOn(), Port::kLpt1);
 }
 
 TEST_F(PrinterTest, PrinterAbsentThenPluggedInLater) {
-  sink_.answer = [&](int) {
+  sink_.answer = [&](Failure) {
     return sink_.codes.size() == 1 ? Resolution::kRetry : Resolution::kContinue;
   };
   printer_->OpenPort(Port::kLpt1);  // no reader: unavailable; retried once, then skipped
   printer_->PrintLine("lost");      // still none: unavailable again, not a closed channel
-  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceUnavailable, code::kDeviceUnavailable,
-                                           code::kDeviceUnavailable}));
+  EXPECT_EQ(sink_.codes, (std::vector<Failure>{code::kDeviceUnavailable, code::kDeviceUnavailable,
+                                               code::kDeviceUnavailable}));
   fifo_.OpenReader();
   printer_->PrintLine("first");
   EXPECT_EQ(fifo_.Drain(), "first\r\n");
@@ -96,13 +96,13 @@ TEST_F(PrinterTest, RetriedLineSendsOnlyItsRest) {
   printer_->OpenPort(Port::kLpt1);
   std::string line(room + 500, 'x');
   std::string got;
-  sink_.answer = [&](int) {
+  sink_.answer = [&](Failure) {
     got += fifo_.Drain();  // the printer takes the paper in
     return Resolution::kRetry;
   };
   printer_->PrintLine(line);
   got += fifo_.Drain();
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceTimeout});
+  EXPECT_EQ(sink_.codes, std::vector<Failure>{code::kDeviceTimeout});
   EXPECT_EQ(got, line + "\r\n");
 }
 
@@ -114,7 +114,7 @@ TEST_F(PrinterTest, RetriesAreCountedPerOperation) {
     return faults-- > 0 ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
   });
   printer_->OpenPort(Port::kLpt1);
-  sink_.answer = [](int) { return Resolution::kRetry; };
+  sink_.answer = [](Failure) { return Resolution::kRetry; };
   faults = 3;
   printer_->PrintLine("one");
   faults = 1;
@@ -159,7 +159,7 @@ TEST_F(PrinterTest, EveryLabelThatStartsTakesItsLines) {
     printer_->Close();
     printer_->OpenPort(Port::kLpt1);
     int line = 0;
-    sink_.answer = [&](int) -> Resolution {
+    sink_.answer = [&](Failure) -> Resolution {
       if (fifo_.reader() < 0) fifo_.OpenReader();  // back for the next line
       if (c.abandon) throw Abandoned{};
       return Resolution::kContinue;
@@ -247,7 +247,7 @@ TEST_F(PrinterTest, HeldRunStoppedPartWayOwesTheRestOfThatLabelOnly) {
     holding->EndOfLabel();  // held on: far less than a large write yet
   }
   ASSERT_GT(all.size(), room);
-  sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
+  sink_.answer = [](Failure) -> Resolution { throw Abandoned{}; };
   EXPECT_THROW(holding->Flush(), Abandoned);
   const std::string got = fifo_.Drain();
   EXPECT_EQ(got, all.substr(0, room));
@@ -278,7 +278,7 @@ TEST_F(PrinterTest, LabelLostWithAGoneReaderOwesNothingToTheNextReader) {
   printer_->OpenPort(Port::kLpt1);
   int failures = 0;
   // The stall times out: the run is left. Then the reader is gone: go on.
-  sink_.answer = [&](int) -> Resolution {
+  sink_.answer = [&](Failure) -> Resolution {
     if (++failures == 1) throw Abandoned{};
     return Resolution::kContinue;
   };
@@ -298,7 +298,7 @@ TEST_F(PrinterTest, LabelLostWithAGoneReaderOwesNothingToTheNextReader) {
   }
   EXPECT_EQ(fifo_.Drain(), "\r\nn2\r\nn3\r\n");
   EXPECT_EQ(printer_->Owed(), "");
-  EXPECT_EQ(sink_.codes, (std::vector<int>{code::kDeviceTimeout, code::kDeviceUnavailable}));
+  EXPECT_EQ(sink_.codes, (std::vector<Failure>{code::kDeviceTimeout, code::kDeviceUnavailable}));
 }
 
 TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
@@ -312,7 +312,7 @@ TEST_F(PrinterTest, OwedLinesGoAtCloseAndStayWithTheirPrinter) {
   auto leave_a_label = [&](bool printer_back) {
     printer_->Close();
     printer_->OpenPort(Port::kLpt1);
-    sink_.answer = [](int) -> Resolution { throw Abandoned{}; };
+    sink_.answer = [](Failure) -> Resolution { throw Abandoned{}; };
     try {
       Printer::Label label(*printer_, 6);
       printer_->PrintLine("first");
@@ -355,7 +355,7 @@ TEST_F(PrinterTest, PrinterPluggedInLaterIsFoundAmongItsCandidates) {
   printer_->OpenPort(Port::kLpt1);  // neither is there
   std::ofstream(usb).flush();       // plugged in
   printer_->PrintLine("found");
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kDeviceUnavailable});
+  EXPECT_EQ(sink_.codes, std::vector<Failure>{code::kDeviceUnavailable});
   EXPECT_EQ(FileText(usb), "found\r\n");
 }
 
@@ -387,7 +387,7 @@ TEST_F(PrinterTest, AfterADropTheScreenKeepsTheLastLabelThatArrivedWhole) {
   fifo_.CloseReader();
   print(41, 60);
   int failures = 0;
-  sink_.answer = [&](int) -> Resolution {
+  sink_.answer = [&](Failure) -> Resolution {
     if (++failures < 3) return Resolution::kRetry;
     throw Abandoned{};
   };
@@ -543,7 +543,7 @@ class HeldOnAFile : public PrinterTest {
 TEST_F(HeldOnAFile, RetriesAreCountedAfreshAfterASkip) {
   calls_.write_fails = [](int n) { return n <= 3 ? ENOSPC : 0; };
   std::vector<Resolution> answers{Resolution::kRetry, Resolution::kContinue, Resolution::kContinue};
-  sink_.answer = [&](int) {
+  sink_.answer = [&](Failure) {
     const Resolution r = answers.front();
     answers.erase(answers.begin());
     return r;
@@ -553,7 +553,7 @@ TEST_F(HeldOnAFile, RetriesAreCountedAfreshAfterASkip) {
     PrintLabel(1, 3, holding);
     holding.Flush();
   }
-  EXPECT_EQ(sink_.codes, std::vector<int>(3, code::kOutOfPaper));
+  EXPECT_EQ(sink_.codes, std::vector<Failure>(3, code::kOutOfPaper));
   EXPECT_EQ(sink_.retries, (std::vector<int>{0, 1, 0}));
   // The skipped first line keeps its place.
   EXPECT_EQ(FileText(out_), "\r\n" + Line(1, 2) + "\r\n" + Line(1, 3) + "\r\n");
@@ -564,7 +564,7 @@ TEST_F(HeldOnAFile, RetriesAreCountedAfreshAfterASkip) {
 // the held lines were written.
 TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
   calls_.write_fails = [](int n) { return n == 1 ? ENOSPC : 0; };
-  sink_.answer = [&](int) {
+  sink_.answer = [&](Failure) {
     printer_->EndRunAfterLabel();
     return Resolution::kContinue;
   };
@@ -585,7 +585,7 @@ TEST_F(HeldOnAFile, RunStoppedWhileWritingSendsNothingOfTheLabelInProgress) {
   std::string first = "\r\n";
   for (int i = 2; i <= 6; ++i) first += Line(1, i) + "\r\n";
   EXPECT_EQ(FileText(out_), first);
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kOutOfPaper});
+  EXPECT_EQ(sink_.codes, std::vector<Failure>{code::kOutOfPaper});
   EXPECT_EQ(printer_->Owed(), "");
 }
 
@@ -642,7 +642,7 @@ TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
       calls.status = c.status;
       sys::Install(&calls);
       FailureLog sink;
-      sink.answer = [](int) { return Resolution::kRetry; };
+      sink.answer = [](Failure) { return Resolution::kRetry; };
       {
         Printer printer(sink, PortTable::AllTo(out.string()));
         printer.OpenPort(Port::kLpt1);

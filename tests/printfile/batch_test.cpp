@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "labels/record.hpp"
 #include "support/case_name.hpp"
 #include "support/label_bytes.hpp"

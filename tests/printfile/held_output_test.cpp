@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "labels/record.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"

@@ -40,7 +40,7 @@ TEST(FileCodes, ErrnoOfRecordFiles) {
   struct Case {
     int err;
     bool writing;
-    int code;
+    Failure code;
   } cases[] = {
       {ENOENT, false, code::kFileNotFound},    {ENOENT, true, code::kDiskNotReady},
       {ENOSPC, true, code::kDiskFull},         {EDQUOT, true, code::kDiskFull},
@@ -59,9 +59,9 @@ TEST_F(RecordFilesTest, ChannelMisuse) {
   files_->OpenAppend(1, "B.DB");
   files_->OpenRead(3, "MISSING.TMP");
   files_->OpenAppend(2, "C.DB");  // the printer's number
-  EXPECT_EQ(sink_.codes,
-            (std::vector<int>{code::kBadFileNumber, code::kBadFileNumber, code::kFileAlreadyOpen,
-                              code::kFileNotFound, code::kBadFileNumber}));
+  EXPECT_EQ(sink_.codes, (std::vector<Failure>{code::kBadFileNumber, code::kBadFileNumber,
+                                               code::kFileAlreadyOpen, code::kFileNotFound,
+                                               code::kBadFileNumber}));
 }
 
 TEST_F(RecordFilesTest, RecordFileFailures) {
@@ -69,7 +69,7 @@ TEST_F(RecordFilesTest, RecordFileFailures) {
   files_->DeleteTmpFiles();  // none there
   files_->OpenAppend(3, "gone/X.TMP");
   EXPECT_EQ(sink_.codes,
-            (std::vector<int>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
+            (std::vector<Failure>{code::kFileNotFound, code::kFileNotFound, code::kDiskNotReady}));
   EXPECT_FALSE(files_->IsOpen(1));
   EXPECT_FALSE(files_->IsOpen(3));
 }
@@ -88,7 +88,7 @@ TEST_F(RecordFilesTest, SpecialFilesStandingForRecordFiles) {
   struct Case {
     const char* name;
     bool append;
-    int code;
+    Failure code;
   } cases[] = {
       {"FIFO.DB", false, code::kFileNotFound}, {"FIFO.DB", true, code::kDiskMedia},
       {"DIR.DB", false, code::kFileNotFound},  {"DIR.DB", true, code::kDiskMedia},
@@ -101,7 +101,7 @@ TEST_F(RecordFilesTest, SpecialFilesStandingForRecordFiles) {
       files_->OpenAppend(1, c.name);
     else
       files_->OpenRead(1, c.name);
-    EXPECT_EQ(sink_.codes, std::vector<int>{c.code});
+    EXPECT_EQ(sink_.codes, std::vector<Failure>{c.code});
     EXPECT_FALSE(files_->IsOpen(1));
   }
 }
@@ -132,8 +132,8 @@ TEST_F(RecordFilesTest, TornTailIsEndedBeforeTheNextRecord) {
 // refusal is reported, and nothing is written.
 TEST_F(RecordFilesTest, OpenForAppendFallsBackToWriteOnlyOnlyWhenReadingIsRefused) {
   struct Case {
-    int read_write_errno;    // what the open for reading and appending meets
-    std::vector<int> codes;  // of the open, then of the append
+    int read_write_errno;        // what the open for reading and appending meets
+    std::vector<Failure> codes;  // of the open, then of the append
     const char* after;
   } cases[] = {
       {EACCES, {}, "\"new\"\r\n"},
@@ -162,7 +162,7 @@ TEST_F(RecordFilesTest, OpenForAppendFallsBackToWriteOnlyOnlyWhenReadingIsRefuse
 TEST_F(RecordFilesTest, ReservationNotSupportedStillSavesAndNoSpaceIsADiskFull) {
   struct Case {
     int err;
-    std::vector<int> codes;
+    std::vector<Failure> codes;
     const char* after;
   } cases[] = {
       {EOPNOTSUPP, {}, "\"new\"\r\n"}, {ENOSYS, {}, "\"new\"\r\n"},     {EINVAL, {}, "\"new\"\r\n"},
@@ -233,7 +233,7 @@ TEST_F(RecordFilesTest, HeldPrinterLinesGoOutBeforeAFailureIsReported) {
   files_->BeforeFailure([&printer] { printer.FlushHeld(); });  // as the program wires them
   printer.OpenPort(Port::kLpt1);
   std::string printed_when_failed;
-  sink_.answer = [&](int) {
+  sink_.answer = [&](Failure) {
     printed_when_failed = FileText(out);
     return Resolution::kContinue;
   };
@@ -245,7 +245,7 @@ TEST_F(RecordFilesTest, HeldPrinterLinesGoOutBeforeAFailureIsReported) {
     EXPECT_EQ(FileText(out), "");  // held
     files_->ReadField(1);          // never opened
   }
-  EXPECT_EQ(sink_.codes, std::vector<int>{code::kBadFileNumber});
+  EXPECT_EQ(sink_.codes, std::vector<Failure>{code::kBadFileNumber});
   EXPECT_EQ(printed_when_failed, "one\r\ntwo\r\n");
 }
 

@@ -21,8 +21,8 @@ namespace tagger::testing {
 namespace {
 
 struct Sink final : FailureSink {
-  std::vector<int> codes;
-  Resolution Fail(int c) override {
+  std::vector<Failure> codes;
+  Resolution Fail(Failure c) override {
     codes.push_back(c);
     return Resolution::kContinue;
   }
@@ -61,7 +61,7 @@ TEST(SessionLock, CopyStartedDuringADeletionHoldsTheLockBeforeItWrites) {
   RecordFiles other(other_sink, dir);
   other.DeleteTmpFiles();
   sys::Install(nullptr);
-  EXPECT_EQ(other_sink.codes, std::vector<int>{code::kFilesInUse});
+  EXPECT_EQ(other_sink.codes, std::vector<Failure>{code::kFilesInUse});
   EXPECT_TRUE(std::filesystem::exists(dir / "VIDEO.TMP"));
   EXPECT_TRUE(sink.codes.empty());
 }

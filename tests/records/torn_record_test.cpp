@@ -56,7 +56,7 @@ const Tear kTears[] = {
 
 struct Sink final : FailureSink {
   int failures = 0;
-  Resolution Fail(int) override {
+  Resolution Fail(Failure) override {
     ++failures;
     return Resolution::kContinue;
   }

@@ -187,7 +187,7 @@ TEST(Exit, StayingAfterKillReopensTheChosenPort) {
 
 TEST(Exit, AnotherCopyInTheDirectoryKeepsItsSessionFiles) {
   struct NoSink final : FailureSink {
-    Resolution Fail(int) override { return Resolution::kContinue; }
+    Resolution Fail(Failure) override { return Resolution::kContinue; }
   } sink;
   Scenario s;
   s.WriteFile("VIDEO.TMP", "x");

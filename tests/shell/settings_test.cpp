@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "displays/boxes.hpp"
+#include "displays/status_panel.hpp"
 #include "support/app_rig.hpp"
 #include "support/port_names.hpp"
 #include "support/scenario.hpp"
@@ -213,7 +214,7 @@ TEST_F(Settings, PortChangeFailedOpenPausesInTheFieldAndEscReturnsToTheOldPort) 
 TEST_F(Settings, PortChangeOtherFailureEndsOnCyan) {
   AppRig& r = Rig();
   r.printer.OpenPort(Port::kLpt1);
-  r.Then([&] { r.handler.Fail(61); });
+  r.Then([&] { r.handler.Fail(code::kDiskFull); });
   EXPECT_THROW(PortChange(r.app, r.st.PortName), ProgramEnd);
   for (int row = 1; row <= 25; ++row) EXPECT_TRUE(r.AllColored(row, 1, 80, 0, 3)) << row;
   EXPECT_EQ(r.scr.RowText(19), std::string(80, ' '));

@@ -994,7 +994,7 @@ class Walk {
   std::atomic<long> resumed_{0};
   std::string odd_session_;  // a session file replaced by a directory or a FIFO
   struct NoSink final : FailureSink {
-    Resolution Fail(int) override { return Resolution::kContinue; }
+    Resolution Fail(Failure) override { return Resolution::kContinue; }
   } other_sink_;
   std::unique_ptr<RecordFiles> other_;  // a second copy's hold on the directory
   Port port_ = kPortMissing;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Starting and stopping the tests' private cupsd, its queue and its jobs.
 #include "support/cups_server.hpp"
 
 #include <cups/cups.h>

@@ -11,12 +11,13 @@
 namespace tagger::testing {
 
 struct FailureLog final : FailureSink {
-  std::vector<int> codes, retries;
-  std::function<Resolution(int)> answer;
+  std::vector<Failure> codes;
+  std::vector<int> retries;
+  std::function<Resolution(Failure)> answer;
   // The record files and the printer always say how often the operation was retried: -1 shows
   // a failure handed over without it.
-  Resolution Fail(int c) override { return Fail(c, -1); }
-  Resolution Fail(int c, int r) override {
+  Resolution Fail(Failure c) override { return Fail(c, -1); }
+  Resolution Fail(Failure c, int r) override {
     codes.push_back(c);
     retries.push_back(r);
     return answer ? answer(c) : Resolution::kContinue;

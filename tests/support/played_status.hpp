@@ -28,24 +28,24 @@ class PlayedStatusDevice final : public PrinterSink {
     device_.BeforeWaiting([this] { BeforeWaitingNow(); });
   }
 
-  int Open(const PortTarget& target, const PortTable& table) override {
+  Failure Open(const PortTarget& target, const PortTable& table) override {
     return device_.Open(target, table);
   }
-  int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-            bool check_status = true) override {
+  Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
+                bool check_status = true) override {
     (void)check_status;
     if (device_.IsOpen())
-      if (int c = StatusCode(table)) return c;
-    const int c = device_.Write(bytes, sent, table, false);
+      if (Failure c = StatusCode(table); c != Failure::kNone) return c;
+    const Failure c = device_.Write(bytes, sent, table, false);
     if (c == code::kDeviceTimeout)
-      if (int status = StatusCode(table)) return status;
+      if (Failure status = StatusCode(table); status != Failure::kNone) return status;
     return c;
   }
   std::size_t WriteNow(std::string_view bytes) override { return device_.WriteNow(bytes); }
-  int StatusCode(const PortTable& table) override {
+  Failure StatusCode(const PortTable& table) override {
     (void)table;
     const std::optional<int> word = status_();
-    return word ? PrinterStatusCode(*word) : 0;
+    return word ? PrinterStatusCode(*word) : Failure::kNone;
   }
   void Close() override { device_.Close(); }
   void Park() override { device_.Park(); }

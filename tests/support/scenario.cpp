@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The scenario harness: the program run on a virtual screen with scripted keys in
+// virtual time.
 #include "support/scenario.hpp"
 
 #include <cstdlib>

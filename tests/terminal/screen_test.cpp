@@ -134,5 +134,22 @@ TEST(Cp437, ScreenTextsBothWays) {
   EXPECT_EQ(Cp437ToUtf8(Cp437(box)), box);
 }
 
+// The screen reads UTF-8 with the decoder the list commands use: what is not a
+// character (an overlong form, a surrogate, a cut sequence) is '?' a byte.
+TEST(Cp437, MalformedUtf8IsAQuestionMarkEachByte) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\xC0\xAF"
+       "b",
+       "a??b"},
+      {"\xE0\x80\xAF", "???"},
+      {"\xF0\x80\x80\xAF", "????"},
+      {"\xED\xA0\x80", "???"},
+      {"\xF4\x90\x80\x80", "????"},
+      {"\xC3", "?"},
+      {"\xC3\xA9", "\x82"},
+  };
+  for (const auto& [utf8, shown] : cases) EXPECT_EQ(Cp437(utf8), shown) << utf8;
+}
+
 }  // namespace
 }  // namespace tagger

@@ -385,5 +385,49 @@ TEST(TermPainter, ForgetRedrawsAndLeaveRestores) {
   EXPECT_EQ(out, "\x1b(B\x1b[0;39;49m\x1b[?12l\x1b[?25h");
 }
 
+// Which terminals the painter refuses, and in what words: each row takes
+// capabilities away from xterm's.
+TEST(TermPainter, CapabilityTableOfWhatATerminalLacks) {
+  const std::string kAddress = "cursor addressing (cup, or hpa and vpa, or home and cursor moves)";
+  const std::string kClear = "clearing the screen (clear)";
+  const std::string kReverse = "colours or reverse video (rev and sgr0)";
+  struct Case {
+    const char* name;
+    std::function<void(TermCaps&)> without;
+    ColorMode mode;
+    std::string lacks;
+  } cases[] = {
+      {"xterm", [](TermCaps&) {}, ColorMode::kColor16, ""},
+      {"no cup: vpa and hpa", [](TermCaps& c) { c.cup = ""; }, ColorMode::kColor16, ""},
+      {"no cup, hpa: vpa, cr and cuf", [](TermCaps& c) { c.cup = c.hpa = ""; }, ColorMode::kColor16,
+       ""},
+      {"no cup, hpa, cuf: vpa, cr and cuf1", [](TermCaps& c) { c.cup = c.hpa = c.cuf = ""; },
+       ColorMode::kColor16, ""},
+      {"no cup, vpa: home, cud and cuf", [](TermCaps& c) { c.cup = c.vpa = ""; },
+       ColorMode::kColor16, ""},
+      {"no cup, vpa, cud: home, cud1 and cuf1",
+       [](TermCaps& c) { c.cup = c.vpa = c.cud = c.cuf = ""; }, ColorMode::kColor16, ""},
+      {"no cup, vpa, home", [](TermCaps& c) { c.cup = c.vpa = c.home = ""; }, ColorMode::kColor16,
+       kAddress},
+      {"no cup, hpa, cr", [](TermCaps& c) { c.cup = c.hpa = c.cr = c.home = ""; },
+       ColorMode::kColor16, kAddress},
+      {"no cup, vpa, moving down", [](TermCaps& c) { c.cup = c.vpa = c.cud = c.cud1 = ""; },
+       ColorMode::kColor16, kAddress},
+      {"no cup, no moving right", [](TermCaps& c) { c.cup = c.hpa = c.cuf = c.cuf1 = ""; },
+       ColorMode::kColor16, kAddress},
+      {"no clear", [](TermCaps& c) { c.clear = ""; }, ColorMode::kColor16, kClear},
+      {"mono without rev", [](TermCaps& c) { c.rev = ""; }, ColorMode::kMono, kReverse},
+      {"mono without sgr0", [](TermCaps& c) { c.sgr0 = ""; }, ColorMode::kMono, kReverse},
+      {"colour without rev", [](TermCaps& c) { c.rev = ""; }, ColorMode::kColor16, ""},
+      {"nothing", [](TermCaps& c) { c = TermCaps(); }, ColorMode::kMono,
+       kAddress + ", " + kClear + ", " + kReverse},
+  };
+  for (const Case& c : cases) {
+    TermCaps caps = Xterm();
+    c.without(caps);
+    EXPECT_EQ(TermPainter::CannotDraw(caps, c.mode), c.lacks) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tagger
