@@ -53,6 +53,9 @@ constexpr const LabelSizeInfo& Info(LabelSize size) {
 }
 constexpr std::string_view Name(LabelSize size) { return Info(size).name; }
 
+// The stock's width: every label is 3 1/2 inches across.
+inline constexpr double kLabelWidthInches = 3.5;
+
 inline constexpr LabelSize kOneInch = LabelSize::kOneInch;
 inline constexpr LabelSize kOneAndHalfInch = LabelSize::kOneAndHalfInch;
 inline constexpr LabelSize kTwoAndThreeQuarterInch = LabelSize::kTwoAndThreeQuarterInch;

@@ -4,6 +4,7 @@
 #include "base/scope_exit.hpp"
 #include "displays/boxes.hpp"
 #include "printer/cups_queue.hpp"
+#include "printer/page_queue.hpp"
 #include "printer/port_map.hpp"
 #include "printer/printer.hpp"
 #include "records/record_files.hpp"
@@ -56,13 +57,20 @@ void ErrorHandler::DeviceOutBox() {
   Write(s, 15, 3, {15, 4}, BottomBorder(74));
   Blank(s, 15, 77, 2, {0, 0});
   Blank(s, 16, 4, 75, {0, 0});
-  // A queue cannot be reached without libcups: the bottom row says what to install.
+  // A queue cannot be reached without libcups, nor get pages without
+  // tagger-proof: the bottom row says what to install.
   needs_cups_shown_ = false;
   const auto& targets = app_->printer.ports().devices;
   if (auto it = targets.find(app_->st.PortName.port); it != targets.end()) {
     for (const std::string& target : it->second) {
-      if (!PortTarget::Parse(target).IsQueue() || !CupsLibraryMissing()) continue;
-      std::string note = app_->st.PortName.Text() + " " + target + " " + std::string(kNeedsCups);
+      // A queue that gets pages cannot be printed on without tagger-proof.
+      const PortTarget queue = PortTarget::Parse(target);
+      const std::string_view needs = !queue.IsQueue()         ? std::string_view{}
+                                     : CupsLibraryMissing()   ? kNeedsCups
+                                     : ProofMissingFor(queue) ? kNeedsProof
+                                                              : std::string_view{};
+      if (needs.empty()) continue;
+      std::string note = app_->st.PortName.Text() + " " + target + " " + std::string(needs);
       note.resize(76, ' ');
       Write(s, 25, 3, {15, 1}, note);
       needs_cups_shown_ = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@ struct CupsLibrary {
   decltype(&::ippDelete) ippDelete = nullptr;
   decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
   decltype(&::ippGetBoolean) ippGetBoolean = nullptr;
+  decltype(&::ippGetCollection) ippGetCollection = nullptr;
   decltype(&::ippGetCount) ippGetCount = nullptr;
   decltype(&::ippGetInteger) ippGetInteger = nullptr;
   decltype(&::ippGetStatusCode) ippGetStatusCode = nullptr;
@@ -71,7 +73,8 @@ const CupsLibrary* LoadCups() {
         Find(lib.ippAddInteger, "ippAddInteger") && Find(lib.ippAddString, "ippAddString") &&
         Find(lib.ippAddStrings, "ippAddStrings") && Find(lib.ippDelete, "ippDelete") &&
         Find(lib.ippFindAttribute, "ippFindAttribute") &&
-        Find(lib.ippGetBoolean, "ippGetBoolean") && Find(lib.ippGetCount, "ippGetCount") &&
+        Find(lib.ippGetBoolean, "ippGetBoolean") &&
+        Find(lib.ippGetCollection, "ippGetCollection") && Find(lib.ippGetCount, "ippGetCount") &&
         Find(lib.ippGetInteger, "ippGetInteger") &&
         Find(lib.ippGetStatusCode, "ippGetStatusCode") && Find(lib.ippGetString, "ippGetString") &&
         Find(lib.ippNewRequest, "ippNewRequest") && Find(lib.ippPort, "ippPort") && true)
@@ -235,9 +238,60 @@ int CupsQueue::AskPrinter(bool following, const PortTable& table) {
   return result;
 }
 
-std::unique_ptr<PrinterSink> SinkFor(const PortTarget& target) {
-  if (target.IsQueue()) return std::make_unique<CupsQueue>();
-  return std::make_unique<PortDevice>();
+QueueFacts AskQueueFacts(const std::string& name) {
+  QueueFacts facts;
+  auto answer_by = sys::Current().Now() + kAnswerTime;
+  http_t* http = Connect(&answer_by);
+  if (!http) return facts;
+  ScopeExit close([http] { Cups().httpClose(http); });
+  ipp_t* request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      PrinterUri(name).c_str());
+  // An IPP Everywhere queue and one with a PPD both name their make and model.
+  static const char* const kWanted[] = {"printer-make-and-model", "media-supported",
+                                        "media-col-database"};
+  Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3,
+                       nullptr, kWanted);
+  ipp_t* response = Cups().cupsDoRequest(http, request, "/");
+  if (!response) return facts;
+  ScopeExit free([response] { Cups().ippDelete(response); });
+  if (Cups().ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) return facts;
+  facts.answered = true;
+  ipp_attribute_t* model =
+      Cups().ippFindAttribute(response, "printer-make-and-model", IPP_TAG_TEXT);
+  const char* model_text = model ? Cups().ippGetString(model, 0, nullptr) : nullptr;
+  facts.has_driver = model_text && std::string_view(model_text) != "Local Raw Printer";
+  // The media by name, their sizes from the names (a queue with a PPD names
+  // its sizes so), their margins from the database entry of the same size.
+  ipp_attribute_t* names = Cups().ippFindAttribute(response, "media-supported", IPP_TAG_ZERO);
+  for (int i = 0; names && i < Cups().ippGetCount(names); ++i) {
+    const char* n = Cups().ippGetString(names, i, nullptr);
+    if (!n) continue;
+    if (auto m = MediaFromName(n); m && !std::string_view(n).starts_with("custom_m"))
+      facts.media.push_back(*m);
+  }
+  ipp_attribute_t* db =
+      Cups().ippFindAttribute(response, "media-col-database", IPP_TAG_BEGIN_COLLECTION);
+  constexpr double kPoints = 72 / 2540.0;  // IPP sizes are in hundredths of a millimetre
+  auto value = [](ipp_t* col, const char* attr) {
+    ipp_attribute_t* a = Cups().ippFindAttribute(col, attr, IPP_TAG_INTEGER);
+    return a ? Cups().ippGetInteger(a, 0) : 0;
+  };
+  for (int i = 0; db && i < Cups().ippGetCount(db); ++i) {
+    ipp_t* col = Cups().ippGetCollection(db, i);
+    ipp_attribute_t* size = Cups().ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* dims = size ? Cups().ippGetCollection(size, 0) : nullptr;
+    if (!dims) continue;
+    const double w = value(dims, "x-dimension") * kPoints, h = value(dims, "y-dimension") * kPoints;
+    for (Media& m : facts.media) {
+      if (std::abs(m.width - w) > 0.5 || std::abs(m.height - h) > 0.5) continue;
+      m.left = value(col, "media-left-margin") * kPoints;
+      m.bottom = value(col, "media-bottom-margin") * kPoints;
+      m.right = value(col, "media-right-margin") * kPoints;
+      m.top = value(col, "media-top-margin") * kPoints;
+    }
+  }
+  return facts;
 }
 
 int CupsQueue::Open(const PortTarget& target, const PortTable& table) {
@@ -378,7 +432,9 @@ int CupsQueue::StartJob(const PortTable& table) {
                       Cups().cupsUser());
   Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                      CUPS_FORMAT_RAW);
+                      format_.empty() ? CUPS_FORMAT_RAW : format_.c_str());
+  if (!media_.empty())
+    Cups().ippAddString(request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, media_.c_str());
   resource_ = "/printers/" + name_;
   http_status_t status =
       Cups().cupsSendRequest(job_http_, request, resource_.c_str(), CUPS_LENGTH_VARIABLE);
@@ -511,6 +567,19 @@ void CupsQueue::DropJobConnection() {
     lost_ = true;
   else
     dropped_ += lost;
+}
+
+void CupsQueue::SetDocument(std::string format, std::string media) {
+  format_ = std::move(format);
+  media_ = std::move(media);
+}
+
+void CupsQueue::LoseDocument() {
+  keeping_ = false;  // what the document held is dropped, not kept to go again
+  DropJobConnection();
+  lost_ = false;
+  keeping_ = true;
+  std::string().swap(kept_);
 }
 
 void CupsQueue::BeginJob(std::string_view title) {

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "printer/page_stock.hpp"
 #include "printer/sink.hpp"
 
 typedef struct _http_s http_t;  // NOLINT: libcups' own declarations
@@ -49,6 +50,17 @@ void LookForCupsAs(const char* soname);
 // A printer-state-reasons keyword as a failure code, 0 for one that is no
 // fault: what the printer reports, not what it warns of ("-warning").
 int QueueReasonCode(std::string_view reason);
+
+// What a queue says of itself when asked once: whether the server answered and
+// has it, whether it has a driver (a make and model other than "Local Raw
+// Printer", a PPD, an IPP Everywhere queue) and the media it lists, with
+// their margins where it gives them.
+struct QueueFacts {
+  bool answered = false;
+  bool has_driver = false;
+  std::vector<Media> media;
+};
+QueueFacts AskQueueFacts(const std::string& name);
 
 class CupsQueue final : public PrinterSink {
  public:
@@ -100,6 +112,13 @@ class CupsQueue final : public PrinterSink {
   // A job lost is dropped at once, and said to be.
   void KeepNothing() override { StopKeeping(); }
 
+  // What the next jobs' documents are (a MIME type) and the media they print
+  // on ("" for the queue's own); a raw document, by default.
+  void SetDocument(std::string format, std::string media);
+  // The open document is given up unsent (its bytes are dropped, the whole
+  // job), as when the server went away: nothing of it is printed.
+  void LoseDocument();
+
   // The job last submitted or being written (0 for none), for tests.
   int job_id() const { return job_id_; }
 
@@ -142,6 +161,8 @@ class CupsQueue final : public PrinterSink {
   bool AskJob(const PortTable& table, int* state);
 
   std::string name_;
+  std::string format_;  // "" for raw
+  std::string media_;
   bool open_ = false;
   http_t* status_http_ = nullptr;  // asking the state
   http_t* job_http_ = nullptr;     // the document being written

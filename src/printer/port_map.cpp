@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "printer/cups_queue.hpp"
+#include "printer/page_stock.hpp"
+
 namespace tagger {
 namespace {
 
@@ -88,6 +91,7 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
   int number = 0;
   auto refuse = [&](const std::string& fault) {
     map.targets.clear();
+    map.lines.clear();
     map.error = ShownText(file) + ":" + std::to_string(number) + ": " + fault;
     return map;
   };
@@ -124,8 +128,12 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
       return refuse("'" + ShownText(target) + "' holds the control byte " + byte);
     std::string resolved(target);
     if (target.starts_with(kQueuePrefix)) {
-      if (!IsQueueName(target.substr(kQueuePrefix.size())))
+      const PortTarget queue = PortTarget::Parse(target);
+      if (!IsQueueName(queue.name))
         return refuse("'" + ShownText(target) + "' is not a queue name");
+      std::string why;
+      ParseQueueWords(queue.words, &why);
+      if (!why.empty()) return refuse("'" + ShownText(target) + "': " + ShownText(why));
     } else if (target.starts_with("~/")) {
       if (home.empty()) return refuse("'" + ShownText(target) + "': HOME is not set");
       resolved = std::string(home) + std::string(target.substr(1));
@@ -133,6 +141,7 @@ PortMap ParsePortMap(std::string_view text, std::string_view file, std::string_v
       return refuse("'" + ShownText(target) + "' is not cups:QUEUE, /PATH or ~/PATH");
     }
     map.targets[port + ":"] = resolved;
+    map.lines[port + ":"] = number;
   }
   return map;
 }
@@ -182,7 +191,30 @@ PortMap LoadPortMap(const Getenv& env) {
     }
   }
   ::close(fd);
-  return ParsePortMap(text, file, home);
+  PortMap map = ParsePortMap(text, file, home);
+  CheckQueueMedia(map, AskQueueFacts);
+  return map;
+}
+
+void CheckQueueMedia(PortMap& map, const std::function<QueueFacts(const std::string&)>& ask) {
+  if (!map.error.empty()) return;
+  for (const auto& [port, text] : map.targets) {
+    const PortTarget target = PortTarget::Parse(text);
+    if (!target.IsQueue()) continue;
+    std::string why;
+    const QueueWords words = ParseQueueWords(target.words, &why);
+    if (words.media.empty()) continue;
+    const QueueFacts facts = ask(target.name);
+    if (!facts.answered || FindMedia(facts.media, words.media)) continue;
+    const auto line = map.lines.find(port);
+    map.error = ShownText(map.file) + ":" +
+                std::to_string(line == map.lines.end() ? 0 : line->second) + ": the queue " +
+                ShownText(target.name) + " has no media '" + ShownText(words.media) +
+                "'; it offers " + ShownText(OfferedText(facts.media));
+    map.targets.clear();
+    map.lines.clear();
+    return;
+  }
 }
 
 void ApplyPortMap(PortTable& table, const PortMap& map) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "printer/page_stock.hpp"
 #include "printer/port.hpp"
 #include "printer/sink.hpp"
 
@@ -34,6 +35,9 @@ struct PortTable {
   // its own, flushed on leaving a stalled printer (tests; the program closes
   // a pseudo-terminal without dropping anything).
   bool pty_is_line = false;
+  // The label sizes, by the lines a label takes, as a queue that gets pages
+  // draws them (the program's size table; the first is taken for any other).
+  std::vector<LabelPage> label_pages;
 
   // The fixed table of the program (see README).
   static PortTable Linux();

@@ -50,6 +50,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   bool keep_nothing = false;  // a batch run's: a job lost is dropped at once
   std::string job_title;      // the action's job, begun again on a sink opened during it
   bool in_job = false;
+  int label_lines = 0;  // the lines of the label in progress, told a sink opened during it
 };
 
 // The labels on the stock and the output held for them.
@@ -260,6 +261,7 @@ int Printer::Channel::Open() {
     stock.RememberSent(c == 0 && device->MayDrop());
     opened_target = target;
   }
+  if (c == 0) device->LabelLines(label_lines);
   if (c == 0 && in_job) device->BeginJob(job_title);
   return c;
 }
@@ -279,6 +281,8 @@ void Printer::BeginJob(std::string_view title) {
   // loses is lost whole.
   if (port_->device->HasJobs() && port_->device->IsOpen()) stock_->stock.RememberSent(true);
 }
+
+void Printer::SampleJob() { port_->device->SampleJob(); }
 
 void Printer::EndJob() {
   FlushHeld();
@@ -335,6 +339,7 @@ void Printer::Close() {
 Printer::Label::Label(Printer& printer, int lines, std::string_view last_line, long number)
     : printer_(printer) {
   printer.stock_->stock.BeginLabel(lines, last_line, number);
+  printer.port_->device->LabelLines(printer.port_->label_lines = lines);
   printer.status_due_ = true;
 }
 

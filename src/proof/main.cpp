@@ -3,6 +3,7 @@
 // makes on the printer, at true scale on their stock, as PDF, PNG or SVG.
 // It opens no terminal and no device: only the files it is given and its output.
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 #include "base/words.hpp"
 #include "core/kinds.hpp"
+#include "printer/sheet_templates.hpp"
+#include "proof/label_pages.hpp"
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
 #include "proof/proof_document.hpp"
@@ -27,12 +30,17 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tagger-proof [--size 1|1-1/2|2-3/4] [--paper a4|letter] [-o OUT.pdf|OUT.png|OUT.svg] "
-    "FILE...\n";
+    "FILE...\n"
+    "       tagger-proof [--size 1|1-1/2|2-3/4] {--page W,H[,LEFT,BOTTOM,RIGHT,TOP] | "
+    "--sheet TEMPLATE} [-o OUT.pdf|-] FILE...\n";
 
 constexpr const char* kOptions =
     "\n"
     "  --size 1|1-1/2|2-3/4   label size: 6, 9 or 18 lines a label (default 1)\n"
     "  --paper a4|letter      page size of a PDF (default a4)\n"
+    "  --page W,H[,L,B,R,T]   pages for a label printer, one label a page of W x H\n"
+    "                         points (1/72 in) with unprintable margins L,B,R,T\n"
+    "  --sheet TEMPLATE       pages for an office printer: the labels on sheets\n"
     "  -o OUT                 the output, .pdf, .png or .svg (default proof.pdf);\n"
     "                         -o - writes a PDF to standard output\n"
     "  -h, --help             prints this text\n"
@@ -60,6 +68,12 @@ std::string HelpText() {
       "on their stock: a PDF of pages, or one tall PNG or SVG picture.\n"
       "\n";
   out += Wrapped(files, 79);
+  std::vector<std::string> sheets;
+  for (const SheetTemplate& t : SheetTemplates()) sheets.emplace_back(t.name);
+  out += "\n\n" +
+         Wrapped("--page and --sheet draw only the ink of the labels, as a PDF. TEMPLATE is " +
+                     Listed(sheets, "or") + ", the number alone, or an equivalent.",
+                 79);
   return out + "\n" + kOptions;
 }
 
@@ -98,47 +112,131 @@ struct Input {
   int fd;
 };
 
-int Run(int argc, char** argv) {
-  std::string size_arg = "1", paper_arg = "a4", out = "proof.pdf";
+// What the command line asks for.
+struct Request {
+  std::string size = "1", paper = "a4", out = "proof.pdf";
+  bool paper_given = false;
+  std::optional<std::string> page, sheet;
   std::vector<std::string> files;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    if (options_done || a == "-" || !a.starts_with("-")) {
-      files.emplace_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") return Answer(std::string(kUsage) + HelpText());
-    if (a == "--version" || a == "-V")
-      return Answer(std::string("tagger-proof (Pinewood Tag Composer) ") + kVersion + "\n");
-    // An option with a value: "--size 2-3/4", "--size=2-3/4", "-o OUT", "-oOUT".
-    std::string* value = nullptr;
-    std::string_view name = a.substr(0, a.find('='));
-    if (name == "--size") value = &size_arg;
-    if (name == "--paper") value = &paper_arg;
-    if (a.starts_with("-o") && !a.starts_with("--")) value = &out, name = "-o";
-    if (!value) return Usage("unknown option '" + std::string(a) + "'");
-    if (name.size() < a.size()) {
-      *value = a.substr(name.size() + (a[name.size()] == '=' ? 1 : 0));
-    } else if (i + 1 < argc) {
-      *value = argv[++i];
-    } else {
-      return Usage(std::string(name) + " needs a value");
+};
+
+enum Option { kSize = 1000, kPaper, kPage, kSheet };
+
+// What is wrong with a long option getopt_long refused: the start of more
+// than one, or none.
+std::string UnknownLong(std::string_view word, const option* options) {
+  const std::string_view name = word.substr(2, word.find('=') - 2);
+  std::vector<std::string> starting;
+  for (const option* o = options; o->name && !name.empty(); ++o)
+    if (std::string_view(o->name).starts_with(name))
+      starting.push_back(std::string("--") + o->name);
+  if (starting.size() > 1)
+    return "ambiguous option '" + std::string(word) + "': " + Listed(starting, "or");
+  return "unknown option '" + std::string(word) + "'";
+}
+
+// The command line on getopt_long: options and FILEs in any order, "--" ends
+// the options, "-" is a FILE. Returns the exit status when the run ends here
+// (--help, --version, wrong usage), else nothing.
+std::optional<int> ParseCommandLine(int argc, char** argv, Request& req) {
+  static const option kLong[] = {{"size", required_argument, nullptr, kSize},
+                                 {"paper", required_argument, nullptr, kPaper},
+                                 {"page", required_argument, nullptr, kPage},
+                                 {"sheet", required_argument, nullptr, kSheet},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {"version", no_argument, nullptr, 'V'},
+                                 {nullptr, 0, nullptr, 0}};
+  // "-": FILEs come back in their places (code 1), whatever POSIXLY_CORRECT
+  // says; ":": a missing value is told apart from an unknown option.
+  constexpr const char* kShort = "-:ho:V";
+  opterr = 0;
+  optind = 0;  // a full restart of the scan
+  for (int c; (c = getopt_long(argc, argv, kShort, kLong, nullptr)) != -1;) {
+    switch (c) {
+      case 1:
+        req.files.emplace_back(optarg);
+        break;
+      case 'h':
+        return Answer(std::string(kUsage) + HelpText());
+      case 'V':
+        return Answer(std::string("tagger-proof (Pinewood Tag Composer) ") + kVersion + "\n");
+      case 'o':
+        req.out = optarg;
+        break;
+      case kSize:
+        req.size = optarg;
+        break;
+      case kPaper:
+        req.paper = optarg;
+        req.paper_given = true;
+        break;
+      case kPage:
+        req.page = optarg;
+        break;
+      case kSheet:
+        req.sheet = optarg;
+        break;
+      case ':': {
+        std::string name = "-o";
+        for (const option& o : kLong)
+          if (o.name && o.val == optopt) name = std::string("--") + o.name;
+        return Usage(name + " needs a value");
+      }
+      default:
+        // An unknown short option is optopt; a long one (or one given a value
+        // it takes none) is the word before optind.
+        if (optopt != 0 && optopt != 'h' && optopt != 'V')
+          return Usage("unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+        return Usage(UnknownLong(argv[optind - 1], kLong));
     }
   }
+  for (int i = optind; i < argc; ++i) req.files.emplace_back(argv[i]);
+  return std::nullopt;
+}
+
+// Every template's name, for the message that refuses another.
+std::string TemplateNames() {
+  std::vector<std::string> names;
+  for (const SheetTemplate& t : SheetTemplates()) names.emplace_back(t.name);
+  return Listed(names, "or");
+}
+
+int Run(int argc, char** argv) {
+  Request req;
+  if (const auto ended = ParseCommandLine(argc, argv, req)) return *ended;
+  const std::string &size_arg = req.size, &paper_arg = req.paper, &out = req.out;
+  const std::vector<std::string>& files = req.files;
 
   const auto size = StockSizeFrom(size_arg);
   if (!size) return Usage("bad --size '" + size_arg + "': use 1, 1-1/2 or 2-3/4");
   const auto paper = PaperFrom(paper_arg);
   if (!paper) return Usage("bad --paper '" + paper_arg + "': use a4 or letter");
+  // Pages for a print queue: one label a page of the media, or sheets.
+  std::optional<Media> media;
+  const SheetTemplate* sheet = nullptr;
+  if (req.page && req.sheet) return Usage("--page and --sheet cannot be used together");
+  if (req.page) {
+    media = MediaFrom(*req.page);
+    if (!media)
+      return Usage(
+          "bad --page '" + *req.page +
+          "': use W,H or W,H,LEFT,BOTTOM,RIGHT,TOP in points, the margins inside the page");
+  }
+  if (req.sheet) {
+    sheet = FindSheetTemplate(*req.sheet);
+    if (!sheet) return Usage("unknown --sheet '" + *req.sheet + "': use " + TemplateNames());
+  }
+  const char* pages_option = media ? "--page" : sheet ? "--sheet" : nullptr;
+  if (pages_option && req.paper_given)
+    return Usage(std::string("--paper cannot be used with ") + pages_option + ": " +
+                 (media ? "the media is the page" : "the template gives the page"));
   // "-o -": a PDF on standard output, as a pipe or a file takes it.
   const bool to_stdout = out == "-";
   const auto format = to_stdout ? std::optional<Format>(Format::kPdf) : FormatOf(out);
   if (!format) return Usage(out + ": unknown output type; name it .pdf, .png or .svg");
+  if (pages_option && *format != Format::kPdf)
+    return Usage(out + ": " + pages_option +
+                 " makes a PDF; name it .pdf, or - for standard output");
   if (files.empty()) return Usage("no FILE given");
   if (to_stdout && isatty(STDOUT_FILENO))
     return Failed("standard output", "a terminal; send the PDF into a file or a pipe");
@@ -169,6 +267,9 @@ int Run(int argc, char** argv) {
   // whole; standard output is written straight into.
   const std::string shown_out = to_stdout ? "standard output" : out;
   int out_fd = STDOUT_FILENO;
+  // A reader of standard output that has gone is a failed write, told as any
+  // other, not a death by SIGPIPE.
+  if (to_stdout) std::signal(SIGPIPE, SIG_IGN);
   if (!to_stdout) {
     const std::size_t slash = out.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : out.substr(0, slash + 1);
@@ -185,7 +286,11 @@ int Run(int argc, char** argv) {
   }
   // Cairo hands over its output in small pieces: they go out in large writes.
   int write_errno = 0;
+  // Room for the most that is held and one more piece, so the buffer is
+  // made once and never doubled.
+  constexpr std::size_t kHeld = 1 << 20;
   std::string pending;
+  pending.reserve(kHeld + (1 << 16));
   auto flush = [&]() {
     const char* data = pending.data();
     std::size_t left = pending.size();
@@ -204,39 +309,65 @@ int Run(int argc, char** argv) {
   };
   auto writer = [&](const unsigned char* data, unsigned length) {
     pending.append(reinterpret_cast<const char*>(data), length);
-    return pending.size() < (1 << 20) || flush();
+    return pending.size() < kHeld || flush();
   };
 
   std::string title;
   for (const Input& in : inputs) title += (title.empty() ? "" : ", ") + in.name;
   if (title.size() > 90) title = title.substr(0, 87) + "...";
-  ProofDocument doc(*format, *size, *paper, title, writer);
-  // Thrown out of the reading once the document is refused: the rest of the
-  // input is neither read nor held.
+  // The proof, or the pages for a print queue; each page of those goes out as
+  // soon as it is whole, for the reader may be printing as it reads.
+  std::optional<ProofDocument> proof;
+  std::optional<LabelPages> pages;
+  const auto page_done = [&flush]() { flush(); };
+  if (media) {
+    pages.emplace(*size, *media, writer, page_done);
+  } else if (sheet) {
+    pages.emplace(*size, *sheet, writer, page_done);
+  } else {
+    proof.emplace(*format, *size, *paper, title, writer);
+  }
+  const auto refused = [&]() -> std::string {
+    if (write_errno != 0) return std::strerror(write_errno);
+    return proof ? proof->Refused() : std::string();
+  };
+  // Thrown out of the reading once the document is refused or its output
+  // cannot be written: the rest of the input is neither read nor held.
   struct Refused {};
   for (const Input& in : inputs) {
-    PrinterStream stream([&doc](const PrintedLine& line) { doc.Line(line); });
+    PrinterStream stream([&](const PrintedLine& line) {
+      if (proof) {
+        proof->Line(line);
+      } else {
+        pages->Line(line);
+      }
+    });
     const std::string_view kind = in.fd == STDIN_FILENO ? "" : RecordKindOf(in.name);
     int err = 0;
     try {
       err = ReadPrinterBytes(in.fd, kind, size->label_size, [&](std::string_view bytes) {
         stream.Feed(bytes);
-        if (!doc.Refused().empty()) throw Refused{};
+        if (!refused().empty()) throw Refused{};
       });
+      stream.Finish();
+      if (!refused().empty()) throw Refused{};
     } catch (const Refused&) {
-      return Failed(shown_out, doc.Refused());
+      return Failed(shown_out, refused());
     }
     if (err != 0) return Failed(in.name, std::strerror(err));
-    stream.Finish();
-    doc.EndOfInput();
+    if (proof) {
+      proof->EndOfInput();
+    } else {
+      pages->EndOfInput();
+    }
     if (in.fd != STDIN_FILENO) close(in.fd);
     if (stream.UnknownCount() > 0)
       std::fprintf(stderr,
-                   "tagger-proof: %s: %ld things a printer would not print, shown in red boxes "
-                   "(the first: %s)\n",
-                   in.name.c_str(), stream.UnknownCount(), stream.FirstUnknown().c_str());
+                   "tagger-proof: %s: %ld things a printer would not print, %s (the first: %s)\n",
+                   in.name.c_str(), stream.UnknownCount(),
+                   proof ? "shown in red boxes" : "left out", stream.FirstUnknown().c_str());
   }
-  std::string problem = doc.Finish();
+  std::string problem = proof ? proof->Finish() : pages->Finish();
   if (problem.empty() && !flush()) problem = "cannot write the output";
   if (!problem.empty())
     return Failed(shown_out, write_errno != 0 ? std::strerror(write_errno) : problem);

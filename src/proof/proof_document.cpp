@@ -14,21 +14,16 @@
 #include <cmath>
 #include <vector>
 
-#include "terminal/cp437.hpp"
+#include "proof/label_painter.hpp"
 
 namespace tagger::proof {
 namespace {
 
-constexpr double kPt = 72;            // points per inch: every drawing is in points
+constexpr double kPt = kPointsPerInch;
 constexpr double kMargin = 0.25;      // around the strip of a picture, inches
 constexpr double kPageMargin = 0.5;   // around the labels of a page, inches
 constexpr double kCorner = 1.0 / 16;  // the labels' rounded corners, inches
 constexpr int kMaxPngSide = 32767;    // the most pixels Cairo draws in a row or column
-
-cairo_status_t WriteThrough(void* closure, const unsigned char* data, unsigned int length) {
-  auto* writer = static_cast<ProofDocument::Writer*>(closure);
-  return (*writer)(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-}
 
 void DrawLabel(cairo_t* cr, double left, double top, double height) {
   const double x = left * kPt, y = top * kPt, w = kLabelWidth * kPt, h = height * kPt;
@@ -42,143 +37,6 @@ void DrawLabel(cairo_t* cr, double left, double top, double height) {
   cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
   cairo_set_line_width(cr, 0.75);
   cairo_stroke(cr);
-}
-
-// The monospace font: its size for 10 characters per inch, where its glyphs
-// sit in a line's cell, and the glyph of every code page 437 byte.
-struct Typeface {
-  cairo_font_face_t* face;
-  cairo_font_options_t* options;
-  double size = 12;
-  double baseline = 9;  // points below the top of a line's cell
-  std::array<unsigned long, 256> glyph{};
-
-  Typeface() {
-    face =
-        cairo_toy_font_face_create("monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    options = cairo_font_options_create();
-    // Unhinted, so every output format puts a glyph in the same place.
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_matrix_t unit, identity;
-    cairo_matrix_init_identity(&unit);
-    cairo_matrix_init_identity(&identity);
-    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &unit, &identity, options);
-    cairo_text_extents_t m;
-    cairo_scaled_font_text_extents(font, "M", &m);
-    if (m.x_advance > 0) size = kNormalPitch * kPt / m.x_advance;
-    cairo_font_extents_t fe;
-    cairo_scaled_font_extents(font, &fe);
-    const double cell = kLineHeight * kPt;
-    baseline = (cell - (fe.ascent + fe.descent) * size) / 2 + fe.ascent * size;
-    for (int b = 0; b < 256; ++b) {
-      const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
-      cairo_glyph_t* glyphs = nullptr;
-      int n = 0;
-      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                           &glyphs, &n, nullptr, nullptr,
-                                           nullptr) == CAIRO_STATUS_SUCCESS &&
-          n > 0)
-        glyph[b] = glyphs[0].index;
-      cairo_glyph_free(glyphs);
-    }
-    cairo_scaled_font_destroy(font);
-  }
-  ~Typeface() {
-    cairo_font_options_destroy(options);
-    cairo_font_face_destroy(face);
-  }
-  Typeface(const Typeface&) = delete;
-  Typeface& operator=(const Typeface&) = delete;
-};
-
-// Draws on one Cairo context.
-class Painter {
- public:
-  Painter(cairo_t* cr, const Typeface& type) : cr_(cr), type_(type) {
-    // One scaled font per print mode, stretched to the mode's cell.
-    for (std::uint8_t mode = 0; mode < 4; ++mode) {
-      cairo_set_font_face(cr_, type.face);
-      cairo_set_font_options(cr_, type.options);
-      cairo_matrix_t m;
-      cairo_matrix_init_scale(&m, type.size * CellWidth(mode) / kNormalPitch, type.size);
-      cairo_set_font_matrix(cr_, &m);
-      fonts_[mode] = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
-    }
-  }
-  ~Painter() {
-    for (auto* f : fonts_) cairo_scaled_font_destroy(f);
-  }
-  Painter(const Painter&) = delete;
-  Painter& operator=(const Painter&) = delete;
-
-  void Paper(double width, double height) {
-    cairo_set_source_rgb(cr_, 1, 1, 1);
-    cairo_rectangle(cr_, 0, 0, width * kPt, height * kPt);
-    cairo_fill(cr_);
-  }
-
-  // A label's outline, top left corner at (left, top) inches.
-  void Label(double left, double top, double height) { DrawLabel(cr_, left, top, height); }
-  // A printed line whose left end is at `left` and whose cell starts at `top`,
-  // inches. Glyphs of one mode gather across lines and go to Cairo together
-  // (Flush), which makes a long PDF much quicker.
-  void Line(const PrintedLine& line, double left, double top) {
-    const double x0 = left * kPt, y = top * kPt + type_.baseline;
-    for (const Mark& m : line.marks) {
-      if (m.unknown) {
-        Flush();
-        Placeholder(m, x0, top * kPt);
-        continue;
-      }
-      if (m.mode != mode_) Flush();
-      mode_ = m.mode;
-      glyphs_.push_back({type_.glyph[m.byte], x0 + m.x * kPt, y});
-    }
-  }
-
-  void Flush() {
-    if (glyphs_.empty()) return;
-    cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_set_scaled_font(cr_, fonts_[mode_]);
-    cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-    glyphs_.clear();
-  }
-
-  // A small grey caption with its baseline at (left, baseline) inches.
-  void Caption(const std::string& text, double left, double baseline) {
-    Flush();
-    cairo_select_font_face(cr_, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, 8);
-    cairo_set_source_rgb(cr_, 0.45, 0.45, 0.45);
-    cairo_move_to(cr_, left * kPt, baseline * kPt);
-    cairo_show_text(cr_, text.c_str());
-    cairo_new_path(cr_);
-  }
-
- private:
-  // A byte the printer would not print: its glyph in red, in a red box.
-  void Placeholder(const Mark& m, double x0, double top) {
-    const double x = x0 + m.x * kPt, w = CellWidth(m.mode) * kPt;
-    cairo_set_source_rgb(cr_, 0.85, 0, 0);
-    cairo_set_line_width(cr_, 0.6);
-    cairo_rectangle(cr_, x + 0.4, top + 0.6, w - 0.8, kLineHeight * kPt - 1.2);
-    cairo_stroke(cr_);
-    cairo_glyph_t g{type_.glyph[m.byte], x, top + type_.baseline};
-    cairo_set_scaled_font(cr_, fonts_[m.mode]);
-    cairo_show_glyphs(cr_, &g, 1);
-  }
-
-  cairo_t* cr_;
-  const Typeface& type_;
-  std::array<cairo_scaled_font_t*, 4> fonts_{};
-  std::vector<cairo_glyph_t> glyphs_;  // not drawn yet, all in mode_
-  std::uint8_t mode_ = 0;
-};
-
-std::string StatusText(cairo_status_t status) {
-  return status == CAIRO_STATUS_WRITE_ERROR ? "cannot write the output"
-                                            : cairo_status_to_string(status);
 }
 
 }  // namespace
@@ -343,7 +201,7 @@ struct ProofDocument::Impl {
       Painter p(cr, type);
       p.Paper(width, height);
       for (long label = 0; label < labels; ++label)
-        p.Label(kMargin, LabelTop(label), size.label_height);
+        DrawLabel(cr, kMargin, LabelTop(label), size.label_height);
       for (const Kept& k : kept) {
         const long label = k.line_no / size.lines, in_label = k.line_no % size.lines;
         p.Line(k.line, kMargin + kTextInset, LabelTop(label) + CellTop(in_label));

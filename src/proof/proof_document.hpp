@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "proof/label_painter.hpp"
 #include "proof/label_source.hpp"
 #include "proof/printer_stream.hpp"
 
@@ -35,9 +36,7 @@ inline constexpr double kFirstLineInset = 1.0 / 16;
 
 class ProofDocument {
  public:
-  // Takes the document's bytes as they are made; returns false when they
-  // cannot be written.
-  using Writer = std::function<bool(const unsigned char* data, unsigned length)>;
+  using Writer = DocumentWriter;
 
   ProofDocument(Format format, StockSize size, Paper paper, std::string title, Writer writer);
   ~ProofDocument();

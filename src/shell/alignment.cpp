@@ -39,7 +39,7 @@ constexpr Attr kYellowOnRed{14, 4};
 // only the first word broken at a line's end in all of a binary's strings, so
 // kept as two lines, whether it saw "ment" alone would hang on the bytes
 // around it, and its override (cmake/lintian) would be now used, now unused.
-constexpr int kInnerWidth = 46;
+constexpr std::size_t kInnerWidth = 46;
 constexpr std::string_view kInstructions =
     "  Displayed In The Window Below Is A Sample   "
     "  Label. Use This Label To Check The Align-   "
@@ -86,6 +86,7 @@ void PrintTestLabel(App& app) {
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
   try {
     Printer::Job job(app.printer, "tagger: Test Label");
+    app.printer.SampleJob();  // a sheet of labels gets a whole sheet of it
     PrintLabelLines(app, PrintedLines(Info(Kind::kFreestyle), sample, app.st.LabelSize, false));
     job.End();
     // An error message may have covered the prompt line meanwhile.

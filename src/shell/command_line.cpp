@@ -12,14 +12,42 @@
 
 #include "base/words.hpp"
 #include "core/kinds.hpp"
+#include "core/label_size.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
+#include "printer/page_queue.hpp"
+#include "printer/page_stock.hpp"
 #include "printer/port_map.hpp"
 #include "printer/ports.hpp"
+#include "printer/sheet_templates.hpp"
 #include "tagger_version.hpp"
 
 namespace tagger {
 namespace {
+
+// What a queue gets, as the help says it: raw bytes, pages on the media each
+// label size takes, or sheets; the scheduler is asked for a queue whose words
+// leave it to the queue.
+std::string QueueGets(const PortTarget& target, const PortTable& table) {
+  std::string why;
+  const QueueWords words = ParseQueueWords(target.words, &why);
+  if (words.mode == QueueWords::Mode::kRaw) return "raw";
+  const bool proof = !ProofProgram().empty();
+  const std::string needs = proof ? "" : "; " + std::string(kNeedsProof);
+  if (words.sheet) return "sheet " + std::string(words.sheet->name) + needs;
+  if (!words.media.empty()) return "pages on " + words.media + needs;
+  // Asked once here: a scheduler that does not answer costs --help a second.
+  const QueueFacts facts = AskQueueFacts(target.name);
+  if (!facts.answered)
+    return words.WantsPages() ? "pages" + needs : "raw or pages, as the queue says once it answers";
+  if (!facts.has_driver && !words.WantsPages()) return "raw (no driver)";
+  std::vector<std::string> on;
+  for (const LabelPage& page : table.label_pages) {
+    const Media* m = ChooseMedia(facts.media, page.width, page.height);
+    on.push_back(page.word + " on " + (m ? ShortName(*m) : std::string("a page of its size")));
+  }
+  return "pages: " + Listed(on, "and") + needs;
+}
 
 std::string HelpText(const PortMap& map) {
   // The opening paragraph, its kinds from the kind table, in lines of at most
@@ -54,6 +82,7 @@ std::string HelpText(const PortMap& map) {
                         : "; the ports marked * lead\nwhere the ports file says:\n  " +
                               ShownText(map.file) + "\n";
   const PortTable ports = ProgramPorts(map);
+  std::string gets;  // what each port's queue gets
   for (Port port : kPorts) {
     auto it = ports.devices.find(port);
     if (it == ports.devices.end()) continue;
@@ -63,13 +92,21 @@ std::string HelpText(const PortMap& map) {
     t += "  ";
     for (std::size_t i = 0; i < it->second.size(); ++i) {
       t += (i == 0 ? "" : ", else ") + ShownText(it->second[i]);
-      if (PortTarget::Parse(it->second[i]).IsQueue() && CupsLibraryMissing())
+      const PortTarget target = PortTarget::Parse(it->second[i]);
+      if (target.IsQueue() && CupsLibraryMissing())
         t += ": " + std::string(kNeedsCups);
+      else if (target.IsQueue())
+        gets += "  " + name + "  " +
+                Wrapped(ShownText(QueueGets(target, ports)), 79, 8, "        ") + "\n";
     }
     t += "\n";
   }
+  if (!gets.empty()) t += "The queues get:\n" + gets;
   t += "A target \"cups:NAME\" is the print queue NAME; the ports file is\n"
-       "$TAGGER_PORTS, else $XDG_CONFIG_HOME/tagger/ports or ~/.config/tagger/ports.\n";
+       "$TAGGER_PORTS, else $XDG_CONFIG_HOME/tagger/ports or ~/.config/tagger/ports.\n"
+       "A queue with a driver gets each label as a page (drawn by tagger-proof), one\n"
+       "without gets the raw bytes; words after its name choose: raw, pages,\n"
+       "media=NAME, sheet=TEMPLATE.\n";
   t += "A serial device that is the system console is never opened.\n"
        "\n"
        "See tagger(1), \"man tagger\", for the keys, the messages and the record format.\n";
@@ -97,6 +134,11 @@ bool IsVersion(std::string_view arg) { return arg == "--version" || arg == "-V";
 PortTable ProgramPorts(const PortMap& ports) {
   PortTable table = PortTable::Linux();
   ApplyPortMap(table, ports);
+  // A queue that gets pages draws each size as the size table has it.
+  constexpr double kPoints = 72;
+  for (const LabelSizeInfo& size : kLabelSizes)
+    table.label_pages.push_back({size.pitch_lines, std::string(size.word),
+                                 kLabelWidthInches * kPoints, size.stock_inches * kPoints});
   return table;
 }
 

@@ -55,9 +55,99 @@ const BadCase kBad[] = {
      "tagger-proof: unknown option '--colour' (see tagger-proof --help)\n"},
     {"OptionWithoutValue", {"PERSONAL.DB", "-o"}, 2,
      "tagger-proof: -o needs a value (see tagger-proof --help)\n"},
+    {"LongOptionWithoutValue", {"PERSONAL.DB", "--sheet"}, 2,
+     "tagger-proof: --sheet needs a value (see tagger-proof --help)\n"},
+    // getopt_long takes the start of an option's name, when only one has it.
+    {"AmbiguousOption", {"--pa", "a4", "PERSONAL.DB"}, 2,
+     "tagger-proof: ambiguous option '--pa': --paper or --page (see tagger-proof --help)\n"},
+    {"ValueOfAnOptionWithout", {"--help=all"}, 2,
+     "tagger-proof: unknown option '--help=all' (see tagger-proof --help)\n"},
+    {"UnknownShortOption", {"-x", "PERSONAL.DB"}, 2,
+     "tagger-proof: unknown option '-x' (see tagger-proof --help)\n"},
+    {"PageAndSheet", {"--page", "79.2,252", "--sheet", "5160", "PERSONAL.DB"}, 2,
+     "tagger-proof: --page and --sheet cannot be used together (see tagger-proof --help)\n"},
+    {"PageToPng", {"--page", "79.2,252", "-o", "out.png", "PERSONAL.DB"}, 2,
+     "tagger-proof: out.png: --page makes a PDF; name it .pdf, or - for standard output (see tagger-proof --help)\n"},
+    {"SheetToSvg", {"--sheet=5160", "-oout.svg", "PERSONAL.DB"}, 2,
+     "tagger-proof: out.svg: --sheet makes a PDF; name it .pdf, or - for standard output (see tagger-proof --help)\n"},
+    {"PaperWithSheet", {"--sheet", "l7160", "--paper", "a4", "PERSONAL.DB"}, 2,
+     "tagger-proof: --paper cannot be used with --sheet: the template gives the page (see tagger-proof --help)\n"},
+    {"UnknownSheet", {"--sheet", "5159", "PERSONAL.DB"}, 2,
+     "tagger-proof: unknown --sheet '5159': use avery-5160, avery-5161, avery-5162, avery-5163, "
+     "avery-5164, avery-l7160, avery-l7161, avery-l7163 or avery-l7165 (see tagger-proof --help)\n"},
+};
+
+// --page values refused, each with the same message.
+const char* const kBadPages[] = {
+    "79.2",                    // one number
+    "79.2,252,1",              // margins, but not four
+    "79.2,252,1,2,3,4,5",      // too many
+    "79.2,252pt",              // a unit
+    "79.2,,252",               // an empty number
+    "-79.2,252",               // negative
+    "0,252",                   // no width
+    "79.2,252,40,0,40,0",      // the margins meet
+    "79.2,252,0,0,0,-1",       // a negative margin
+    "1e3,252",                 // not written out
+    "inf,252",                 // not a number
+    "79.2,20000",              // longer than a PDF page can be
 };
 // clang-format on
 
+TEST(Command, BadPageValuesAreWrongUsage) {
+  TempDir dir;
+  dir.Write("l.prn", "A\r\n");
+  for (const char* page : kBadPages) {
+    SCOPED_TRACE(page);
+    const Result r = RunProof(dir, {"--page", page, "-o", "out.pdf", "l.prn"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("tagger-proof: bad --page '") + page +
+                         "': use W,H or W,H,LEFT,BOTTOM,RIGHT,TOP in points, the margins inside "
+                         "the page (see tagger-proof --help)\n");
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"l.prn"});
+}
+
+// Ways of writing the same command line; each makes out.pdf of its pages.
+struct GoodCase {
+  const char* name;
+  std::vector<std::string> args;
+  int pages;
+  double width, height;  // the first page's, points
+};
+
+// clang-format off
+const GoodCase kGood[] = {
+    {"Defaults", {"-o", "out.pdf", "PERSONAL.DB"}, 1, 595.28, 841.89},
+    {"ValuesAfterEquals", {"--size=2-3/4", "--paper=letter", "-oout.pdf", "PERSONAL.DB"}, 1, 612, 792},
+    {"FileFirst", {"PERSONAL.DB", "--sheet", "AVERY-5163", "-o", "out.pdf"}, 1, 612, 792},
+    {"StartOfAName", {"--si", "1", "--sh", "j8160", "-o", "out.pdf", "PERSONAL.DB"}, 1, 595.28, 841.89},
+    {"PageWithMargins", {"--page=252,79.2,4.5,0,4.5,0", "-o", "out.pdf", "PERSONAL.DB", "PERSONAL.DB"},
+     2, 252, 79.2},
+    {"DashDashThenADashedName", {"-o", "out.pdf", "--page", "288,432", "--", "-dashed.prn"}, 1, 288, 432},
+};
+// clang-format on
+
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
+class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, MakesThePagesAsked) {
+  const GoodCase& c = GetParam();
+  TempDir dir;
+  dir.Write("PERSONAL.DB", "\"Pat Example\",\"\",\"\",\"Nowhere\",\"ZZ\",\"00000\"\r\n");
+  dir.Write("-dashed.prn", "A\r\n");
+  const Result r = RunProof(dir, c.args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<PageSize> sizes = PdfPageSizes(dir / "out.pdf");
+  ASSERT_EQ(static_cast<int>(sizes.size()), c.pages);
+  EXPECT_NEAR(sizes[0].width, c.width, 0.01);
+  EXPECT_NEAR(sizes[0].height, c.height, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, GoodCommandLine, ::testing::ValuesIn(kGood),
+                         tagger::testing::ByCaseName);
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};

@@ -85,4 +85,46 @@ int PdfPages(const std::filesystem::path& pdf) {
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
+std::vector<PageSize> PdfPageSizes(const std::filesystem::path& pdf) {
+  const int pages = PdfPages(pdf);
+  std::vector<PageSize> sizes;
+  if (pages <= 0) return sizes;
+  std::istringstream info(
+      Shell("pdfinfo -f 1 -l " + std::to_string(pages) + " " + Quote(pdf.string())));
+  // "Page    1 size: 79.2 x 252 pts"
+  for (std::string line; std::getline(info, line);) {
+    if (!line.starts_with("Page ") || line.find(" size:") == std::string::npos) continue;
+    std::istringstream words(line.substr(line.find(" size:") + 6));
+    PageSize size{};
+    std::string x;
+    words >> size.width >> x >> size.height;
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
+namespace {
+// The value of attribute `name` in a tag of pdftotext -bbox.
+double Attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(name + "=\"");
+  return at == std::string::npos ? -1 : std::atof(tag.c_str() + at + name.size() + 2);
+}
+}  // namespace
+
+std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf) {
+  std::istringstream html(Shell("pdftotext -bbox " + Quote(pdf.string()) + " -"));
+  std::vector<PdfWord> words;
+  int page = 0;
+  for (std::string line; std::getline(html, line);) {
+    if (line.find("<page ") != std::string::npos) ++page;
+    const std::size_t open = line.find("<word ");
+    if (open == std::string::npos) continue;
+    const std::size_t text = line.find('>', open) + 1;
+    words.push_back({page, Attribute(line, "xMin"), Attribute(line, "yMin"),
+                     Attribute(line, "xMax"), Attribute(line, "yMax"),
+                     line.substr(text, line.find("</word>") - text)});
+  }
+  return words;
+}
+
 }  // namespace tagger::proof::testing

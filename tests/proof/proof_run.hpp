@@ -39,6 +39,21 @@ Picture RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi);
 // "Pages:" of pdfinfo.
 int PdfPages(const std::filesystem::path& pdf);
 
+// Each page's size in points, from pdfinfo -f 1 -l N.
+struct PageSize {
+  double width, height;
+};
+std::vector<PageSize> PdfPageSizes(const std::filesystem::path& pdf);
+
+// A word of a PDF and its box, in points from the page's top left corner, as
+// pdftotext -bbox gives it; pages counted from 1.
+struct PdfWord {
+  int page;
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf);
+
 // Printing ink: near black. Outlines are grey and placeholders red, so neither counts.
 inline bool Ink(std::uint32_t rgb) {
   return ((rgb >> 16) & 0xff) < 100 && ((rgb >> 8) & 0xff) < 100 && (rgb & 0xff) < 100;
