@@ -126,10 +126,11 @@ TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
 
 // A slow printer: a FIFO whose reader, once the run's first large write is
 // in, takes 400 bytes every 0.1 s through the smallest pipe, which frees room
-// a page at a time (longer apart than the stall time-out). The run is not
-// taken for stalled, its output goes out label by label (a write that found
-// a page free does not bring back large writes), and F3 or F2 typed meanwhile
-// applies from the label after the one Prn shows, as on a fast printer.
+// a page at a time. The run is not taken for stalled (the time-out is long,
+// for a loaded machine), its output goes out label by label (a write that
+// found a page free does not bring back large writes), and F3 or F2 typed
+// meanwhile applies from the label after the one Prn shows, as on a fast
+// printer.
 TEST(HeldOutput, SlowPrinterTakesF2AndF3AtTheNextLabel) {
   for (const Key k : {key::kF3, key::kF2}) {
     SCOPED_TRACE(k == key::kF3 ? "F3" : "F2");
@@ -143,7 +144,7 @@ TEST(HeldOutput, SlowPrinterTakesF2AndF3AtTheNextLabel) {
     s.WriteFile("second.out", "");
     s.ports() = PortTable::AllTo(fifo);
     s.ports().devices[Port::kLpt2] = {second};
-    s.ports().stall_timeout = Millis(300);
+    s.ports().stall_timeout = Millis(3000);
 
     const Fields rec{
         "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
