@@ -7,10 +7,14 @@
 //   RECORDS 0 prints the BUSINESS.DB that is there, so a whole-process time
 //   is the run's alone)
 // With TARGET (a path, or cups:QUEUE) LPT1 leads there instead of the FIFO, and
-// the time runs until the job is printed (bench/cups/run).
+// the time runs until the job is printed (bench/cups/run). With
+// TAGGER_BENCH_USB=1 a path TARGET stands for a USB printer (fstat says usblp's
+// major, LPGETSTATUS answers ready), and the status reads are counted.
 #include <fcntl.h>
+#include <linux/lp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +62,38 @@ class BenchTerminal final : public tagger::Terminal {
   tagger::Millis InputCheckInterval() const override { return tagger::Millis(10); }
 };
 
+// A USB printer modelled on the port's file: what a usblp port costs in
+// status reads (each a USB control transfer), counted.
+class UsbPrinterModel final : public tagger::sys::Calls {
+ public:
+  explicit UsbPrinterModel(std::string path) : path_(std::move(path)) {}
+  int Open(const char* path, int flags, mode_t mode) override {
+    const int fd = tagger::sys::Calls::Open(path, flags, mode);
+    if (fd >= 0 && path_ == path) port_ = fd;
+    return fd;
+  }
+  int Fstat(int fd, struct stat* st) override {
+    const int r = tagger::sys::Calls::Fstat(fd, st);
+    if (r == 0 && fd == port_) {
+      st->st_mode = S_IFCHR | 0660;
+      st->st_rdev = makedev(180, 0);
+    }
+    return r;
+  }
+  int IoctlCount(int fd, unsigned long request, int* count) override {
+    if (fd != port_ || request != LPGETSTATUS)
+      return tagger::sys::Calls::IoctlCount(fd, request, count);
+    ++status_reads;
+    *count = LP_PSELECD | LP_PERRORP;
+    return 0;
+  }
+  long status_reads = 0;
+
+ private:
+  std::string path_;
+  int port_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,8 +118,13 @@ int main(int argc, char** argv) {
   pid_t drain = -1;
   int probe = -1;
   tagger::PortTable ports = tagger::PortTable::AllTo(fifo);
+  std::unique_ptr<UsbPrinterModel> usb;
   if (argc > 3) {
     ports.devices[tagger::Port::kLpt1] = {argv[3]};
+    if (const char* model = std::getenv("TAGGER_BENCH_USB"); model && std::string(model) == "1") {
+      usb = std::make_unique<UsbPrinterModel>(argv[3]);
+      tagger::sys::Install(usb.get());
+    }
   } else {
     ::mkfifo(fifo.c_str(), 0600);
     drain = ::fork();
@@ -109,6 +151,7 @@ int main(int argc, char** argv) {
     tagger::RunProgram(screen, term, clock, ports, dir);
   } catch (const Stop&) {
   }
+  if (usb) tagger::sys::Install(nullptr);
   if (drain > 0) {
     ::close(probe);
     int status;
@@ -130,5 +173,6 @@ int main(int argc, char** argv) {
       "tagger_seconds %.4f\nbefore_seconds %.4f\nafter_seconds %.4f\npresents %ld\n"
       "peak_rss_kb %ld\n",
       secs, before, after, term.presents, ru.ru_maxrss);
+  if (usb) std::printf("status_reads %ld\n", usb->status_reads);
   return 0;
 }

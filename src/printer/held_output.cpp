@@ -104,7 +104,9 @@ void HeldOutput::Flush() {
     if (c == Failure::kNone) {
       const std::size_t before = sent_;
       c = outlet_.Write(held_, &sent_);
-      paced_ = outlet_.WriteWaited();
+      // A slow FIFO reader frees room a page at a time: a write that did not
+      // wait is not yet a reader that keeps up.
+      paced_ = outlet_.WriteWaited() || (paced_ && outlet_.RoomNow() < kHoldBytes);
       RecordSent(before);
       note_sent();
       if (sent_ > before) dropped = false;

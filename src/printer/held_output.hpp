@@ -38,6 +38,8 @@ class HeldOutput {
     virtual bool Settled() { return false; }
     // The last write had to wait for the device.
     virtual bool WriteWaited() const { return false; }
+    // How much the device takes now without waiting (PrinterSink::RoomNow).
+    virtual std::size_t RoomNow() { return static_cast<std::size_t>(-1); }
   };
 
   HeldOutput(Outlet& outlet, LabelStock& stock);
@@ -48,8 +50,9 @@ class HeldOutput {
   void Stop();
   // A label is complete (it is closed on the stock): what is held goes out
   // when there is enough of it (at once for a real printer, and for any
-  // device the last write had to wait for, so it never runs far behind the
-  // screen: its count moves and F2 and F3 apply label by label).
+  // device a write had to wait for until it keeps up again, so it never runs
+  // far behind the screen: its count moves and F2 and F3 apply label by
+  // label).
   void EndOfLabel();
   // Sends whatever is held.
   void Flush();
@@ -107,7 +110,9 @@ class HeldOutput {
   bool holding_ = false;
   bool flushing_ = false;
   bool end_run_ = false;  // EndRunAfterLabel while the sink answered
-  bool paced_ = false;    // the device made the last write wait: label by label
+  // The device made a write wait: label by label, until a write no longer
+  // waits and the device has room for a large one (a FIFO's reader caught up).
+  bool paced_ = false;
 };
 
 }  // namespace tagger

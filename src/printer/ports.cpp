@@ -119,6 +119,7 @@ Failure PortDevice::Open(const PortTarget& target, const PortTable& table) {
   kind_ = Kind::kFile;
   if (S_ISFIFO(st.st_mode)) {
     kind_ = Kind::kFifo;
+    pipe_size_ = ::fcntl(fd, F_GETPIPE_SZ);
   } else if (S_ISCHR(st.st_mode)) {
     unsigned maj = major(st.st_rdev);
     if (maj == 6)
@@ -256,6 +257,15 @@ std::size_t PortDevice::WriteNow(std::string_view bytes) {
       break;
   }
   return sent;
+}
+
+std::size_t PortDevice::RoomNow() {
+  if (kind_ != Kind::kFifo) return PrinterSink::RoomNow();
+  int queued = 0;
+  if (fd_ < 0 || pipe_size_ <= 0 || sys::Current().IoctlCount(fd_, FIONREAD, &queued) != 0 ||
+      queued < 0 || queued >= pipe_size_)
+    return 0;
+  return static_cast<std::size_t>(pipe_size_ - queued);
 }
 
 void PortDevice::LearnQueued() {

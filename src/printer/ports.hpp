@@ -86,6 +86,7 @@ class PortDevice final : public PrinterSink {
   bool Serves(const PortTarget& target) const override { return !target.IsQueue(); }
   bool TakesLargeWrites() const override { return kind_ == Kind::kFile || kind_ == Kind::kFifo; }
   bool LastWriteWaited() const override { return waited_; }
+  std::size_t RoomNow() override;
   // Parked on this device: opening it takes it up as it stands.
   bool ParkedOn(const PortTarget& target) const override {
     return parked_ && !target.IsQueue() && target.name == path_;
@@ -118,6 +119,7 @@ class PortDevice final : public PrinterSink {
   bool pty_ = false;     // a pseudo-terminal standing in for a serial line
   bool parked_ = false;  // kept open after the channel was closed (Park)
   bool waited_ = false;  // the last write waited for room
+  int pipe_size_ = 0;    // a FIFO's capacity
   std::string path_;
   Dropped dropped_;
 };

@@ -20,6 +20,7 @@ struct Printer::Channel final : HeldOutput::Outlet {
   bool TakesLargeWrites() const override;
   bool Settled() override { return printer.AccountDropped(); }
   bool WriteWaited() const override { return device->LastWriteWaited(); }
+  std::size_t RoomNow() override { return device->RoomNow(); }
   // The device of the port asked for, found now: the first of the table's
   // candidates that exists.
   void Resolve() { target = table.Resolve(port); }

@@ -75,6 +75,9 @@ class PrinterSink {
   // Takes large writes at once (a file, a FIFO, a queue), so output may be held
   // and sent in large pieces.
   virtual bool TakesLargeWrites() const = 0;
+  // How many bytes the device takes now without waiting: what a FIFO has room
+  // for while its reader lags (0 when it cannot say); for others, no bound.
+  virtual std::size_t RoomNow() { return static_cast<std::size_t>(-1); }
   // Printed lines may be held back and written together (a label at a time,
   // or in large pieces); a sink that must meet each line as it is printed
   // says no.

@@ -6,12 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "displays/boxes.hpp"
 #include "displays/status_panel.hpp"
 #include "labels/record.hpp"
+#include "support/fifo_printer.hpp"
 #include "support/label_bytes.hpp"
 #include "support/scenario.hpp"
 #include "support/small_disk.hpp"
@@ -118,6 +123,96 @@ TEST(HeldOutput, OutOfLabelsInAFeedFinishesThatLabelOnly) {
   std::ifstream in(printer, std::ios::binary);
   std::string got{std::istreambuf_iterator<char>(in), {}};
   EXPECT_EQ(got, want);
+}
+
+// A slow printer: a FIFO whose reader, once the run's first large write is
+// in, takes 400 bytes every 0.1 s through the smallest pipe, which frees room
+// a page at a time. The run is not taken for stalled (the time-out is long,
+// for a loaded machine), its output goes out label by label (a write that
+// found a page free does not bring back large writes), and F3 or F2 typed
+// meanwhile applies from the label after the one Prn shows, as on a fast
+// printer.
+TEST(HeldOutput, SlowPrinterTakesF2AndF3AtTheNextLabel) {
+  for (const Key k : {key::kF3, key::kF2}) {
+    SCOPED_TRACE(k == key::kF3 ? "F3" : "F2");
+    Scenario s;
+    const std::string fifo = (s.dir() / "printer.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+    const std::string second = (s.dir() / "second.out").string();
+    s.WriteFile("second.out", "");
+    s.ports() = PortTable::AllTo(fifo);
+    s.ports().devices[Port::kLpt2] = {second};
+    s.ports().stall_timeout = Millis(3000);
+
+    const Fields rec{
+        "Nowhere Widgets", "Pat Example", "12 Imaginary Lane", "", "Springdale", "ZZ", "00000"};
+    const int kLabels = 950;
+    std::string records;
+    for (int i = 0; i < kLabels; ++i) records += RecordLine(rec, 7);
+    s.WriteFile("BUSINESS.DB", records);
+    const std::string one = LabelCopyBytes(Kind::kBusiness, rec, kOneInch, false);
+    const std::string wider = LabelCopyBytes(Kind::kBusiness, rec, kOneAndHalfInch, false);
+
+    std::mutex got_mutex;
+    std::string got;
+    std::atomic<bool> done = false;
+    std::thread slow([&] {
+      char buf[4096];
+      for (;;) {
+        // Fast while the run's first large write goes, then 400 bytes a tenth.
+        const bool fast = [&] {
+          std::lock_guard lock(got_mutex);
+          return got.size() < 66000;
+        }();
+        const ssize_t n = ::read(reader, buf, fast ? sizeof buf : 400);
+        if (n > 0) {
+          std::lock_guard lock(got_mutex);
+          got.append(buf, static_cast<std::size_t>(n));
+        } else if (done) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(fast ? 2 : 100));
+      }
+    });
+    auto received = [&] {
+      std::lock_guard lock(got_mutex);
+      return got.size();
+    };
+    // The key once the printer has taken more than the pipe holds; then the
+    // dialog's Down and Enter.
+    long shown = 0;
+    std::vector<Key> dialog;
+    s.terminal().Generate([&](std::optional<TimePoint>) -> std::optional<Key> {
+      if (shown == 0) {
+        if (received() < 66000 + 4096 + 1000) return std::nullopt;
+        shown = std::stol(s.Text(21, 19, 4));
+        dialog = {key::kEnter, key::kDown};
+        return k;
+      }
+      if (dialog.empty()) return std::nullopt;
+      const Key next = dialog.back();
+      dialog.pop_back();
+      return next;
+    });
+    s.StartUp().Keys({'p', key::kEnter, key::kEnter});
+    s.Run();
+    done = true;
+    slow.join();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, kLabels);
+    std::string before;
+    for (long i = 0; i < shown; ++i) before += one;
+    std::string after;
+    for (long i = shown; i < kLabels; ++i) after += k == key::kF3 ? wider : one;
+    EXPECT_EQ(got + DrainFd(reader), k == key::kF3 ? before + after : before);
+    if (k == key::kF2) {
+      EXPECT_EQ(s.File("second.out"), after);
+    }
+    ::close(reader);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class PlayedStatusDevice final : public PrinterSink {
   bool MayDrop() const override { return device_.MayDrop(); }
   bool TakesLargeWrites() const override { return device_.TakesLargeWrites(); }
   bool LastWriteWaited() const override { return device_.LastWriteWaited(); }
+  std::size_t RoomNow() override { return device_.RoomNow(); }
   bool TakesHeldLines() const override { return false; }
 
  private:
