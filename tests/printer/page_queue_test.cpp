@@ -16,6 +16,7 @@
 
 #include "labels/record.hpp"
 #include "printer/page_queue.hpp"
+#include "printer/port_map.hpp"
 #include "shell/command_line.hpp"
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
@@ -430,6 +431,74 @@ TEST_F(PageQueueTest, TestLabelIsOnePageOrOneFullSheet) {
       ++found;
     EXPECT_EQ(found, places) << target;
   }
+}
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// A drawing that fails (tagger-proof ends with an error) prints nothing: the
+// printer's fault box, the way out, no job and no page.
+TEST_F(PageQueueTest, FailingDrawingPrintsNothing) {
+  if (!server_->ok()) return;
+  TempDir dir("tagger-proof-fails");
+  const std::string fails = (dir.path() / "tagger-proof").string();
+  std::ofstream(fails) << "#!/bin/sh\ncat >/dev/null\nexit 3\n";
+  std::filesystem::permissions(fails, std::filesystem::perms::owner_all);
+  LookForProofAt(fails);
+  Scenario s;
+  LeadTo(s, "cups:Pages");
+  PrintPersonal(s, '2');
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Revise") || prompts.size() > 10) return std::nullopt;
+    return Esc;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.front(), "Device Fault:Put Printer On-Line/Press [Esc]");
+  EXPECT_EQ(prompts.back().substr(0, 18), "Revise This Entry?");
+  WaitIdle();
+  EXPECT_EQ(PrintedNow(), "");
+  EXPECT_EQ(JobsNow(), 0);
+}
+
+// --help says what each queue gets, and which package a page port needs when
+// tagger-proof is not there.
+TEST(PageHelp, SaysWhatEachQueueGets) {
+  const PortMap map = ParsePortMap(
+      "LPT1 = cups:Office sheet=5160\nLPT2 = cups:Raw raw\nCOM1 = cups:Roll media=letter\n", "/p",
+      "");
+  ASSERT_EQ(map.error, "");
+  auto help = [&map] {
+    std::FILE* out = std::tmpfile();
+    const char* const args[] = {"tagger", "--help"};
+    EXPECT_EQ(AnswerCommandLine(args, out, stderr, map), 0);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, out)) text += buf;
+    std::fclose(out);
+    return text;
+  };
+  LookForProofAt(TAGGER_PROOF);
+  EXPECT_NE(help().find("The queues get:\n"
+                        "  LPT1  sheet avery-5160\n"
+                        "  LPT2  raw\n"
+                        "  COM1  pages on letter\n"),
+            std::string::npos)
+      << help();
+  LookForProofAt("/nonexistent/tagger-proof");
+  EXPECT_NE(help().find("  LPT1  sheet avery-5160; needs tagger-proof: apt install "
+                        "pinewood-tagger-proof\n"
+                        "  LPT2  raw\n"),
+            std::string::npos)
+      << help();
+  LookForProofAt(TAGGER_PROOF);
 }
 
 }  // namespace
