@@ -70,6 +70,14 @@ std::string LastJobAttribute(const std::string& queue, const char* name) {
   return value;
 }
 
+// The queue "Pages" on the scheduler's test backend, with the driver that
+// keeps the PDF.
+void AddPagesQueue(const CupsServer& server) {
+  const std::string device =
+      "tagger-test:'" + (server.socket().parent_path() / "printer").string() + "'";
+  server.Admin("lpadmin -p Pages -E -v " + device + " -P '" TAGGER_PAGES_PPD "'");
+}
+
 // A scheduler with the raw queue and a queue "Pages" with a driver that takes
 // PDF as it is, both on the test backend, and tagger-proof of this build.
 class PageQueueTest : public ::testing::Test {
@@ -77,9 +85,7 @@ class PageQueueTest : public ::testing::Test {
   static void SetUpTestSuite() {
     server_ = std::make_unique<CupsServer>();
     if (!server_->ok()) return;
-    const std::string device =
-        "tagger-test:'" + (server_->socket().parent_path() / "printer").string() + "'";
-    server_->Admin("lpadmin -p Pages -E -v " + device + " -P '" TAGGER_PAGES_PPD "'");
+    AddPagesQueue(*server_);
   }
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override {
@@ -500,6 +506,85 @@ TEST(PageHelp, SaysWhatEachQueueGets) {
       << help();
   LookForProofAt(TAGGER_PROOF);
 }
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+struct MidRunCase {
+  const char* name;
+  const char* fault;  // "stop", "kill", "freeze"
+  const char* box;    // a part of what shows
+};
+
+void PrintTo(const MidRunCase& c, std::ostream* os) { *os << c.name; }
+
+class PagesMidRun : public ::testing::TestWithParam<MidRunCase> {};
+
+// A fault in the middle of a Print File run to a page queue ends with a box
+// and Esc back in the main menu; what the printer got is one whole document
+// of whole pages, never a page twice: all of the run when the job was only
+// held up, none of it when the job was lost.
+TEST_P(PagesMidRun, EndsWithABoxAndAWayOutAndWholePages) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  AddPagesQueue(server);
+  LookForProofAt(TAGGER_PROOF);
+  const std::string fault = GetParam().fault;
+  constexpr int kLabels = 3000;
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {"cups:Pages"};
+  s.ports().label_pages = ProgramPorts({}).label_pages;
+  s.ports().stall_timeout = Millis(2000);
+  std::string bytes;
+  for (int i = 0; i < kLabels; ++i)
+    bytes += RecordLine({"label " + std::to_string(i), "", "", "", ""},
+                        KindOfName("FREESTYL.DB").field_count);
+  s.WriteFile("FREESTYL.DB", bytes);
+  s.StartUp().Keys({'p', Enter, 'f', Enter});
+  int looks = 0;
+  std::vector<std::string> boxes;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) {
+      if (++looks == 20) {
+        if (fault == "stop") server.Admin("cupsdisable Pages");
+        if (fault == "kill") server.Kill();
+        if (fault == "freeze") server.Freeze();
+      }
+      return std::nullopt;
+    }
+    boxes.push_back(s.Row(12) + "\n" + s.Row(14) + "\n" + s.Row(17));
+    return boxes.size() == 1 ? std::optional<Key>(Esc) : std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(GetParam().box), std::string::npos) << boxes[0];
+  EXPECT_EQ(s.ColorAt(9, 4), "7/0") << boxes[1];
+  if (fault == "freeze") server.Thaw();
+  if (fault == "stop") server.Admin("cupsenable Pages");
+  if (fault == "kill") return;  // nothing to ask any more
+  for (int i = 0; i < 500; ++i) {
+    cups_job_t* list = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, "Pages", 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, list);
+    if (n <= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::vector<int> pages = PagesOf(server.Printed());
+  if (fault == "stop")
+    EXPECT_EQ(pages, std::vector<int>{kLabels});
+  else
+    EXPECT_TRUE(pages.empty() || pages == std::vector<int>{kLabels}) << pages.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PagesMidRun,
+    ::testing::Values(MidRunCase{"StoppedQueue", "stop", "│ Put Printer On-Line/Esc  │"},
+                      MidRunCase{"SchedulerKilled", "kill", "Device Out"},
+                      MidRunCase{"SchedulerStopsAnswering", "freeze", "Device Out"}),
+    tagger::testing::ByCaseName);
 
 }  // namespace
 }  // namespace tagger::testing
