@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   pid_t drain = -1;
   int probe = -1;
   tagger::PortTable ports = tagger::PortTable::AllTo(fifo);
+  // A queue that gets pages draws the program's label sizes.
+  ports.label_pages = tagger::ProgramPorts({}).label_pages;
   if (argc > 3) {
     ports.devices[tagger::Port::kLpt1] = {argv[3]};
   } else {

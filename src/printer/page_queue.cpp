@@ -237,11 +237,11 @@ bool PageQueue::Pump(std::string_view bytes, std::size_t* taken, bool wait) {
   }
 }
 
-bool PageQueue::FinishProof() {
+bool PageQueue::FinishProof(const PortTable* table, int* forwarded) {
   CloseFd(&to_proof_);
   std::array<char, 65536> buf{};
   bool whole = false;
-  for (;;) {
+  while (from_proof_ >= 0) {
     pollfd fd{from_proof_, POLLIN, 0};
     const int n = ::poll(&fd, 1, kProofAnswerMs);
     if (n < 0 && errno == EINTR) continue;
@@ -249,6 +249,9 @@ bool PageQueue::FinishProof() {
     const ssize_t got = ::read(from_proof_, buf.data(), buf.size());
     if (got > 0) {
       pdf_.append(buf.data(), static_cast<std::size_t>(got));
+      // The document's last part grows with its pages: it goes on as it
+      // comes rather than being held whole.
+      if (table && *forwarded == 0 && pdf_.size() >= buf.size()) *forwarded = Forward(*table);
     } else if (got == 0) {
       whole = true;
       break;
@@ -256,6 +259,7 @@ bool PageQueue::FinishProof() {
       break;
     }
   }
+  if (proof_ < 0) return true;  // the document was lost meanwhile (Forward said so)
   CloseFd(&from_proof_);
   if (!whole) ::kill(proof_, SIGKILL);
   int status = 0;
@@ -361,9 +365,13 @@ int PageQueue::EndJob(const PortTable& table) {
     }
   }
   sample_ = false;
-  if (proof_ >= 0 && !FinishProof()) {
-    LoseJob();
-    return code::kDeviceFault;
+  if (proof_ >= 0) {
+    int forwarded = 0;
+    if (!FinishProof(&table, &forwarded)) {
+      LoseJob();
+      return code::kDeviceFault;
+    }
+    if (forwarded) return forwarded;
   }
   if (int c = Forward(table)) return c;
   proof_done_ = false;
@@ -373,7 +381,9 @@ int PageQueue::EndJob(const PortTable& table) {
 void PageQueue::AbandonJob() {
   if (pages_ && proof_ >= 0) {
     // What was handed over prints: the drawing is finished and sent.
-    if (!FinishProof() || (table_ && Forward(*table_) != 0)) LoseJob();
+    int forwarded = 0;
+    if (!FinishProof(table_, &forwarded) || forwarded != 0 || (table_ && Forward(*table_) != 0))
+      LoseJob();
   }
   pdf_.clear();
   proof_done_ = false;

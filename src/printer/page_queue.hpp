@@ -93,9 +93,11 @@ class PageQueue final : public PrinterSink {
   // Moves bytes to tagger-proof and its pages on, waiting for neither more
   // than it must: `wait` lets a full pipe be waited for. False when it died.
   bool Pump(std::string_view bytes, std::size_t* taken, bool wait);
-  // Ends the drawing: its input closed, its last pages read, its exit seen.
-  // False when it failed (the document is then not whole).
-  bool FinishProof();
+  // Ends the drawing: its input closed, its last pages read (and handed on
+  // as they come when there is a `table`; *forwarded is then the first
+  // failure of that), its exit seen. False when it failed (the document is
+  // then not whole).
+  bool FinishProof(const PortTable* table, int* forwarded);
   void StopProof();
   // Hands the pages read so far to the queue's document.
   int Forward(const PortTable& table);
