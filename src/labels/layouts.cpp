@@ -10,12 +10,13 @@ namespace tagger {
 void PrintLabelLines(App& app, const PrintedLabel& label, long number) {
   const Lines& lines = label.lines;
   Printer::Label on_stock(app.printer, static_cast<int>(lines.size()), label.end_modes, number);
-  for (std::size_t i = 0; i < label.body; ++i) app.printer.PrintLine(lines[i]);
+  const std::span<const std::string> all(lines);
+  app.printer.PrintLines(all.first(label.body));
   if (label.body == lines.size()) return;
   // Batch runs send these lines the same way: a failing one is retried or
   // skipped here, not by abandoning the run.
   ErrorHandler::Scope scope(app.err, Rule::kInPlace);
-  for (std::size_t i = label.body; i < lines.size(); ++i) app.printer.PrintLine(lines[i]);
+  app.printer.PrintLines(all.subspan(label.body));
 }
 
 void PrintLabelCopy(App& app, const KindInfo& kind, const Fields& f, long number) {

@@ -3,12 +3,13 @@
 // printed lines gather and go out in large writes. The printer's status is
 // still asked label by label (by the printer port, before a label's first line),
 // and a line that fails when it is written is reported in the context it was
-// printed in and retried or skipped alone. Holding is off while the port table has a status hook,
-// whose answers stand for the moment each line is written.
+// printed in and retried or skipped alone. Holding is off for a sink that must meet
+// each line as it is printed (PrinterSink::TakesHeldLines).
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ class HeldOutput {
   void Keep(std::string_view bytes, FailureSink& sink) {
     held_.append(bytes).append("\r\n");
     lines_.push_back({held_.size(), &sink, stock_.CurrentLabel(), stock_.CurrentNumber()});
+  }
+  void Keep(std::span<const std::string> lines, FailureSink& sink) {
+    const long label = stock_.CurrentLabel(), number = stock_.CurrentNumber();
+    for (const std::string& line : lines) {
+      held_.append(line).append("\r\n");
+      lines_.push_back({held_.size(), &sink, label, number});
+    }
   }
 
  private:

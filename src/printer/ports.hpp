@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ struct PortTable {
   std::function<bool(const std::string& path)> is_console;
   // A write that makes no progress for this long is a time-out.
   Millis stall_timeout{10000};
-  // When set, the printer status word (LP_* bits, as LPGETSTATUS gives it) is
-  // taken from here for every kind of device instead of asking the driver, so a
-  // paper-out or off-line printer can be played on a file or a FIFO.
-  std::function<std::optional<int>()> printer_status;
+  // Makes the sink of a target the table leads to (SinkFor when unset); asked
+  // only when a port opens on another kind of sink. A test plays a printer of
+  // its own here.
+  std::function<std::unique_ptr<PrinterSink>(const PortTarget&)> sink_for;
   // A pseudo-terminal stands for a serial line whose driver keeps a queue of
   // its own, flushed on leaving a stalled printer (tests; the program closes
   // a pseudo-terminal without dropping anything).

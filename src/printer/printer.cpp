@@ -4,8 +4,10 @@
 #include "printer/printer.hpp"
 
 #include <csignal>
+#include <exception>
 
 #include "base/error_codes.hpp"
+#include "base/scope_exit.hpp"
 #include "printer/held_output.hpp"
 #include "printer/label_stock.hpp"
 
@@ -36,8 +38,11 @@ struct Printer::Channel final : HeldOutput::Outlet {
   PortTarget target;         // and where it leads, as resolved when it last opened
   PortTarget opened_target;  // where it was last opened
   bool requested = false;
-  // The sink of the target last opened (a device until one is).
+  // The sink of the target last opened (a device until one is), made by the
+  // table's sink_for when `from_table`; whether it takes held lines.
   std::unique_ptr<PrinterSink> device = SinkFor(PortTarget{});
+  bool from_table = false;
+  bool holds = true;
   // Installed on every sink the channel opens.
   std::function<void()> before_waiting;
   std::function<bool(Millis)> job_waits;
@@ -128,63 +133,94 @@ void Printer::ReopenPort(Port port) {
   port_->Open();  // else the next write tries again
 }
 
+bool Printer::MayHold() {
+  const Channel& port = *port_;
+  return stock_->held.holding() && port.holds && port.requested && port.device->IsOpen() &&
+         stock_->stock.NothingOwed();
+}
+
 void Printer::PrintLine(std::string_view bytes) {
   LabelStock& stock = stock_->stock;
-  HeldOutput& held = stock_->held;
-  Channel& port = *port_;
   if (!stock.PlaceLine()) return;  // the run stopped before this label
   // The printer's status is asked once a label (before its first line), and
   // again after a failure; a line outside any label asks for itself.
   if (!stock.label_open_) status_due_ = true;
   int status = -1;  // asked already, when holding
-  if (held.holding() && !ports_.printer_status && port.requested && port.device->IsOpen() &&
-      stock.NothingOwed()) {
-    status = status_due_ ? port.device->StatusCode(ports_) : 0;
+  if (MayHold()) {
+    status = status_due_ ? port_->device->StatusCode(ports_) : 0;
     if (status == 0) {
       status_due_ = false;
-      held.Keep(bytes, sink_.InForce());
+      stock_->held.Keep(bytes, sink_.InForce());
       return;
     }
   }
+  WriteLine(bytes, status);
+}
+
+void Printer::PrintLines(std::span<const std::string> lines) {
+  LabelStock& stock = stock_->stock;
+  // Within a label of a run that holds its output, what PrintLine checks for
+  // each line is checked once for all of them.
+  if (lines.empty() || !stock.label_open_ || stock.Discarding() || !MayHold()) {
+    for (const std::string& line : lines) PrintLine(line);
+    return;
+  }
+  const int status = status_due_ ? port_->device->StatusCode(ports_) : 0;
+  if (status != 0) {
+    // The printer is at fault: the first line meets it, the rest go one by one.
+    stock.PlaceLine();
+    WriteLine(lines.front(), status);
+    for (const std::string& line : lines.subspan(1)) PrintLine(line);
+    return;
+  }
+  status_due_ = false;
+  stock.label_placed_ += static_cast<int>(lines.size());
+  stock_->held.Keep(lines, sink_.InForce());
+}
+
+void Printer::WriteLine(std::string_view bytes, int status) {
+  LabelStock& stock = stock_->stock;
+  HeldOutput& held = stock_->held;
+  Channel& port = *port_;
   // A printer at fault, or owed bytes: what is held goes first, then this line.
   if (held.HeldBytes() > 0) held.Flush();
   if (stock.Discarding()) return;
   const std::string& line = stock.Compose(bytes);
   std::size_t sent = 0;
   bool settled = false;
-  try {
-    Attempt([&] {
-      if (int c = port.Ready()) {
-        status_due_ = true;
-        return c;
-      }
-      if (status > 0) {
-        const int known = status;
-        status = -1;
-        status_due_ = true;
-        return known;
-      }
-      const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
-      status_due_ = c != 0;
-      if (c != 0 && port.HasDropped()) {
-        // The device went away with bytes it had taken: this line is settled
-        // as it stands (its rest is owed), then what was dropped is not
-        // counted as sent. A retry has nothing more of it to send.
-        stock.Settle(sent);
-        AccountDropped();
-        sent = line.size();
-        settled = true;
-      }
-      return c;
-    });
-  } catch (...) {
-    status_due_ = true;
+  // However the write ends (done, skipped, or left by the failure sink's
+  // exception), what went out is noted on the stock once, and then what the
+  // device dropped meanwhile.
+  const int unwinding = std::uncaught_exceptions();
+  ScopeExit settle([&] {
+    if (std::uncaught_exceptions() > unwinding) status_due_ = true;
     if (!settled) stock.Settle(sent);
     AccountDropped();
-    throw;
-  }
-  if (!settled) stock.Settle(sent);
-  AccountDropped();
+  });
+  Attempt([&] {
+    if (int c = port.Ready()) {
+      status_due_ = true;
+      return c;
+    }
+    if (status > 0) {
+      const int known = status;
+      status = -1;
+      status_due_ = true;
+      return known;
+    }
+    const int c = port.device->Write(line, &sent, ports_, status_due_ && status < 0);
+    status_due_ = c != 0;
+    if (c != 0 && port.HasDropped()) {
+      // The device went away with bytes it had taken: this line is settled
+      // as it stands (its rest is owed), then what was dropped is not
+      // counted as sent. A retry has nothing more of it to send.
+      stock.Settle(sent);
+      AccountDropped();
+      sent = line.size();
+      settled = true;
+    }
+    return c;
+  });
 }
 
 int Printer::Channel::Ready() {
@@ -213,8 +249,10 @@ int Printer::Channel::Open() {
       printer.after_drop_(std::nullopt);
     // Another printer has stock of its own; what this one is owed waits for it.
     stock.SwitchDevice(opened_target.Text(), target.Text());
-    if (!device->Serves(target)) {
-      device = SinkFor(target);
+    if (!device->Serves(target) || from_table != static_cast<bool>(table.sink_for)) {
+      from_table = static_cast<bool>(table.sink_for);
+      device = from_table ? table.sink_for(target) : SinkFor(target);
+      holds = device->TakesHeldLines();
       device->BeforeWaiting(before_waiting);
       device->WhileJobWaits(job_waits, job_wait_over);
       if (keep_nothing) device->KeepNothing();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ class Printer {
   // Sends the bytes and CR LF. A retry after a failure sends only the unsent rest.
   // Whatever is owed to the stock goes out first, in the same write.
   void PrintLine(std::string_view bytes);
+  // Sends each line as PrintLine does.
+  void PrintLines(std::span<const std::string> lines);
   // What the stock is owed goes now if the printer takes it at once (the
   // program may be ending); the rest stays owed to this device only.
   void Close();
@@ -159,6 +162,12 @@ class Printer {
   // What the printer dropped is no longer counted as sent (LabelStock::Unsent);
   // true when the screen was told.
   bool AccountDropped();
+  // A batch run holds output and the printer may take it held (the status
+  // aside): the channel is open and nothing is owed to the stock.
+  bool MayHold();
+  // Writes the line now, after what is held; `status` is the printer's,
+  // asked already for this line (-1 when not).
+  void WriteLine(std::string_view bytes, int status);
 
   FailureSink& sink_;
   PortTable ports_;

@@ -74,6 +74,10 @@ class PrinterSink {
   // Takes large writes at once (a file, a FIFO, a queue), so output may be held
   // and sent in large pieces.
   virtual bool TakesLargeWrites() const = 0;
+  // Printed lines may be held back and written together (a label at a time,
+  // or in large pieces); a sink that must meet each line as it is printed
+  // says no.
+  virtual bool TakesHeldLines() const { return true; }
   // The last write had to wait for the device to take its bytes (a printer
   // slower than the program): output is then not held far ahead of it.
   virtual bool LastWriteWaited() const { return false; }

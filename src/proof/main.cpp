@@ -31,8 +31,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: tagger-proof [--size 1|1-1/2|2-3/4] [--paper a4|letter] [-o OUT.pdf|OUT.png|OUT.svg] "
     "FILE...\n"
-    "       tagger-proof [--size 1|1-1/2|2-3/4] --page W,H[,LEFT,BOTTOM,RIGHT,TOP] | "
-    "--sheet TEMPLATE [-o OUT.pdf|-] FILE...\n";
+    "       tagger-proof [--size 1|1-1/2|2-3/4] {--page W,H[,LEFT,BOTTOM,RIGHT,TOP] | "
+    "--sheet TEMPLATE} [-o OUT.pdf|-] FILE...\n";
 
 constexpr const char* kOptions =
     "\n"
@@ -228,8 +228,8 @@ int Run(int argc, char** argv) {
   }
   const char* pages_option = media ? "--page" : sheet ? "--sheet" : nullptr;
   if (pages_option && req.paper_given)
-    return Usage(std::string("--paper cannot be used with ") + pages_option +
-                 ": the page is the label's own");
+    return Usage(std::string("--paper cannot be used with ") + pages_option + ": " +
+                 (media ? "the media is the page" : "the template gives the page"));
   // "-o -": a PDF on standard output, as a pipe or a file takes it.
   const bool to_stdout = out == "-";
   const auto format = to_stdout ? std::optional<Format>(Format::kPdf) : FormatOf(out);
@@ -286,7 +286,11 @@ int Run(int argc, char** argv) {
   }
   // Cairo hands over its output in small pieces: they go out in large writes.
   int write_errno = 0;
+  // Room for the most that is held and one more piece, so the buffer is
+  // made once and never doubled.
+  constexpr std::size_t kHeld = 1 << 20;
   std::string pending;
+  pending.reserve(kHeld + (1 << 16));
   auto flush = [&]() {
     const char* data = pending.data();
     std::size_t left = pending.size();
@@ -305,7 +309,7 @@ int Run(int argc, char** argv) {
   };
   auto writer = [&](const unsigned char* data, unsigned length) {
     pending.append(reinterpret_cast<const char*>(data), length);
-    return pending.size() < (1 << 20) || flush();
+    return pending.size() < kHeld || flush();
   };
 
   std::string title;

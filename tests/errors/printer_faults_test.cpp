@@ -13,6 +13,7 @@
 #include "errors/error_handler.hpp"
 #include "support/app_rig.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger::testing {
@@ -38,7 +39,7 @@ class PrinterFaults : public ::testing::Test {
   AppRig& Rig(const std::string& path) {
     PortTable t = PortTable::AllTo(path);
     t.stall_timeout = Millis(30);
-    t.printer_status = [this]() -> std::optional<int> { return status_; };
+    PlayStatus(t, [this]() -> std::optional<int> { return status_; });
     rig_ = std::make_unique<AppRig>(t, dir_);
     Screen& s = rig_->scr;
     s.Color(1, 1);

@@ -15,6 +15,7 @@
 #include "labels/form_script.hpp"
 #include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 
 namespace tagger::testing {
 namespace {
@@ -44,7 +45,7 @@ TEST_P(GiveUp, SaysWhatWasNotDoneAndKeepsTheEntry) {
     std::filesystem::remove(s.dir() / c.broken);
     std::filesystem::create_directory(s.dir() / c.broken);
   }
-  if (c.paper_out) s.ports().printer_status = [] { return LP_PSELECD | LP_PERRORP | LP_POUTPA; };
+  if (c.paper_out) PlayStatus(s.ports(), [] { return LP_PSELECD | LP_PERRORP | LP_POUTPA; });
   s.StartUp().Keys({'f', key::kEnter});
   Fill(s, {"one", "two", "", "four", "five"});
   s.Keys({key::kEnter});  // Save: Yes

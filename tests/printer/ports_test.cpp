@@ -18,6 +18,7 @@
 
 #include "base/failure.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tagger {
@@ -252,12 +253,13 @@ TEST_F(Ports, HungUpPseudoTerminalClosesTheDevice) {
   EXPECT_FALSE(d.IsOpen());
 }
 
-TEST_F(Ports, PrinterStatusStopsTheLineBeforeAnyByte) {
+// The played printer the fault tests use takes no byte while its word says a
+// fault, as a real printer does.
+TEST_F(Ports, PlayedPrinterStatusStopsTheLineBeforeAnyByte) {
   std::string path = (dir_ / "lpt1").string();
   std::ofstream(path).flush();
   std::optional<int> status;
-  table_.printer_status = [&] { return status; };
-  PortDevice d;
+  testing::PlayedStatusDevice d([&] { return status; });
   ASSERT_EQ(d.Open(PortTarget::Parse(path), table_), 0);
   std::size_t sent = 0;
   status = LP_PSELECD | LP_PERRORP | LP_POUTPA;

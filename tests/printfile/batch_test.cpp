@@ -14,6 +14,7 @@
 #include "labels/record.hpp"
 #include "support/case_name.hpp"
 #include "support/label_bytes.hpp"
+#include "support/played_status.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -125,7 +126,7 @@ TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
   int line = 0;
   std::string shown = file;
   shown.resize(13, ' ');
-  s.ports().printer_status = [&]() -> std::optional<int> {
+  PlayStatus(s.ports(), [&]() -> std::optional<int> {
     if (line % per_label == 0) {
       const int n = line / per_label + 1;
       EXPECT_EQ(s.Text(21, 19, 3), NumberText(n) + " ") << "label " << n;
@@ -137,7 +138,7 @@ TEST_P(WholeFile, OneLabelPerRecordThenTheSameEntry) {
     }
     ++line;
     return std::nullopt;
-  };
+  });
   s.Keys({key::kEnter});
   EXPECT_EQ(s.Run(), -1);
   EXPECT_EQ(s.Printed(), Labels(k, k.records, size));
@@ -198,7 +199,7 @@ class PlayedPrinter {
     filler_ = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
     s.ports() = PortTable::AllTo(path_);
     s.ports().stall_timeout = Millis(20);
-    s.ports().printer_status = [this] { return Status(); };
+    PlayStatus(s.ports(), [this] { return Status(); });
   }
   ~PlayedPrinter() {
     ::close(reader_);
@@ -426,7 +427,7 @@ TEST(BatchRun, LongCountsLeaveTheBorderAndNoDigitsBehind) {
     s.WriteFile("FREESTYL.DB", records(10001));
     const std::map<int, std::string> shown{{1000, " 1000│"}, {10001, "10001│"}};
     int line = 0, seen = 0;
-    s.ports().printer_status = [&]() -> std::optional<int> {
+    PlayStatus(s.ports(), [&]() -> std::optional<int> {
       if (line % per_label == 0) {
         if (auto it = shown.find(line / per_label + 1); it != shown.end()) {
           EXPECT_EQ(s.Text(21, 19, 6), it->second);
@@ -435,7 +436,7 @@ TEST(BatchRun, LongCountsLeaveTheBorderAndNoDigitsBehind) {
       }
       ++line;
       return std::nullopt;
-    };
+    });
     s.StartUp().Keys({'p', key::kEnter, 'f', key::kEnter});
     s.Run();
     EXPECT_EQ(seen, 2);

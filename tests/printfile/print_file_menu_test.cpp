@@ -6,6 +6,7 @@
 #include "labels/form_script.hpp"
 #include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -48,7 +49,7 @@ TEST(FileMenu, ShowsAfterAFaultThatFollowedATimeOutInASingleLabel) {
   printer.OpenReader();
   s.ports() = PortTable::AllTo(printer.path());
   int status = LP_PSELECD | LP_PERRORP;
-  s.ports().printer_status = [&status]() -> std::optional<int> { return status; };
+  PlayStatus(s.ports(), [&status]() -> std::optional<int> { return status; });
   s.StartUp().Keys({'f', key::kEnter});
   Fill(s, {"one", "", "", "", ""});
   s.Keys({key::kEnter});                                // Save: Yes

@@ -71,7 +71,7 @@ const BadCase kBad[] = {
     {"SheetToSvg", {"--sheet=5160", "-oout.svg", "PERSONAL.DB"}, 2,
      "tagger-proof: out.svg: --sheet makes a PDF; name it .pdf, or - for standard output (see tagger-proof --help)\n"},
     {"PaperWithSheet", {"--sheet", "l7160", "--paper", "a4", "PERSONAL.DB"}, 2,
-     "tagger-proof: --paper cannot be used with --sheet: the page is the label's own (see tagger-proof --help)\n"},
+     "tagger-proof: --paper cannot be used with --sheet: the template gives the page (see tagger-proof --help)\n"},
     {"UnknownSheet", {"--sheet", "5159", "PERSONAL.DB"}, 2,
      "tagger-proof: unknown --sheet '5159': use avery-5160, avery-5161, avery-5162, avery-5163, "
      "avery-5164, avery-l7160, avery-l7161, avery-l7163 or avery-l7165 (see tagger-proof --help)\n"},

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -90,6 +92,21 @@ TEST(SheetTemplates, FoundByNameNumberOrEquivalentInAnyCase) {
       ASSERT_NE(t, nullptr);
       EXPECT_EQ(t->name, c.found);
     }
+  }
+}
+
+// The manual page's table of templates says what this table says.
+TEST(SheetTemplates, TheManualPageListsEachWithItsEquivalents) {
+  std::ifstream in(TAGGER_DOC_DIR "/tagger-proof.1");
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(page.empty());
+  for (const SheetTemplate& t : SheetTemplates()) {
+    SCOPED_TRACE(std::string(t.name));
+    const std::string row = "\n" + std::string("avery\\-") + std::string(t.name.substr(6)) + "|";
+    const std::size_t at = page.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string equivalents = "T{\n" + std::string(t.equivalents) + "\nT}\n";
+    EXPECT_EQ(page.find(equivalents, at), page.find("T{\n", at));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -116,9 +117,9 @@ TEST(Alignment, SizeChangedWithF3AppliesToTheNextLabel) {
 TEST(Alignment, PrinterThatStaysOutGivesUpTheTestLabelAndAsksAgain) {
   Scenario s;
   bool paper_out = true;
-  s.ports().printer_status = [&]() -> std::optional<int> {
+  PlayStatus(s.ports(), [&]() -> std::optional<int> {
     return paper_out ? LP_PSELECD | LP_PERRORP | LP_POUTPA : LP_PSELECD | LP_PERRORP;
-  };
+  });
   OpenAlignment(s, {key::kEsc}).Keys({key::kEnter});
   for (int i = 1; i <= 4; ++i) {
     s.Then([&, i] {
@@ -152,9 +153,9 @@ TEST(Alignment, FaultAfterADeviceOutGetsTheTestLabelsMessage) {
   FifoPrinter printer((s.dir() / "printer.fifo").string());
   s.ports() = PortTable::AllTo(printer.path());
   bool off_line = false;
-  s.ports().printer_status = [&]() -> std::optional<int> {
+  PlayStatus(s.ports(), [&]() -> std::optional<int> {
     return off_line ? LP_PERRORP : LP_PSELECD | LP_PERRORP;
-  };
+  });
   printer.OpenReader();
   OpenAlignment(s, {key::kEsc});
   s.Then([&] { printer.CloseReader(); });  // unplugged

@@ -13,6 +13,7 @@
 #include "labels/form_script.hpp"
 #include "support/case_name.hpp"
 #include "support/fifo_printer.hpp"
+#include "support/played_status.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {
@@ -40,7 +41,7 @@ void SavedFreestyle(Scenario& s) {
 }
 
 void PaperOut(Scenario& s) {
-  s.ports().printer_status = [] { return LP_PSELECD | LP_PERRORP | LP_POUTPA; };
+  PlayStatus(s.ports(), [] { return LP_PSELECD | LP_PERRORP | LP_POUTPA; });
 }
 
 const auto kToPrintFile = [](Scenario& s) { s.StartUp().Keys({'p', key::kEnter}); };

@@ -28,6 +28,7 @@
 
 #include "labels/record.hpp"
 #include "records/record_files.hpp"
+#include "support/played_status.hpp"
 #include "support/scenario.hpp"
 #include "support/small_disk.hpp"
 #include "support/temp_dir.hpp"
@@ -412,7 +413,7 @@ class Walk {
     }
     PortTable t = PortTable::AllTo(fifo_);
     t.stall_timeout = Millis(5);
-    t.printer_status = [this]() -> std::optional<int> { return status_; };
+    PlayStatus(t, [this]() -> std::optional<int> { return status_; });
     s_.ports() = t;
     SetPort(kPortReading);
     s_.terminal().Generate([this](std::optional<TimePoint> d) { return Next(d); });

@@ -4,13 +4,17 @@
 #include <cups/cups.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -51,7 +55,10 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
-CupsServer::CupsServer(std::string queue) : queue_(std::move(queue)) { why_ = Start(); }
+CupsServer::CupsServer(std::string queue, Filters filters)
+    : queue_(std::move(queue)), filters_(filters) {
+  why_ = Start();
+}
 
 std::string CupsServer::Start() {
   namespace fs = std::filesystem;
@@ -61,6 +68,20 @@ std::string CupsServer::Start() {
   for (const char* sub : {"daemon", "notifier"}) {
     std::error_code ec;
     fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, dir_ / "bin" / sub, ec);
+  }
+  if (filters_ == Filters::kSystem) {
+    // The machine's filters and driver programs, each linked by name; the
+    // scheduler finds them in its ServerBin as in /usr/lib/cups. Run as root,
+    // it runs filters as its unprivileged user, who must reach the spool and
+    // the queues' PPDs in this folder.
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator("/usr/lib/cups/filter", ec))
+      fs::create_symlink(f.path(), dir_ / "bin/filter" / f.path().filename(), ec);
+    fs::create_directory_symlink("/usr/lib/cups/driver", dir_ / "bin/driver", ec);
+    fs::permissions(dir_,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
   }
   // Run as root, the scheduler runs a backend only readable by its owner as
   // root too, so it can write into this test's private directory.
@@ -76,7 +97,8 @@ std::string CupsServer::Start() {
   }
   std::ofstream(dir_ / "root/cupsd.conf")
       << "Listen " << d << "/sock\n"
-      << "LogLevel info\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+      << "LogLevel " << (filters_ == Filters::kSystem ? "debug" : "info")
+      << "\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
       << "ErrorPolicy stop-printer\nJobRetryInterval 1\n"
       << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
       << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
@@ -262,10 +284,12 @@ void CupsServer::WaitIdle() const {
 
 namespace tagger::testing {
 
-void CupsServer::WaitReady() const {
+void CupsServer::WaitReady() const { WaitReadyOf(queue_); }
+
+void CupsServer::WaitReadyOf(const std::string& queue) const {
   for (int i = 0; i < 250; ++i) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    std::string uri = "ipp://localhost/printers/" + queue_;
+    std::string uri = "ipp://localhost/printers/" + queue;
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     bool ready = false;
@@ -282,5 +306,88 @@ void CupsServer::WaitReady() const {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+
+std::filesystem::path CupsServer::PrinterOf(const std::string& queue) const {
+  return queue == queue_ ? dir_ / "printer" : dir_ / "printers" / queue;
+}
+
+std::string CupsServer::AddQueue(const std::string& name, const std::string& model,
+                                 const std::string& options) const {
+  if (!ok()) return why_;
+  std::error_code ec;
+  std::filesystem::create_directories(PrinterOf(name), ec);
+  const std::string uri = "tagger-test:" + PrinterOf(name).string();
+  if (!Admin("lpadmin -p " + Quoted(name) + " -E -v " + Quoted(uri) + " -m " + Quoted(model) +
+             (options.empty() ? "" : " " + options)))
+    return "lpadmin could not make " + name + " on " + model + ": " + ReadAll(dir_ / "log/admin");
+  return "";
+}
+
+std::vector<std::string> CupsServer::Captured(const std::string& queue) const {
+  std::vector<std::pair<long, std::filesystem::path>> jobs;
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(PrinterOf(queue), ec)) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind("job-", 0) != 0 || name.find('.') != std::string::npos) continue;
+    jobs.emplace_back(std::strtol(name.c_str() + 4, nullptr, 10), f.path());
+  }
+  std::sort(jobs.begin(), jobs.end());
+  std::vector<std::string> bytes;
+  for (const auto& job : jobs) bytes.push_back(ReadAll(job.second));
+  return bytes;
+}
+
+bool CupsServer::WaitCaptured(const std::string& queue, std::size_t jobs,
+                              std::chrono::milliseconds bound) const {
+  // Woken by the backend's rename of a finished job into place, and twice a
+  // second to see whether the queue still has a job to print (one that a
+  // filter failed never arrives).
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0) ::inotify_add_watch(watch, PrinterOf(queue).c_str(), IN_MOVED_TO);
+  const auto until = std::chrono::steady_clock::now() + bound;
+  bool got = false;
+  for (;;) {
+    if (Captured(queue).size() >= jobs) {
+      got = true;
+      break;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) break;
+    cups_job_t* list = nullptr;
+    const int active =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(active, list);
+    if (active == 0 && Captured(queue).size() < jobs) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    pollfd p{watch, POLLIN, 0};
+    ::poll(&p, watch >= 0 ? 1 : 0, static_cast<int>(std::min<long>(left.count(), 500)));
+    std::array<char, 4096> events{};
+    if (watch >= 0)
+      while (::read(watch, events.data(), events.size()) > 0) {
+      }
+  }
+  if (watch >= 0) ::close(watch);
+  return got;
+}
+
+void CupsServer::SetStateOf(const std::string& queue, const std::string& keyword) const {
+  std::ofstream(PrinterOf(queue) / "state.new") << keyword;
+  std::filesystem::rename(PrinterOf(queue) / "state.new", PrinterOf(queue) / "state");
+}
+
+void CupsServer::ClearStateOf(const std::string& queue) const {
+  std::error_code ec;
+  std::filesystem::remove(PrinterOf(queue) / "state", ec);
+}
+
+bool CupsServer::Lp(const std::string& queue, const std::string& words) const {
+  return Admin("lp -d " + Quoted(queue) + " " + words);
+}
+
+std::string CupsServer::Log() const { return ReadAll(dir_ / "log/error_log"); }
 
 }  // namespace tagger::testing
