@@ -588,3 +588,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// Reading the ports file asks the scheduler about a queue whose words name a
+// media: one the queue does not list refuses the file with what it offers.
+TEST_F(PageQueueTest, PortsFileMediaIsCheckedWithTheScheduler) {
+  if (!server_->ok()) return;
+  TempDir dir("tagger-ports");
+  const std::string file = (dir.path() / "ports").string();
+  auto load = [&file](const std::string& text) {
+    std::ofstream(file) << text;
+    return LoadPortMap([&file](const char* name) -> const char* {
+      return std::string_view(name) == "TAGGER_PORTS" ? file.c_str() : nullptr;
+    });
+  };
+  EXPECT_EQ(load("LPT1 = cups:Pages media=41.63x88.9mm\n").error, "");
+  EXPECT_EQ(load("# roll\nLPT1 = cups:Pages media=letter\n").error,
+            file +
+                ":2: the queue Pages has no media 'letter'; it offers 27.87x88.9mm, "
+                "41.63x88.9mm, 58.91x101.6mm, 1x1in");
+  // A queue the scheduler does not have is left to its first open.
+  EXPECT_EQ(load("LPT1 = cups:NoSuchQueue media=letter\n").error, "");
+}
+
+}  // namespace
+}  // namespace tagger::testing
