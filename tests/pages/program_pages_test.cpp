@@ -77,7 +77,7 @@ TEST(ProgramOnZebra, APrintFileRunOfTwentyRecordsAt2And3QuarterInchIsOneJobOfTwe
   const Decoded d = DecodeZpl(OneJob(server, "Zebra"));
   EXPECT_EQ(d.error, "");
   ASSERT_EQ(d.pages.size(), 20u);
-  for (const Bitmap& label : d.pages) EXPECT_GT(label.InkCount(), 100);
+  ExpectDifferentLabels(d.pages);
 }
 
 TEST(ProgramOnBrotherQl, ATestLabelFromAlignLabelPrintsAsOnePage) {
