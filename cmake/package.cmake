@@ -65,6 +65,9 @@ set(CPACK_DEBIAN_TAGGER_PACKAGE_NAME ${TAGGER_PACKAGE_NAME_tagger})
 # dpkg-shlibdeps cannot see: it is recommended, as most machines that print
 # have it.
 set(CPACK_DEBIAN_TAGGER_PACKAGE_RECOMMENDS libcups2)
+# A queue with a driver gets its labels drawn as pages by tagger-proof, run as
+# a program of its own: suggested, so tagger itself never pulls in Cairo.
+set(CPACK_DEBIAN_TAGGER_PACKAGE_SUGGESTS ${TAGGER_PACKAGE_NAME_proof})
 # The kinds it composes are the kind table's descriptions (src/core/kinds.hpp),
 # each once, in the table's order.
 file(STRINGS ${PROJECT_SOURCE_DIR}/src/core/kinds.hpp tagger_described

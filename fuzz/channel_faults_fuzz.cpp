@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Faults put into the channels' and ports' system calls at any call: short
 // writes, EAGAIN, ENOSPC, EPIPE, EIO, EINTR, a stall that resumes or times out,
-// a failed open, fsync, space reservation or take-back, and what the printer
-// says it dropped (FIONREAD: a count, which the printer then really loses, or
-// no answer). The printer is a FIFO that the target reads. The input is: the
-// label size, the number of operations and each one (save a label, print one
-// copy, print a file of n records), then the fault script, one byte consumed
-// at each call. Every box is answered with Esc. Checked after each operation:
+// a failed open, fsync, space reservation or take-back, what the printer says
+// it dropped after its reader went away (FIONREAD: a count, which the printer
+// then really loses, or no answer), and what it holds while a write waits
+// (FIONREAD again: the reader may have taken it meanwhile). The printer is a
+// FIFO that the target reads. The input is: the label size, the number of
+// operations and each one (save a label, print one copy, print a file of n
+// records), then the fault script, one byte consumed at each call. Every box
+// is answered with Esc. Checked after each operation:
 // - the master and session files hold only whole records, the same number each
 //   (a save is both or neither), except one record more in the master after a
 //   save told as "Saved In Master Only" until the entry is saved again;
@@ -115,6 +117,16 @@ class Faults final : public sys::Calls {
   int IoctlCount(int fd, unsigned long request, int* count) override {
     if (request != FIONREAD) return ::ioctl(fd, request, count);
     const std::uint8_t b = Next();
+    if (!gone_) {
+      // Asked while the reader is there (a write waiting on a full pipe looks
+      // whether it is being read): the reader may have taken what it held;
+      // nothing is lost.
+      if (b % 4 == 1) return Failed(ENOTTY);
+      if (b % 2 == 0) printer_.Read();
+      *count = static_cast<int>(printer_.Held());
+      return 0;
+    }
+    gone_ = false;
     if (b % 4 == 1) {
       // No answer: whatever the pipe held is lost unseen.
       printer_.Read(printer_.Held());
@@ -135,8 +147,10 @@ class Faults final : public sys::Calls {
       case 3:
         return Failed(ENOSPC);
       case 4:
+        gone_ = true;  // the reader went away: the program asks what it left unread
         return Failed(EPIPE);
       case 5:
+        gone_ = true;
         return Failed(EIO);
       case 6:
         return Failed(EINTR);
@@ -164,6 +178,7 @@ class Faults final : public sys::Calls {
   FifoPrinter& printer_;
   std::map<int, bool> cutting_;
   bool unknown_ = false;
+  bool gone_ = false;  // the last write found the reader gone
   std::size_t pos_ = 0;
   std::chrono::steady_clock::time_point now_{};
 };

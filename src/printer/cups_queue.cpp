@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -309,10 +312,114 @@ int CupsQueue::StatusCode(const PortTable& table) {
   return AskPrinter(false, table);
 }
 
+// The thread that writes a document's pieces into its request, in order. The
+// program waits for it only when it has kDepth pieces to write (the spooler
+// takes them slower than they are made) and at the document's end; a write
+// that fails loses the document, and the pieces after it are not written.
+struct CupsQueue::Streamer {
+  static constexpr std::size_t kDepth = 4;
+
+  Streamer(http_t* http, std::chrono::steady_clock::time_point* until)
+      : http_(http), until_(until), thread_([this] { Run(); }) {}
+  // Stops after the write under way; pieces not written yet are not.
+  ~Streamer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      pieces_.clear();
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  Streamer(const Streamer&) = delete;
+  Streamer& operator=(const Streamer&) = delete;
+
+  // Queues the piece (its string is left empty, for the next); false when a
+  // write failed.
+  bool Put(std::string& piece) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return failed_ || pieces_.size() < kDepth; });
+    if (failed_) return false;
+    std::string next = spare_.empty() ? std::string() : std::move(spare_.back());
+    if (!spare_.empty()) spare_.pop_back();
+    pieces_.push_back(std::exchange(piece, std::move(next)));
+    piece.clear();
+    changed_.notify_all();
+    return true;
+  }
+  // Waits until every piece is written; false when a write failed.
+  bool Drain() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return failed_ || (pieces_.empty() && !busy_); });
+    return !failed_;
+  }
+  bool Failed() {
+    std::lock_guard lock(mutex_);
+    return failed_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return stop_ || !pieces_.empty(); });
+      if (pieces_.empty()) return;  // stopped
+      std::string piece = std::move(pieces_.front());
+      pieces_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      *until_ = sys::Current().Now() + kAnswerTime;
+      const bool ok =
+          Cups().cupsWriteRequestData(http_, piece.data(), piece.size()) == HTTP_STATUS_CONTINUE;
+      lock.lock();
+      busy_ = false;
+      if (!ok) {
+        failed_ = true;
+        pieces_.clear();
+      }
+      spare_.push_back(std::move(piece));
+      changed_.notify_all();
+    }
+  }
+
+  http_t* const http_;
+  std::chrono::steady_clock::time_point* const until_;  // the write's time to answer
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> pieces_;
+  std::vector<std::string> spare_;  // written pieces, their room used again
+  bool busy_ = false;               // a piece is being written
+  bool failed_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once the rest is there
+};
+
+CupsQueue::CupsQueue() = default;
+CupsQueue::~CupsQueue() { Close(); }
+
+bool CupsQueue::Stream(std::string_view bytes) {
+  if (!streamer_) streamer_ = std::make_unique<Streamer>(job_http_, &job_answer_by_);
+  while (!bytes.empty()) {
+    const std::size_t n = std::min(kPiece - piece_.size(), bytes.size());
+    piece_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    if (piece_.size() == kPiece && !streamer_->Put(piece_)) return false;
+  }
+  return !streamer_->Failed();
+}
+
+bool CupsQueue::StopStreaming() {
+  if (!streamer_) return true;
+  const bool ok = (piece_.empty() || streamer_->Put(piece_)) && streamer_->Drain();
+  streamer_.reset();
+  piece_.clear();
+  return ok;
+}
+
 int CupsQueue::StartJob(const PortTable& table) {
   (void)table;
-  answer_by_ = sys::Current().Now() + kAnswerTime;
-  if (!job_http_) job_http_ = Connect(&answer_by_);
+  job_answer_by_ = sys::Current().Now() + kAnswerTime;
+  if (!job_http_) job_http_ = Connect(&job_answer_by_);
   if (!job_http_) return code::kDeviceUnavailable;
   // One Print-Job request with the document streamed in it: the spooler makes
   // the job only once the request is whole, so a program that ends half way
@@ -355,7 +462,8 @@ int CupsQueue::StartJob(const PortTable& table) {
 }
 
 bool CupsQueue::Send(std::string_view bytes) {
-  answer_by_ = sys::Current().Now() + kAnswerTime;
+  if (!StopStreaming()) return false;
+  job_answer_by_ = sys::Current().Now() + kAnswerTime;
   return Cups().cupsWriteRequestData(job_http_, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
 }
 
@@ -388,7 +496,9 @@ int CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable&
     if (int c = StartJob(table)) return KeepRest(bytes, sent, c);
   while (*sent < bytes.size()) {
     std::size_t n = std::min(kPiece, bytes.size() - *sent);
-    if (!Send(bytes.substr(*sent, n))) {
+    // Bytes not kept are streamed: the spooler takes them while the program
+    // goes on.
+    if (!(keeping_ ? Send(bytes.substr(*sent, n)) : Stream(bytes.substr(*sent, n)))) {
       // The server went away with the job half written; it drops such a job.
       DropJobConnection();
       return KeepRest(bytes, sent, code::kDeviceTimeout);
@@ -419,8 +529,9 @@ std::size_t CupsQueue::WriteNow(std::string_view bytes) {
 }
 
 int CupsQueue::FinishDocument() {
-  answer_by_ = sys::Current().Now() + kAnswerTime;
-  ipp_t* response = Cups().cupsGetResponse(job_http_, resource_.c_str());
+  const bool streamed = StopStreaming();
+  job_answer_by_ = sys::Current().Now() + kAnswerTime;
+  ipp_t* response = streamed ? Cups().cupsGetResponse(job_http_, resource_.c_str()) : nullptr;
   int result = code::kDeviceTimeout;  // no answer: the server went away
   if (response) {
     ipp_attribute_t* id = Cups().ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
@@ -443,6 +554,8 @@ int CupsQueue::FinishDocument() {
 }
 
 void CupsQueue::DropJobConnection() {
+  streamer_.reset();  // nothing more goes into the lost document
+  piece_.clear();
   if (job_http_) Cups().httpClose(job_http_);
   job_http_ = nullptr;
   const bool open_document = std::exchange(streaming_, false);

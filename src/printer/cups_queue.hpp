@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +64,10 @@ QueueFacts AskQueueFacts(const std::string& name);
 
 class CupsQueue final : public PrinterSink {
  public:
-  CupsQueue() = default;
+  CupsQueue();
   CupsQueue(const CupsQueue&) = delete;
   CupsQueue& operator=(const CupsQueue&) = delete;
-  ~CupsQueue() override { Close(); }
+  ~CupsQueue() override;
 
   // `target` is a queue. Unavailable when the server does not answer, the
   // queue is not there or it rejects jobs.
@@ -141,6 +142,15 @@ class CupsQueue final : public PrinterSink {
   void DropJobConnection();
   // Hands bytes to the open document; false when the connection failed.
   bool Send(std::string_view bytes);
+  // A document whose bytes are not kept (a batch run's, or one too large to
+  // keep) is handed to the spooler by a thread of its own, a piece at a time,
+  // while the next labels are made; these are its pieces.
+  struct Streamer;
+  // Takes bytes for the streamer; false when it failed (the document is lost).
+  bool Stream(std::string_view bytes);
+  // Waits until the streamer has handed over every piece and stops it; false
+  // when one failed.
+  bool StopStreaming();
   // The rest of bytes[*sent..] is kept for the new document (the action's job
   // goes on), unless the job is too large to keep; `c` is returned.
   int KeepRest(std::string_view bytes, std::size_t* sent, int c);
@@ -169,8 +179,13 @@ class CupsQueue final : public PrinterSink {
   bool following_ = false;               // job_id_ is submitted and not seen completed yet
   int last_code_ = -1;                   // the last answer of the printer, -1 for none
   std::chrono::steady_clock::time_point asked_at_{};
-  // When the request or write under way has waited its time for the server.
+  // When the request or write under way has waited its time for the server:
+  // on the status connection, and on the job's (written by the streamer while
+  // it runs).
   std::chrono::steady_clock::time_point answer_by_{};
+  std::chrono::steady_clock::time_point job_answer_by_{};
+  std::unique_ptr<Streamer> streamer_;
+  std::string piece_;  // bytes for the streamer, handed over when full
   // When a request last waited out its time unanswered.
   std::optional<std::chrono::steady_clock::time_point> timed_out_at_;
 };

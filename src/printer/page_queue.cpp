@@ -79,9 +79,11 @@ std::vector<std::string> ProofArguments(const LabelPage& label, const Media& med
   } else {
     args.emplace_back("--page");
     std::string page = Points(media.width) + "," + Points(media.height);
-    if (media.left || media.bottom || media.right || media.top)
-      page += "," + Points(media.left) + "," + Points(media.bottom) + "," + Points(media.right) +
-              "," + Points(media.top);
+    if (media.left != 0 || media.bottom != 0 || media.right != 0 || media.top != 0)
+      for (double edge : {media.left, media.bottom, media.right, media.top}) {
+        page += ',';
+        page += Points(edge);
+      }
     args.push_back(page);
   }
   args.insert(args.end(), {"-o", "-", "-"});
@@ -302,10 +304,12 @@ int PageQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable&
   if (int c = Forward(table)) return c;
   if (*sent >= bytes.size()) return 0;
   if (proof_ < 0 && !StartProof(table)) return code::kDeviceUnavailable;
+  const std::size_t from = *sent;
   if (!Pump(bytes, sent, true)) {
     LoseJob();
     return code::kDeviceFault;
   }
+  if (sample_) sample_bytes_.append(bytes.substr(from, *sent - from));
   return Forward(table);
 }
 
@@ -330,12 +334,27 @@ void PageQueue::Close() {
 
 void PageQueue::BeginJob(std::string_view title) {
   if (pages_) AbandonJob();
+  sample_ = false;
+  sample_bytes_.clear();
   queue_.BeginJob(title);
 }
 
 int PageQueue::EndJob(const PortTable& table) {
   PassHooks();
   if (!pages_) return queue_.EndJob(table);
+  if (proof_ >= 0 && sample_ && words_.sheet) {
+    // The sample again in every other place of the sheet.
+    const int places = words_.sheet->columns * words_.sheet->rows;
+    const std::string sample = std::exchange(sample_bytes_, {});
+    for (int i = 1; i < places; ++i) {
+      std::size_t taken = 0;
+      if (!Pump(sample, &taken, true)) {
+        LoseJob();
+        return code::kDeviceFault;
+      }
+    }
+  }
+  sample_ = false;
   if (proof_ >= 0 && !FinishProof()) {
     LoseJob();
     return code::kDeviceFault;

@@ -57,6 +57,8 @@ class PageQueue final : public PrinterSink {
   bool Serves(const PortTarget& target) const override { return target.IsQueue(); }
   bool TakesLargeWrites() const override { return true; }
   void LabelLines(int lines) override { lines_ = lines; }
+  // On a sheet, the sample is drawn in every place of one sheet.
+  void SampleJob() override { sample_ = true; }
 
   void BeginJob(std::string_view title) override;
   // The drawing is finished and its last pages sent; then the job is followed
@@ -109,9 +111,11 @@ class PageQueue final : public PrinterSink {
   int lines_ = 0;
   pid_t proof_ = -1;
   int to_proof_ = -1, from_proof_ = -1;
-  bool proof_done_ = false;  // the drawing of this job is finished
-  std::string pdf_;          // pages read and not yet in the queue's document
-  bool lost_ = false;        // a job's drawing failed: none of it printed
+  bool proof_done_ = false;   // the drawing of this job is finished
+  std::string pdf_;           // pages read and not yet in the queue's document
+  bool lost_ = false;         // a job's drawing failed: none of it printed
+  bool sample_ = false;       // the job is a sample label
+  std::string sample_bytes_;  // its bytes, to fill a sheet with
 };
 
 }  // namespace tagger

@@ -78,10 +78,10 @@ QueueWords ParseQueueWords(std::span<const std::string> words, std::string* erro
       const std::string name = word.substr(6);
       q.sheet = FindSheetTemplate(name);
       if (!q.sheet) {
-        std::string known;
+        std::string why = "unknown sheet '" + name + "' (";
         for (const SheetTemplate& t : SheetTemplates())
-          known += (known.empty() ? "" : ", ") + std::string(t.name);
-        return refuse("unknown sheet '" + name + "' (" + known + ")");
+          why.append(why.ends_with('(') ? "" : ", ").append(t.name);
+        return refuse(why + ")");
       }
     } else {
       return refuse("unknown word '" + word + "' (raw, pages, media=NAME or sheet=TEMPLATE)");
@@ -134,7 +134,7 @@ std::string OfferedText(std::span<const Media> offered, std::size_t most) {
   std::string s;
   for (std::size_t i = 0; i < offered.size() && i < most; ++i)
     s += (i ? ", " : "") + ShortName(offered[i]);
-  if (offered.size() > most) s += " and " + std::to_string(offered.size() - most) + " more";
+  if (offered.size() > most) s += ", ... (" + std::to_string(offered.size()) + " in all)";
   return s;
 }
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "base/error_codes.hpp"
@@ -161,6 +162,11 @@ int PortDevice::StatusCode(const PortTable& table) {
   return c;
 }
 
+namespace {
+// How often a write waiting on a full FIFO looks at what the FIFO holds.
+constexpr Millis kFifoLook{100};
+}  // namespace
+
 // The device went away: close it, so the next write opens it again. What it
 // still held is lost.
 int PortDevice::Gone() {
@@ -183,6 +189,7 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
   auto last_progress = calls.Now();
   bool& waited = waited_;
   waited = false;
+  int fifo_held = std::numeric_limits<int>::max();  // what a FIFO held when last looked at
   while (*sent < bytes.size()) {
     ssize_t n = calls.Write(fd_, bytes.data() + *sent, bytes.size() - *sent);
     if (n > 0) {
@@ -216,6 +223,18 @@ int PortDevice::Write(std::string_view bytes, std::size_t* sent, const PortTable
     if (kind_ == Kind::kParallel || kind_ == Kind::kUsbPrinter) {
       // These drivers do not poll: try again after a short sleep.
       std::this_thread::sleep_for(std::min(left, Millis(20)));
+    } else if (kind_ == Kind::kFifo) {
+      // A pipe frees room a page at a time: a reader taking a few hundred
+      // bytes a second leaves none for many seconds. What it holds falling
+      // is progress, so the wait looks at that now and then.
+      pollfd p{fd_, POLLOUT, 0};
+      int r = calls.Poll(&p, 1, static_cast<int>(std::min(left, kFifoLook).count()) + 1);
+      if (r > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) return Gone();
+      int queued = 0;
+      if (r == 0 && calls.IoctlCount(fd_, FIONREAD, &queued) == 0) {
+        if (queued < fifo_held) last_progress = calls.Now();
+        fifo_held = queued;
+      }
     } else {
       pollfd p{fd_, POLLOUT, 0};
       int r = calls.Poll(&p, 1, static_cast<int>(left.count()) + 1);

@@ -282,6 +282,8 @@ void Printer::BeginJob(std::string_view title) {
   if (port_->device->HasJobs() && port_->device->IsOpen()) stock_->stock.RememberSent(true);
 }
 
+void Printer::SampleJob() { port_->device->SampleJob(); }
+
 void Printer::EndJob() {
   FlushHeld();
   port_->in_job = false;

@@ -99,6 +99,8 @@ class Printer {
   // Ending follows the job until the printer has it; a failure meanwhile goes
   // to the sink, and a retry follows the same job again.
   void BeginJob(std::string_view title);
+  // The job begun is a sample label: a printer of sheets prints a whole sheet of it.
+  void SampleJob();
   void EndJob();
   // The action was left: the job ends with the whole labels handed over (what
   // the stock is owed goes in first), and is not followed. Reports nothing.

@@ -126,6 +126,9 @@ class PrinterSink {
   }
   // True for a sink with jobs.
   virtual bool HasJobs() const { return false; }
+  // The job begun holds one sample label (a test label): a sink that lays
+  // labels out on sheets fills a sheet with it.
+  virtual void SampleJob() {}
   // Each label from now on takes this many lines on the stock (a sink that
   // draws labels as pages learns their size so).
   virtual void LabelLines(int lines) { (void)lines; }

@@ -65,7 +65,6 @@ struct LabelPages::Impl {
   std::unique_ptr<Painter> painter;
 
   std::vector<PrintedLine> lines;  // of the label being read
-  long labels = 0;                 // labels drawn
   int on_sheet = 0;                // labels on the sheet being laid out
 
   Impl(StockSize s, std::optional<Media> m, const SheetTemplate* t, DocumentWriter w, PageDone d)
@@ -154,7 +153,6 @@ struct LabelPages::Impl {
     } else {
       OnSheet();
     }
-    ++labels;
     lines.clear();
   }
 };
@@ -188,7 +186,5 @@ std::string LabelPages::Finish() {
   const cairo_status_t status = cairo_surface_status(d.surface);
   return status == CAIRO_STATUS_SUCCESS ? "" : StatusText(status);
 }
-
-long LabelPages::LabelsDrawn() const { return impl_->labels; }
 
 }  // namespace tagger::proof

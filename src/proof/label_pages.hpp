@@ -55,8 +55,6 @@ class LabelPages {
   // written whole, otherwise why not.
   std::string Finish();
 
-  long LabelsDrawn() const;
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -286,7 +286,11 @@ int Run(int argc, char** argv) {
   }
   // Cairo hands over its output in small pieces: they go out in large writes.
   int write_errno = 0;
+  // Room for the most that is held and one more piece, so the buffer is
+  // made once and never doubled.
+  constexpr std::size_t kHeld = 1 << 20;
   std::string pending;
+  pending.reserve(kHeld + (1 << 16));
   auto flush = [&]() {
     const char* data = pending.data();
     std::size_t left = pending.size();
@@ -305,7 +309,7 @@ int Run(int argc, char** argv) {
   };
   auto writer = [&](const unsigned char* data, unsigned length) {
     pending.append(reinterpret_cast<const char*>(data), length);
-    return pending.size() < (1 << 20) || flush();
+    return pending.size() < kHeld || flush();
   };
 
   std::string title;

@@ -86,6 +86,7 @@ void PrintTestLabel(App& app) {
   std::copy(kSampleLabel.begin(), kSampleLabel.end(), sample.begin());
   try {
     Printer::Job job(app.printer, "tagger: Test Label");
+    app.printer.SampleJob();  // a sheet of labels gets a whole sheet of it
     PrintLabelLines(app, PrintedLines(Info(Kind::kFreestyle), sample, app.st.LabelSize, false));
     job.End();
     // An error message may have covered the prompt line meanwhile.

@@ -397,6 +397,36 @@ TEST_F(PrinterTest, AfterADropTheScreenKeepsTheLastLabelThatArrivedWhole) {
   EXPECT_EQ(shown, 10);
 }
 
+// A slow FIFO reader frees no room for longer than the stall time-out (a
+// pipe frees a page at a time), but what the FIFO holds keeps falling: that
+// is progress, and the write goes on until every byte arrived.
+TEST_F(PrinterTest, SlowFifoReaderIsProgressNotAStall) {
+  ASSERT_GT(fifo_.OpenSmallReader(), 0);
+  PortTable t = PortTable::AllTo(fifo_.path());
+  t.stall_timeout = Millis(150);
+  printer_ = std::make_unique<Printer>(sink_, t);
+  printer_->OpenPort(Port::kLpt1);
+  const std::string line(3000, 'x');
+  std::string got;
+  std::atomic<bool> done = false;
+  std::thread reader([&] {
+    char buf[256];
+    for (;;) {
+      const ssize_t n = ::read(fifo_.reader(), buf, sizeof buf);
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (done)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));  // 10 KB/s at most
+    }
+  });
+  for (int i = 0; i < 4; ++i) printer_->PrintLine(line);
+  done = true;
+  reader.join();
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_EQ(got.size(), 4 * (line.size() + 2));
+}
+
 // A label cut short on a stalled printer owes it the rest of its lines; those
 // stay with that printer while another one is used, and go out first when it
 // is chosen again.
@@ -585,7 +615,8 @@ class UsbPrinterCalls final : public sys::Calls {
 
 // The status is a USB control transfer: asked once a label at most (none
 // while a ready printer was asked within 250 ms), and once more for each
-// fault; the printed bytes are the same whatever was asked.
+// fault; the printed bytes are the same whatever was asked, line by line or a
+// batch run's label held as one run of lines.
 TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
   TempDir temp{"tagger-usb"};
   const fs::path out = temp.path() / "usb";
@@ -603,34 +634,44 @@ TEST(PrinterStatusReads, OncePerLabelAtMostPlusOncePerFault) {
        {LP_PSELECD | LP_PERRORP, LP_POUTPA | LP_PSELECD},
        kLabels + 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::ofstream(out).flush();
-    UsbPrinterCalls calls;
-    calls.status = c.status;
-    sys::Install(&calls);
-    FailureLog sink;
-    sink.answer = [](int) { return Resolution::kRetry; };
-    {
-      Printer printer(sink, PortTable::AllTo(out.string()));
-      printer.OpenPort(Port::kLpt1);
-      for (int l = 0; l < kLabels; ++l) {
-        Printer::Label label(printer, kLines);
-        for (int i = 0; i < kLines; ++i) {
-          printer.PrintLine("line");
-          calls.now += c.per_line;
+  for (const bool held : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+      std::ofstream(out).flush();
+      UsbPrinterCalls calls;
+      calls.status = c.status;
+      sys::Install(&calls);
+      FailureLog sink;
+      sink.answer = [](int) { return Resolution::kRetry; };
+      {
+        Printer printer(sink, PortTable::AllTo(out.string()));
+        printer.OpenPort(Port::kLpt1);
+        std::optional<Printer::BatchHolding> holding;
+        if (held) holding.emplace(printer, nullptr);
+        const std::vector<std::string> lines(kLines, "line");
+        for (int l = 0; l < kLabels; ++l) {
+          {
+            Printer::Label label(printer, kLines);
+            for (int i = 0; i < kLines; ++i) {
+              if (!held) printer.PrintLine("line");
+              calls.now += c.per_line;
+            }
+            if (held) printer.PrintLines(lines);
+          }
+          if (holding) holding->EndOfLabel();
         }
+        if (holding) holding->Flush();
+        holding.reset();
+        printer.Close();
       }
-      printer.Close();
+      sys::Install(nullptr);
+      EXPECT_LE(calls.status_reads, c.most_reads);
+      EXPECT_GE(calls.status_reads, 1);
+      EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
+      std::string expected;
+      for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
+      EXPECT_EQ(FileText(out), expected);
     }
-    sys::Install(nullptr);
-    EXPECT_LE(calls.status_reads, c.most_reads);
-    EXPECT_GE(calls.status_reads, 1);
-    EXPECT_EQ(sink.codes.size(), c.status.empty() ? 0u : 1u);
-    std::string expected;
-    for (int i = 0; i < kLabels * kLines; ++i) expected += "line\r\n";
-    EXPECT_EQ(FileText(out), expected);
-  }
 }
 
 }  // namespace

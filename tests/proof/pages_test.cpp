@@ -194,10 +194,31 @@ PdfWord Extent(const std::vector<PdfWord>& words) {
   return box;
 }
 
-// A 2-3/4 Inch label, 31 columns and 16 lines of ink, onto a label of 2-5/8 x
-// 1 in: scaled down evenly until it fits with a sixteenth to spare, every word
-// there; the same label on a roll's media that holds it at true scale.
-TEST(Sheets, ALabelLargerThanTheSheetsIsScaledDownWholeAndEvenly) {
+// A 2-3/4 Inch label of 31 columns and 16 lines of ink (3.1 x 2-2/3 in) where
+// it does not fit: scaled down evenly until it does, every word there, the
+// first line in its place.
+struct ShrinkCase {
+  const char* name;
+  std::vector<std::string> args;
+  double left, first;    // points: where the first line begins, and the top of its cell
+  double right, bottom;  // points: how far the ink may reach
+};
+
+// clang-format off
+const ShrinkCase kShrinks[] = {
+    // The first label of 5160, 2-5/8 x 1 in, with a sixteenth to spare.
+    {"OntoASheetsLabel", {"--sheet", "5160"}, 13.5 + 9, 36 + 4.5, 13.5 + 189 - 4.5, 36 + 72 - 4.5},
+    // Media of 2 x 3/4 in with an eighth of an inch unprintable all round.
+    {"OntoSmallerMedia", {"--page", "144,54,9,9,9,9"}, 9, 9, 144 - 9, 54 - 9},
+};
+// clang-format on
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
+
+class Shrink : public ::testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(Shrink, ALabelTooLargeIsScaledDownWholeAndEvenly) {
+  const ShrinkCase& c = GetParam();
   TempDir dir;
   std::string label;
   for (int i = 1; i <= 16; ++i)
@@ -205,33 +226,34 @@ TEST(Sheets, ALabelLargerThanTheSheetsIsScaledDownWholeAndEvenly) {
              " ABCDEFGHIJKLMNOPQRSTUVWX\r\n";
   label += "\r\n\r\n";
   dir.Write("big.prn", label);
+  std::vector<std::string> args{"--size", "2-3/4", "-o", "small.pdf", "big.prn"};
+  args.insert(args.begin(), c.args.begin(), c.args.end());
+  ASSERT_EQ(RunProof(dir, args).status, 0);
+  // The same label at true scale, on media that holds it.
   ASSERT_EQ(
-      RunProof(dir, {"--size", "2-3/4", "--sheet", "5160", "-o", "sheet.pdf", "big.prn"}).status,
+      RunProof(dir, {"--size", "2-3/4", "--page", "288,216", "-o", "full.pdf", "big.prn"}).status,
       0);
-  ASSERT_EQ(
-      RunProof(dir, {"--size", "2-3/4", "--page", "288,216", "-o", "roll.pdf", "big.prn"}).status,
-      0);
-  const std::vector<PdfWord> on_sheet = PdfWords(dir / "sheet.pdf");
-  const std::vector<PdfWord> on_roll = PdfWords(dir / "roll.pdf");
-  ASSERT_EQ(on_sheet.size(), 32u);
-  ASSERT_EQ(on_roll.size(), 32u);
-  for (std::size_t i = 0; i < on_sheet.size(); ++i) EXPECT_EQ(on_sheet[i].text, on_roll[i].text);
-  const SheetTemplate& t = *FindSheetTemplate("5160");
-  const PdfWord s = Extent(on_sheet), full = Extent(on_roll);
-  // At true scale on the roll: 3.1 inches of print.
-  EXPECT_NEAR(full.x_max - full.x_min, 3.1 * kInch, kTolerance);
-  // Inside the first label with a sixteenth to spare, the first line in its place.
-  EXPECT_NEAR(s.x_min, t.left_margin + kInch / 8, 0.01);
-  EXPECT_GE(s.y_min, t.top_margin);
-  EXPECT_LE(s.x_max, t.left_margin + t.label_width - kInch / 16 + 0.01);
-  EXPECT_LE(s.y_max, t.top_margin + t.label_height - kInch / 16 + 1);
-  // Evenly: the drawing's proportions kept, and it is as large as fits (the
-  // height is what holds it back here).
-  const double scale = (s.y_max - s.y_min) / (full.y_max - full.y_min);
+  const std::vector<PdfWord> small = PdfWords(dir / "small.pdf");
+  const std::vector<PdfWord> full = PdfWords(dir / "full.pdf");
+  ASSERT_EQ(small.size(), 32u);
+  ASSERT_EQ(full.size(), 32u);
+  for (std::size_t i = 0; i < small.size(); ++i) EXPECT_EQ(small[i].text, full[i].text);
+  const PdfWord s = Extent(small), f = Extent(full);
+  EXPECT_NEAR(f.x_max - f.x_min, 3.1 * kInch, kTolerance);
+  // Inside the room, the first line where it belongs.
+  EXPECT_NEAR(s.x_min, c.left, 0.01);
+  EXPECT_GE(s.y_min, c.first - 1);
+  EXPECT_LE(s.x_max, c.right + 0.01);
+  EXPECT_LE(s.y_max, c.bottom + 1);
+  // Evenly: the drawing's proportions kept, and as large as fits (the height
+  // holds it back in both).
+  const double scale = (s.y_max - s.y_min) / (f.y_max - f.y_min);
   EXPECT_LT(scale, 0.4);
-  EXPECT_NEAR((s.x_max - s.x_min) / (full.x_max - full.x_min), scale, 0.01);
-  EXPECT_NEAR(16 * kInch / 6 * scale, t.label_height - kInch / 16 - kInch / 16, 0.5);
+  EXPECT_NEAR((s.x_max - s.x_min) / (f.x_max - f.x_min), scale, 0.01);
+  EXPECT_NEAR(16 * kInch / 6 * scale, c.bottom - c.first, 0.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, Shrink, ::testing::ValuesIn(kShrinks), tagger::testing::ByCaseName);
 
 // A child process with pipes on both sides.
 struct Piped {
