@@ -282,6 +282,12 @@ int PageQueue::Forward(const PortTable& table) {
   std::size_t went = 0;
   const int c = queue_.Write(pdf_, &went, table, /*check_status=*/false);
   pdf_.erase(0, went);
+  if (c != 0 && queue_.HasDropped()) {
+    // The document was lost whole, too large to send again: the rest of this
+    // drawing belongs to no document, and the next bytes start a new one.
+    StopProof();
+    pdf_.clear();
+  }
   return c;
 }
 

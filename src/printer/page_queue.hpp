@@ -51,7 +51,10 @@ class PageQueue final : public PrinterSink {
   int Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
             bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
-  int StatusCode(const PortTable& table) override { return queue_.StatusCode(table); }
+  int StatusCode(const PortTable& table) override {
+    PassHooks();
+    return queue_.StatusCode(table);
+  }
   void Close() override;
   bool IsOpen() const override { return queue_.IsOpen(); }
   bool Serves(const PortTarget& target) const override { return target.IsQueue(); }
