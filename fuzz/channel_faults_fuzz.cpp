@@ -20,6 +20,7 @@
 //   the boxes' was needed.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -86,7 +87,11 @@ class Faults final : public sys::Calls {
       case 1:
         return Failed(ENOSPC);
       case 2:
-        return Failed(ENOENT);
+        // Not there: only a file that is not there can be missing (an undo
+        // that finds its file gone rightly takes it as never grown).
+        if (::access(path, F_OK) != 0) return Failed(ENOENT);
+        fd = ::open(path, flags, mode);
+        break;
       case 3:
         return Failed(EIO);
       default:
@@ -138,6 +143,10 @@ class Faults final : public sys::Calls {
     return 0;
   }
   bool unknown() const { return unknown_; }
+  static bool IsFifo(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+  }
   ssize_t Write(int fd, const void* buf, size_t n) override {
     switch (Next() % 10) {
       case 1:  // short
@@ -147,10 +156,13 @@ class Faults final : public sys::Calls {
       case 3:
         return Failed(ENOSPC);
       case 4:
-        gone_ = true;  // the reader went away: the program asks what it left unread
+        // The reader went away: the program asks what it left unread. Only
+        // the printer's FIFO has a reader; a record file's EPIPE is a fault
+        // of its own.
+        if (IsFifo(fd)) gone_ = true;
         return Failed(EPIPE);
       case 5:
-        gone_ = true;
+        if (IsFifo(fd)) gone_ = true;
         return Failed(EIO);
       case 6:
         return Failed(EINTR);
