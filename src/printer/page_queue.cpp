@@ -294,7 +294,7 @@ void PageQueue::LoseJob() {
 }
 
 Failure PageQueue::Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-                     bool check_status) {
+                         bool check_status) {
   PassHooks();
   if (!pages_) return queue_.Write(bytes, sent, table, check_status);
   if (!queue_.IsOpen()) return code::kBadFileNumber;

@@ -49,7 +49,7 @@ class PageQueue final : public PrinterSink {
   // unavailable.
   Failure Open(const PortTarget& target, const PortTable& table) override;
   Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
-            bool check_status = true) override;
+                bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
   Failure StatusCode(const PortTable& table) override { return queue_.StatusCode(table); }
   void Close() override;
