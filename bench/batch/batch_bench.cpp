@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/sys_calls.hpp"
+#include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
   int probe = -1;
   tagger::PortTable ports = tagger::PortTable::AllTo(fifo);
   std::unique_ptr<UsbPrinterModel> usb;
+  // A queue that gets pages draws the program's label sizes.
+  ports.label_pages = tagger::ProgramPorts({}).label_pages;
   if (argc > 3) {
     ports.devices[tagger::Port::kLpt1] = {argv[3]};
     if (const char* model = std::getenv("TAGGER_BENCH_USB"); model && std::string(model) == "1") {

@@ -237,11 +237,11 @@ bool PageQueue::Pump(std::string_view bytes, std::size_t* taken, bool wait) {
   }
 }
 
-bool PageQueue::FinishProof() {
+bool PageQueue::FinishProof(const PortTable* table, Failure* forwarded) {
   CloseFd(&to_proof_);
   std::array<char, 65536> buf{};
   bool whole = false;
-  for (;;) {
+  while (from_proof_ >= 0) {
     pollfd fd{from_proof_, POLLIN, 0};
     const int n = ::poll(&fd, 1, kProofAnswerMs);
     if (n < 0 && errno == EINTR) continue;
@@ -249,6 +249,9 @@ bool PageQueue::FinishProof() {
     const ssize_t got = ::read(from_proof_, buf.data(), buf.size());
     if (got > 0) {
       pdf_.append(buf.data(), static_cast<std::size_t>(got));
+      // The document's last part grows with its pages: it goes on as it
+      // comes rather than being held whole.
+      if (table && *forwarded == Failure::kNone && pdf_.size() >= buf.size()) *forwarded = Forward(*table);
     } else if (got == 0) {
       whole = true;
       break;
@@ -256,6 +259,7 @@ bool PageQueue::FinishProof() {
       break;
     }
   }
+  if (proof_ < 0) return true;  // the document was lost meanwhile (Forward said so)
   CloseFd(&from_proof_);
   if (!whole) ::kill(proof_, SIGKILL);
   int status = 0;
@@ -282,6 +286,12 @@ Failure PageQueue::Forward(const PortTable& table) {
   std::size_t went = 0;
   const Failure c = queue_.Write(pdf_, &went, table, /*check_status=*/false);
   pdf_.erase(0, went);
+  if (c != Failure::kNone && queue_.HasDropped()) {
+    // The document was lost whole, too large to send again: the rest of this
+    // drawing belongs to no document, and the next bytes start a new one.
+    StopProof();
+    pdf_.clear();
+  }
   return c;
 }
 
@@ -355,9 +365,13 @@ Failure PageQueue::EndJob(const PortTable& table) {
     }
   }
   sample_ = false;
-  if (proof_ >= 0 && !FinishProof()) {
-    LoseJob();
-    return code::kDeviceFault;
+  if (proof_ >= 0) {
+    Failure forwarded = Failure::kNone;
+    if (!FinishProof(&table, &forwarded)) {
+      LoseJob();
+      return code::kDeviceFault;
+    }
+    if (forwarded != Failure::kNone) return forwarded;
   }
   if (Failure c = Forward(table); c != Failure::kNone) return c;
   proof_done_ = false;
@@ -367,7 +381,9 @@ Failure PageQueue::EndJob(const PortTable& table) {
 void PageQueue::AbandonJob() {
   if (pages_ && proof_ >= 0) {
     // What was handed over prints: the drawing is finished and sent.
-    if (!FinishProof() || (table_ && Forward(*table_) != Failure::kNone)) LoseJob();
+    Failure forwarded = Failure::kNone;
+    if (!FinishProof(table_, &forwarded) || forwarded != Failure::kNone || (table_ && Forward(*table_) != Failure::kNone))
+      LoseJob();
   }
   pdf_.clear();
   proof_done_ = false;

@@ -51,7 +51,10 @@ class PageQueue final : public PrinterSink {
   Failure Write(std::string_view bytes, std::size_t* sent, const PortTable& table,
                 bool check_status = true) override;
   std::size_t WriteNow(std::string_view bytes) override;
-  Failure StatusCode(const PortTable& table) override { return queue_.StatusCode(table); }
+  Failure StatusCode(const PortTable& table) override {
+    PassHooks();
+    return queue_.StatusCode(table);
+  }
   void Close() override;
   bool IsOpen() const override { return queue_.IsOpen(); }
   bool Serves(const PortTarget& target) const override { return target.IsQueue(); }
@@ -90,9 +93,11 @@ class PageQueue final : public PrinterSink {
   // Moves bytes to tagger-proof and its pages on, waiting for neither more
   // than it must: `wait` lets a full pipe be waited for. False when it died.
   bool Pump(std::string_view bytes, std::size_t* taken, bool wait);
-  // Ends the drawing: its input closed, its last pages read, its exit seen.
-  // False when it failed (the document is then not whole).
-  bool FinishProof();
+  // Ends the drawing: its input closed, its last pages read (and handed on
+  // as they come when there is a `table`; *forwarded is then the first
+  // failure of that), its exit seen. False when it failed (the document is
+  // then not whole).
+  bool FinishProof(const PortTable* table, Failure* forwarded);
   void StopProof();
   // Hands the pages read so far to the queue's document.
   Failure Forward(const PortTable& table);

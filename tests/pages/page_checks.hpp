@@ -142,6 +142,17 @@ inline void ExpectOnAvery5160(const PdfPages& printed, int count) {
         << "sheet " << p;
 }
 
+// Labels of different records: each with ink, no two the same dots.
+inline void ExpectDifferentLabels(const std::vector<Bitmap>& labels) {
+  std::vector<std::string> seen;
+  for (const Bitmap& label : labels) {
+    EXPECT_GT(label.InkCount(), 100);
+    seen.push_back(label.Cropped().Picture());
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
 // The bands of ink side by side across the bitmap (columns with ink, gaps of
 // fewer than `gap` blank columns joined): a label's lines when they run down it.
 struct Band {

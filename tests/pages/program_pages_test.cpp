@@ -5,6 +5,7 @@
 // tagger-proof's drawing of the same label at the printer's resolution.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ TEST(ProgramOnZebra, APrintFileRunOfTwentyRecordsAt2And3QuarterInchIsOneJobOfTwe
   const Decoded d = DecodeZpl(OneJob(server, "Zebra"));
   EXPECT_EQ(d.error, "");
   ASSERT_EQ(d.pages.size(), 20u);
-  for (const Bitmap& label : d.pages) EXPECT_GT(label.InkCount(), 100);
+  ExpectDifferentLabels(d.pages);
 }
 
 TEST(ProgramOnBrotherQl, ATestLabelFromAlignLabelPrintsAsOnePage) {
@@ -104,6 +105,38 @@ TEST(ProgramOnOfficePrinter, ThirtyFiveRecordsOnAvery5160AreTwoSheetsWithTheLabe
   EXPECT_EQ(s.Run(), -1);
   TempDir dir("tagger-sheets");
   ExpectOnAvery5160(ReadPdf(OneJob(server, "Office"), dir.path()), 35);
+}
+
+// Align Label on a sheet queue prints one sheet whose every label is the
+// test label: its first word in each of the 30 labels, at the same place.
+TEST(ProgramOnOfficePrinter, ATestLabelOnAvery5160IsOneSheetOfThirtyTestLabels) {
+  CupsServer server("Labels", CupsServer::Filters::kSystem);
+  if (!Queue(server, "Office", kGenericPdf)) return;
+  Scenario s;
+  PortTo(s, "Office", "sheet=avery-5160");
+  s.Keys({Esc, Enter, Esc, Enter, Enter});
+  EXPECT_EQ(s.Run(), -1);
+  TempDir dir("tagger-sheet-test");
+  const PdfPages printed = ReadPdf(OneJob(server, "Office"), dir.path());
+  ASSERT_EQ(printed.error, "");
+  EXPECT_EQ(printed.count, 1);
+  ASSERT_FALSE(printed.words.empty());
+  const PdfWord& first = printed.words.front();
+  std::vector<int> labels(30, 0);
+  for (const PdfWord& w : printed.words) {
+    if (w.text != first.text) continue;
+    for (int n = 0; n < 30; ++n) {
+      const Cell c = Avery5160(n), c0 = Avery5160(0);
+      if (std::abs((w.x0 - c.left) - (first.x0 - c0.left)) < kSlack &&
+          std::abs((w.y0 - c.top) - (first.y0 - c0.top)) < kSlack)
+        ++labels[static_cast<std::size_t>(n)];
+    }
+  }
+  std::string seen;
+  for (const PdfWord& w : printed.words)
+    seen += w.text + " " + std::to_string(w.x0) + "," + std::to_string(w.y0) + "\n";
+  for (int n = 0; n < 30; ++n)
+    EXPECT_EQ(labels[static_cast<std::size_t>(n)], 1) << "label " << n << "\n" << seen;
 }
 
 // A page queue's printer at fault shows the message a raw queue's does; Enter

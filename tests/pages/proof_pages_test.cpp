@@ -66,7 +66,7 @@ TEST(ProofOnZebra, TwentyRecordsAt2And3QuarterInchAreOneJobOfTwentyLabels) {
   const Decoded d = DecodeZpl(OneJob(server, "Zebra"));
   EXPECT_EQ(d.error, "");
   ASSERT_EQ(d.pages.size(), 20u);
-  for (const Bitmap& label : d.pages) EXPECT_GT(label.InkCount(), 100);
+  ExpectDifferentLabels(d.pages);
 }
 
 TEST(ProofOnOfficePrinter, ThirtyFiveRecordsOnAvery5160AreTwoSheetsWithTheLabelsInTheirPlaces) {

@@ -16,6 +16,7 @@
 
 #include "labels/record.hpp"
 #include "printer/page_queue.hpp"
+#include "printer/port_map.hpp"
 #include "shell/command_line.hpp"
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
@@ -69,6 +70,14 @@ std::string LastJobAttribute(const std::string& queue, const char* name) {
   return value;
 }
 
+// The queue "Pages" on the scheduler's test backend, with the driver that
+// keeps the PDF.
+void AddPagesQueue(const CupsServer& server) {
+  const std::string device =
+      "tagger-test:'" + (server.socket().parent_path() / "printer").string() + "'";
+  server.Admin("lpadmin -p Pages -E -v " + device + " -P '" TAGGER_PAGES_PPD "'");
+}
+
 // A scheduler with the raw queue and a queue "Pages" with a driver that takes
 // PDF as it is, both on the test backend, and tagger-proof of this build.
 class PageQueueTest : public ::testing::Test {
@@ -76,9 +85,7 @@ class PageQueueTest : public ::testing::Test {
   static void SetUpTestSuite() {
     server_ = std::make_unique<CupsServer>();
     if (!server_->ok()) return;
-    const std::string device =
-        "tagger-test:'" + (server_->socket().parent_path() / "printer").string() + "'";
-    server_->Admin("lpadmin -p Pages -E -v " + device + " -P '" TAGGER_PAGES_PPD "'");
+    AddPagesQueue(*server_);
   }
   static void TearDownTestSuite() { server_.reset(); }
   void SetUp() override {
@@ -430,6 +437,228 @@ TEST_F(PageQueueTest, TestLabelIsOnePageOrOneFullSheet) {
       ++found;
     EXPECT_EQ(found, places) << target;
   }
+}
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// A drawing that fails (tagger-proof ends with an error) prints nothing: the
+// printer's fault box, the way out, no job and no page.
+TEST_F(PageQueueTest, FailingDrawingPrintsNothing) {
+  if (!server_->ok()) return;
+  TempDir dir("tagger-proof-fails");
+  const std::string fails = (dir.path() / "tagger-proof").string();
+  std::ofstream(fails) << "#!/bin/sh\ncat >/dev/null\nexit 3\n";
+  std::filesystem::permissions(fails, std::filesystem::perms::owner_all);
+  LookForProofAt(fails);
+  Scenario s;
+  LeadTo(s, "cups:Pages");
+  PrintPersonal(s, '2');
+  std::vector<std::string> prompts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) return std::nullopt;
+    prompts.push_back(s.Text(12, 31, 44));
+    if (prompts.back().starts_with("Revise") || prompts.size() > 10) return std::nullopt;
+    return Esc;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts.front(), "Device Fault:Put Printer On-Line/Press [Esc]");
+  EXPECT_EQ(prompts.back().substr(0, 18), "Revise This Entry?");
+  WaitIdle();
+  EXPECT_EQ(PrintedNow(), "");
+  EXPECT_EQ(JobsNow(), 0);
+}
+
+// --help says what each queue gets, and which package a page port needs when
+// tagger-proof is not there.
+TEST(PageHelp, SaysWhatEachQueueGets) {
+  const PortMap map = ParsePortMap(
+      "LPT1 = cups:Office sheet=5160\nLPT2 = cups:Raw raw\nCOM1 = cups:Roll media=letter\n", "/p",
+      "");
+  ASSERT_EQ(map.error, "");
+  auto help = [&map] {
+    std::FILE* out = std::tmpfile();
+    const char* const args[] = {"tagger", "--help"};
+    EXPECT_EQ(AnswerCommandLine(args, out, stderr, map), 0);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, out)) text += buf;
+    std::fclose(out);
+    return text;
+  };
+  LookForProofAt(TAGGER_PROOF);
+  EXPECT_NE(help().find("The queues get:\n"
+                        "  LPT1  sheet avery-5160\n"
+                        "  LPT2  raw\n"
+                        "  COM1  pages on letter\n"),
+            std::string::npos)
+      << help();
+  LookForProofAt("/nonexistent/tagger-proof");
+  EXPECT_NE(help().find("  LPT1  sheet avery-5160; needs tagger-proof: apt install "
+                        "pinewood-tagger-proof\n"
+                        "  LPT2  raw\n"),
+            std::string::npos)
+      << help();
+  LookForProofAt(TAGGER_PROOF);
+}
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+struct MidRunCase {
+  const char* name;
+  const char* fault;  // "stop", "kill", "freeze"
+  const char* box;    // a part of what shows
+};
+
+void PrintTo(const MidRunCase& c, std::ostream* os) { *os << c.name; }
+
+class PagesMidRun : public ::testing::TestWithParam<MidRunCase> {};
+
+// A fault in the middle of a Print File run to a page queue ends with a box
+// and Esc back in the main menu; what the printer got is one whole document
+// of whole pages, never a page twice: all of the run when the job was only
+// held up, none of it when the job was lost.
+TEST_P(PagesMidRun, EndsWithABoxAndAWayOutAndWholePages) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  AddPagesQueue(server);
+  LookForProofAt(TAGGER_PROOF);
+  const std::string fault = GetParam().fault;
+  constexpr int kLabels = 3000;
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {"cups:Pages"};
+  s.ports().label_pages = ProgramPorts({}).label_pages;
+  s.ports().stall_timeout = Millis(2000);
+  std::string bytes;
+  for (int i = 0; i < kLabels; ++i)
+    bytes += RecordLine({"label " + std::to_string(i), "", "", "", ""},
+                        KindOfName("FREESTYL.DB").field_count);
+  s.WriteFile("FREESTYL.DB", bytes);
+  s.StartUp().Keys({'p', Enter, 'f', Enter});
+  int looks = 0;
+  std::vector<std::string> boxes;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    if (deadline) {
+      if (++looks == 20) {
+        if (fault == "stop") server.Admin("cupsdisable Pages");
+        if (fault == "kill") server.Kill();
+        if (fault == "freeze") server.Freeze();
+      }
+      return std::nullopt;
+    }
+    boxes.push_back(s.Row(12) + "\n" + s.Row(14) + "\n" + s.Row(17));
+    return boxes.size() == 1 ? std::optional<Key>(Esc) : std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find(GetParam().box), std::string::npos) << boxes[0];
+  EXPECT_EQ(s.ColorAt(9, 4), "7/0") << boxes[1];
+  if (fault == "freeze") server.Thaw();
+  if (fault == "stop") server.Admin("cupsenable Pages");
+  if (fault == "kill") return;  // nothing to ask any more
+  for (int i = 0; i < 500; ++i) {
+    cups_job_t* list = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, "Pages", 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, list);
+    if (n <= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::vector<int> pages = PagesOf(server.Printed());
+  if (fault == "stop")
+    EXPECT_EQ(pages, std::vector<int>{kLabels});
+  else
+    EXPECT_TRUE(pages.empty() || pages == std::vector<int>{kLabels}) << pages.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PagesMidRun,
+    ::testing::Values(MidRunCase{"StoppedQueue", "stop", "│ Put Printer On-Line/Esc  │"},
+                      MidRunCase{"SchedulerKilled", "kill", "Device Out"},
+                      MidRunCase{"SchedulerStopsAnswering", "freeze", "Device Out"}),
+    tagger::testing::ByCaseName);
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// Reading the ports file asks the scheduler about a queue whose words name a
+// media: one the queue does not list refuses the file with what it offers.
+TEST_F(PageQueueTest, PortsFileMediaIsCheckedWithTheScheduler) {
+  if (!server_->ok()) return;
+  TempDir dir("tagger-ports");
+  const std::string file = (dir.path() / "ports").string();
+  auto load = [&file](const std::string& text) {
+    std::ofstream(file) << text;
+    return LoadPortMap([&file](const char* name) -> const char* {
+      return std::string_view(name) == "TAGGER_PORTS" ? file.c_str() : nullptr;
+    });
+  };
+  EXPECT_EQ(load("LPT1 = cups:Pages media=41.63x88.9mm\n").error, "");
+  EXPECT_EQ(load("# roll\nLPT1 = cups:Pages media=letter\n").error,
+            file +
+                ":2: the queue Pages has no media 'letter'; it offers 27.87x88.9mm, "
+                "41.63x88.9mm, 58.91x101.6mm, 1x1in");
+  // A queue the scheduler does not have is left to its first open.
+  EXPECT_EQ(load("LPT1 = cups:NoSuchQueue media=letter\n").error, "");
+}
+
+}  // namespace
+}  // namespace tagger::testing
+
+namespace tagger::testing {
+namespace {
+
+// A Print File run's job lost with the scheduler part way: none of its pages
+// was in a job the scheduler took, so Prn shows 0, and no "Out Of Step".
+TEST(PagesMidRunLost, ShowsPrnZeroAndStaysInStep) {
+  CupsServer server;
+  if (!server.Usable()) return;
+  AddPagesQueue(server);
+  LookForProofAt(TAGGER_PROOF);
+  Scenario s;
+  s.ports().devices[Port::kLpt1] = {"cups:Pages"};
+  s.ports().label_pages = ProgramPorts({}).label_pages;
+  std::string bytes;
+  for (int i = 0; i < 8000; ++i)
+    bytes += RecordLine({"label " + std::to_string(i), "", "", "", ""},
+                        KindOfName("FREESTYL.DB").field_count);
+  s.WriteFile("FREESTYL.DB", bytes);
+  s.StartUp().Keys({'p', Enter, 'f', Enter});
+  bool killed = false;
+  std::vector<std::string> prompts, counts;
+  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
+    const std::string prn = s.Text(21, 19, 7);  // the Prn field
+    if (deadline) {
+      std::string digits;
+      for (char c : prn)
+        if (c >= '0' && c <= '9') digits += c;
+      if (!killed && !digits.empty() && std::stol(digits) >= 5000) {
+        server.Kill();
+        killed = true;
+      }
+      return std::nullopt;
+    }
+    prompts.push_back(s.Text(12, 31, 44) + "|" + s.Text(14, 3, 73));
+    counts.push_back(prn);
+    return prompts.size() < 4 ? std::optional<Key>(Esc) : std::nullopt;
+  });
+  EXPECT_EQ(s.Run(), -1);
+  ASSERT_TRUE(killed);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_NE(prompts[0].find(kDeviceOut), std::string::npos) << prompts[0];
+  EXPECT_EQ(counts[0].substr(0, 3), " 0 ") << counts[0];
+  for (const std::string& p : prompts) EXPECT_EQ(p.find("Out Of Step"), std::string::npos) << p;
 }
 
 }  // namespace
