@@ -251,7 +251,8 @@ bool PageQueue::FinishProof(const PortTable* table, Failure* forwarded) {
       pdf_.append(buf.data(), static_cast<std::size_t>(got));
       // The document's last part grows with its pages: it goes on as it
       // comes rather than being held whole.
-      if (table && *forwarded == Failure::kNone && pdf_.size() >= buf.size()) *forwarded = Forward(*table);
+      if (table && *forwarded == Failure::kNone && pdf_.size() >= buf.size())
+        *forwarded = Forward(*table);
     } else if (got == 0) {
       whole = true;
       break;
@@ -382,7 +383,8 @@ void PageQueue::AbandonJob() {
   if (pages_ && proof_ >= 0) {
     // What was handed over prints: the drawing is finished and sent.
     Failure forwarded = Failure::kNone;
-    if (!FinishProof(table_, &forwarded) || forwarded != Failure::kNone || (table_ && Forward(*table_) != Failure::kNone))
+    if (!FinishProof(table_, &forwarded) || forwarded != Failure::kNone ||
+        (table_ && Forward(*table_) != Failure::kNone))
       LoseJob();
   }
   pdf_.clear();
