@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the ports file parser: it must never crash, a
 // refusal is one line that shows no control byte, and a file it takes leads
-// only known ports to clean targets (a queue name, or a path without control
-// bytes or surrounding blanks).
+// only known ports to clean targets (a queue name and its words, or a path
+// without control bytes or surrounding blanks).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (target.empty() || HasControlByte(target, true)) __builtin_trap();
     if (target.front() == ' ' || target.back() == ' ' || target.back() == '\t') __builtin_trap();
     if (target.starts_with(tagger::kQueuePrefix)) {
-      const std::string_view name = std::string_view(target).substr(tagger::kQueuePrefix.size());
-      if (name.empty() || name.find_first_of(" \t/#") != std::string_view::npos) __builtin_trap();
+      // The queue's name, then the words that say what it gets.
+      std::string_view name = std::string_view(target).substr(tagger::kQueuePrefix.size());
+      name = name.substr(0, name.find_first_of(" \t"));
+      if (name.empty() || name.find_first_of("/#") != std::string_view::npos) __builtin_trap();
     } else if (target.front() != '/') {
       __builtin_trap();
     }
