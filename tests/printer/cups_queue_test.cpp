@@ -24,6 +24,7 @@
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
 #include "support/label_bytes.hpp"
+#include "support/lost_run.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
 
@@ -799,31 +800,7 @@ TEST(MidRunLost, LargeRunShowsPrnZeroAndStaysInStep) {
   s.ports().devices[Port::kLpt1] = {server.target()};
   WriteRecords(s, k, records);
   s.StartUp().Keys({'p', Enter, k.letter, Enter});
-  bool killed = false;
-  std::vector<std::string> prompts, counts;
-  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    const std::string prn = s.Text(21, 19, 7);  // the Prn field
-    if (deadline) {
-      // Well into the run (beyond what is kept and remembered), the fault.
-      std::string digits;
-      for (char c : prn)
-        if (c >= '0' && c <= '9') digits += c;
-      if (!killed && !digits.empty() && std::stol(digits) >= 30000) {
-        server.Kill();
-        killed = true;
-      }
-      return std::nullopt;
-    }
-    prompts.push_back(s.Text(12, 31, 44) + "|" + s.Text(14, 3, 73));
-    counts.push_back(prn);
-    return prompts.size() < 4 ? std::optional<Key>(Esc) : std::nullopt;
-  });
-  EXPECT_EQ(s.Run(), -1);
-  ASSERT_TRUE(killed);
-  ASSERT_FALSE(prompts.empty());
-  EXPECT_NE(prompts[0].find(kDeviceOut), std::string::npos) << prompts[0];
-  EXPECT_EQ(counts[0].substr(0, 3), " 0 ") << counts[0];
-  for (const std::string& p : prompts) EXPECT_EQ(p.find("Out Of Step"), std::string::npos) << p;
+  ExpectRunLostWholeInStep(s, server, 30000);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/case_name.hpp"
 #include "support/cups_server.hpp"
 #include "support/label_bytes.hpp"
+#include "support/lost_run.hpp"
 #include "support/scenario.hpp"
 #include "support/temp_dir.hpp"
 
@@ -635,30 +636,7 @@ TEST(PagesMidRunLost, ShowsPrnZeroAndStaysInStep) {
                         KindOfName("FREESTYL.DB").field_count);
   s.WriteFile("FREESTYL.DB", bytes);
   s.StartUp().Keys({'p', Enter, 'f', Enter});
-  bool killed = false;
-  std::vector<std::string> prompts, counts;
-  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    const std::string prn = s.Text(21, 19, 7);  // the Prn field
-    if (deadline) {
-      std::string digits;
-      for (char c : prn)
-        if (c >= '0' && c <= '9') digits += c;
-      if (!killed && !digits.empty() && std::stol(digits) >= 5000) {
-        server.Kill();
-        killed = true;
-      }
-      return std::nullopt;
-    }
-    prompts.push_back(s.Text(12, 31, 44) + "|" + s.Text(14, 3, 73));
-    counts.push_back(prn);
-    return prompts.size() < 4 ? std::optional<Key>(Esc) : std::nullopt;
-  });
-  EXPECT_EQ(s.Run(), -1);
-  ASSERT_TRUE(killed);
-  ASSERT_FALSE(prompts.empty());
-  EXPECT_NE(prompts[0].find(kDeviceOut), std::string::npos) << prompts[0];
-  EXPECT_EQ(counts[0].substr(0, 3), " 0 ") << counts[0];
-  for (const std::string& p : prompts) EXPECT_EQ(p.find("Out Of Step"), std::string::npos) << p;
+  ExpectRunLostWholeInStep(s, server, 5000);
 }
 
 }  // namespace
