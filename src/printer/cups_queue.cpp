@@ -500,9 +500,9 @@ Failure CupsQueue::Write(std::string_view bytes, std::size_t* sent, const PortTa
     if (Failure c = StartJob(table); c != Failure::kNone) return KeepRest(bytes, sent, c);
   while (*sent < bytes.size()) {
     std::size_t n = std::min(kPiece, bytes.size() - *sent);
-    // Bytes not kept are streamed: the spooler takes them while the program
-    // goes on.
-    if (!(keeping_ ? Send(bytes.substr(*sent, n)) : Stream(bytes.substr(*sent, n)))) {
+    // A batch run's bytes, not kept, are streamed: the spooler takes them
+    // while the program goes on.
+    if (!(streams_ && !keeping_ ? Stream(bytes.substr(*sent, n)) : Send(bytes.substr(*sent, n)))) {
       // The server went away with the job half written; it drops such a job.
       DropJobConnection();
       return KeepRest(bytes, sent, code::kDeviceTimeout);
@@ -583,6 +583,7 @@ void CupsQueue::LoseDocument() {
   DropJobConnection();
   lost_ = false;
   keeping_ = true;
+  streams_ = false;
   std::string().swap(kept_);
 }
 
@@ -619,6 +620,7 @@ Failure CupsQueue::EndJob(const PortTable& table) {
   }
   title_.clear();
   keeping_ = true;
+  streams_ = false;
   std::string().swap(kept_);
   if (!following_) return Failure::kNone;
   sys::Calls& calls = sys::Current();
@@ -706,6 +708,7 @@ void CupsQueue::AbandonJob() {
   // A lost document that no new one took is not printed.
   if (std::exchange(lost_, false)) dropped_ += kept_.size();
   keeping_ = true;
+  streams_ = false;
   std::string().swap(kept_);
   following_ = false;
   title_.clear();

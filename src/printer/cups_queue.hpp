@@ -110,7 +110,12 @@ class CupsQueue final : public PrinterSink {
   bool MayDrop() const override { return true; }
   bool HoldsLostDocument() const override { return lost_; }
   // A job lost is dropped at once, and said to be.
-  void KeepNothing() override { StopKeeping(); }
+  // Its document is streamed (a batch run, whose labels are held and handed
+  // over in large pieces).
+  void KeepNothing() override {
+    StopKeeping();
+    streams_ = true;
+  }
 
   // What the next jobs' documents are (a MIME type) and the media they print
   // on ("" for the queue's own); a raw document, by default.
@@ -185,7 +190,8 @@ class CupsQueue final : public PrinterSink {
   std::chrono::steady_clock::time_point answer_by_{};
   std::chrono::steady_clock::time_point job_answer_by_{};
   std::unique_ptr<Streamer> streamer_;
-  std::string piece_;  // bytes for the streamer, handed over when full
+  std::string piece_;     // bytes for the streamer, handed over when full
+  bool streams_ = false;  // KeepNothing was said: the document is streamed
   // When a request last waited out its time unanswered.
   std::optional<std::chrono::steady_clock::time_point> timed_out_at_;
 };

@@ -12,8 +12,8 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "base/failure.hpp"
@@ -34,10 +34,14 @@ bool Runnable(const std::string& path) { return ::access(path.c_str(), X_OK) == 
 // job's pages once its input is closed, before it is taken for hung.
 constexpr int kProofAnswerMs = 15000;
 
+// A length in points with two decimals and a point, whatever the locale (the
+// program runs in the user's, which may write a decimal comma; tagger-proof
+// reads a point).
 std::string Points(double v) {
   std::array<char, 32> s{};
-  std::snprintf(s.data(), s.size(), "%.2f", v);
-  return s.data();
+  const auto [end, ec] =
+      std::to_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed, 2);
+  return ec == std::errc() ? std::string(s.data(), end) : std::string("0");
 }
 
 void CloseFd(int* fd) {
