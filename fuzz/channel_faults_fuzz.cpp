@@ -29,7 +29,7 @@
 
 #include "app_fuzz.hpp"
 #include "base/sys_calls.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 #include "labels/prompts.hpp"
 #include "printfile/print_file.hpp"
 #include "support/label_bytes.hpp"

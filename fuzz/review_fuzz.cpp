@@ -5,7 +5,7 @@
 // window and the columns its long texts run on to (rows 24 and 25 above all);
 // the viewer shows exactly the records the file holds, and then clears its area.
 #include "app_fuzz.hpp"
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "review/review.hpp"
 
 namespace {

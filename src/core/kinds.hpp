@@ -2,7 +2,7 @@
 // The label kinds: one row per kind with everything the program knows about it
 // (its record files, its form, what is required, how it previews and prints).
 // Every part reads this table; adding a kind is a row here, its layout function
-// in core/label_text.cpp and the tests.
+// in core/label_layouts.cpp and the tests.
 #pragma once
 
 #include <algorithm>
@@ -66,7 +66,7 @@ using BodyLayout = void (*)(const Fields& f, LineBuilder& out);
 // The label window's texts; none: the body lines one a row from row 17.
 using PreviewLayout = std::vector<PreviewText> (*)(const Fields& f);
 
-// The layouts, one per kind (core/label_text.cpp).
+// The layouts, one per kind (core/label_layouts.cpp).
 void AddressBody(const Fields& f, LineBuilder& out);  // personal
 void BusinessBody(const Fields& f, LineBuilder& out);
 void FreestyleBody(const Fields& f, LineBuilder& out);

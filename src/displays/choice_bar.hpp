@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "displays/boxes.hpp"
 #include "terminal/console.hpp"
@@ -53,8 +54,9 @@ enum class Axis { kVertical, kHorizontal };
 
 class ChoiceBar {
  public:
-  ChoiceBar(Screen& s, std::span<const Choice> choices, ChoiceColors colors, Axis axis)
-      : s_(s), choices_(choices), colors_(colors), axis_(axis) {}
+  // Each choice's prev and next links are looked up here, once: moving the
+  // bar goes from row to row of the table by index.
+  ChoiceBar(Screen& s, std::span<const Choice> choices, ChoiceColors colors, Axis axis);
 
   // Where the empty remembered texts are "written" before the first highlight.
   void Remember(int row, int plain_col, int hot_col);
@@ -64,6 +66,9 @@ class ChoiceBar {
   // Highlights the choice with this state string and puts the (hidden) cursor
   // at the start of its bar; unknown states are ignored.
   void Highlight(std::string_view state);
+  // Highlights the choice at this index of the table; an index past its end is
+  // ignored.
+  void HighlightAt(std::size_t index);
   const Choice* Current() const { return current_; }
   std::string_view State() const { return current_ ? current_->state : std::string_view{}; }
 
@@ -83,6 +88,10 @@ class ChoiceBar {
   ChoiceColors colors_;
   Axis axis_;
   std::function<void(const Choice&)> hook_;
+  // The indices the prev and next links of each choice lead to, or kNone for
+  // a link to no choice of the table.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> prev_, next_;
   const Choice* current_ = nullptr;
   // The remembered choice's plain text and hot letter with their places.
   std::string_view plain_, hot_;

@@ -10,7 +10,7 @@
 #include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "input/field_editor.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 #include "printer/printer.hpp"
 
 namespace tagger {

@@ -3,7 +3,7 @@
 // previewed and saved over and over until the user leaves, after the box that
 // chooses the kind or the diskette where the entry has one.
 #include "base/scope_exit.hpp"
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "displays/boxes.hpp"
 #include "displays/status_panel.hpp"
 #include "input/field_editor.hpp"

@@ -11,7 +11,7 @@
 #include "displays/status_panel.hpp"
 #include "errors/error_handler.hpp"
 #include "labels/entry_save.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 
 namespace tagger {
 namespace {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The spooler sink: CUPS loaded when first asked for, and each print action
+// sent to a named queue as one raw job.
 #include "printer/cups_queue.hpp"
 
 #include <cups/cups.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// A batch run's held output: printed lines gathered into large writes, and
+// what a failed write had sent settled label by label.
 #include "printer/held_output.hpp"
 
 #include <algorithm>

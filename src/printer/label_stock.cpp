@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The label stock: each label started on the printer takes exactly its lines,
+// whatever is skipped, cut short or dropped by the device.
 #include "printer/label_stock.hpp"
 
 #include <algorithm>

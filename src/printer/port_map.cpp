@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The reading of the ports file: each line's port and target, with the
+// reason for any line that cannot be taken.
 #include "printer/port_map.hpp"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The port table (which device each port leads to) and a port's device
+// opened for raw bytes, with its status asked and turned into a failure.
 #include "printer/ports.hpp"
 
 #include <fcntl.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The record of bytes lately handed to a device that queues them, and the
+// labels cut when the device drops what it still held.
 #include "printer/sent_history.hpp"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The batch printers: every record of a label file printed as one label, in
 // file order, in the label size in force when the label starts.
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "displays/boxes.hpp"
 #include "displays/status_panel.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 #include "printer/printer.hpp"
 #include "printfile/print_file.hpp"
 #include "records/record_files.hpp"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cerrno>
 
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "records/field_reader.hpp"
 
 namespace tagger::proof {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The record viewer: one record of a session file a screen, in the label window.
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "displays/boxes.hpp"
 #include "records/record_files.hpp"
 #include "review/review.hpp"

@@ -12,7 +12,7 @@
 #include "displays/boxes.hpp"
 #include "displays/choice_bar.hpp"
 #include "errors/error_handler.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 #include "printer/printer.hpp"
 
 namespace tagger {

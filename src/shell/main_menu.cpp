@@ -148,7 +148,9 @@ void DrawLabelFormFrame(Screen& s) {
 
 namespace {
 
-// What Enter on an item does. Print File leaves the status panel as it was.
+// What Enter on each item does.
+
+// Print File leaves the status panel as it was.
 void PrintFileAction(App& app) {
   RunPrintFile(app);
   app.scr.HideCursor();

@@ -103,6 +103,27 @@ TEST(ChoiceBar, UnknownStatesAreIgnoredAndEnterOrEscEndsTheChoice) {
   }
 }
 
+// The links are taken at construction: one that names no choice leaves the bar
+// where it is, and an entry is reached by its index as by its state.
+TEST(ChoiceBar, LinksToNoChoiceAndIndicesPastTheEnd) {
+  constexpr std::array<Choice, 2> kOneWay{{
+      {"TopX", 1, " Top ", 10, "  op ", 10, "T", 11, "Gone", "EndX"},
+      {"EndX", 2, " End ", 10, "  nd ", 10, "E", 11, "TopX", "Gone"},
+  }};
+  Screen s;
+  ChoiceBar bar(s, kOneWay, kMenuColors, Axis::kVertical);
+  bar.HighlightAt(kOneWay.size());
+  EXPECT_EQ(bar.Current(), nullptr);
+  bar.HighlightAt(1);
+  EXPECT_EQ(bar.State(), "EndX");
+  EXPECT_TRUE(bar.Move(key::kDown));  // to "Gone": no such choice
+  EXPECT_EQ(bar.State(), "EndX");
+  EXPECT_TRUE(bar.Move(key::kUp));
+  EXPECT_EQ(bar.Current(), &kOneWay[0]);
+  EXPECT_TRUE(bar.Move(key::kUp));
+  EXPECT_EQ(bar.State(), "TopX");
+}
+
 // A menu of the kinds and two entries of its own, as the Print File menu is.
 constexpr std::array<Choice, 2> kOwn{{
     {"QuitOwn", 0, " Quit       ", 30, "  uit       ", 30, "Q", 31, "", ""},

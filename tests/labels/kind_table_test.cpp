@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "support/scenario.hpp"
 
 namespace tagger::testing {

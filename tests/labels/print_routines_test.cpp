@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "errors/error_handler.hpp"
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 #include "support/app_rig.hpp"
 #include "support/failing_calls.hpp"
 #include "support/label_bytes.hpp"

@@ -17,7 +17,7 @@
 
 #include "base/error_codes.hpp"
 #include "base/sys_calls.hpp"
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "labels/record.hpp"
 #include "printer/cups_queue.hpp"
 #include "printer/printer.hpp"

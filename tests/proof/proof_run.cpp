@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Runs tagger-proof for the tests and reads what it made: PNG pixels, PDF
+// pages, their sizes and words.
 #include "proof/proof_run.hpp"
 
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 #include "labels/record.hpp"
 #include "records/record_files.hpp"
 #include "records/torn_record.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 
 namespace tagger::testing {
 

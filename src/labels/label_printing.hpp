@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/app.hpp"
-#include "core/label_text.hpp"
+#include "core/label_layouts.hpp"
 
 namespace tagger {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Sending labels to the printer, as the kind table's layouts give them.
-#include "labels/layouts.hpp"
+#include "labels/label_printing.hpp"
 
 #include "errors/error_handler.hpp"
 #include "printer/printer.hpp"

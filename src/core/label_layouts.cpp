@@ -2,9 +2,7 @@
 // What the printer receives for a label of each kind in each size, and what the
 // label window shows of it. Labels are on continuous stock with no form feeds, so
 // every label takes exactly 6, 9 or 18 lines or the following labels drift.
-#include "core/label_text.hpp"
-
-#include <algorithm>
+#include "core/label_layouts.hpp"
 
 namespace tagger {
 namespace {
@@ -151,33 +149,6 @@ std::vector<PreviewText> PreviewRows(const KindInfo& info, const Fields& f) {
   int row = kPreviewRow;
   for (std::string& l : lines) out.push_back({row++, kPreviewCol, std::move(l)});
   return out;
-}
-
-std::vector<std::string> KindDescriptions() {
-  std::vector<std::string> out;
-  for (const KindInfo& k : kKinds)
-    if (std::find(out.begin(), out.end(), k.described) == out.end()) out.emplace_back(k.described);
-  return out;
-}
-
-std::string KindWord(const KindInfo& kind) {
-  std::string word(kind.name);
-  for (char& c : word)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return word;
-}
-
-std::vector<std::string> KindWords() {
-  std::vector<std::string> out;
-  out.reserve(kKinds.size());
-  for (const KindInfo& k : kKinds) out.push_back(KindWord(k));
-  return out;
-}
-
-const KindInfo* KindOfFile(std::string_view file_name) {
-  for (const KindInfo& k : kKinds)
-    if (file_name == k.master || file_name == k.session) return &k;
-  return nullptr;
 }
 
 }  // namespace tagger
