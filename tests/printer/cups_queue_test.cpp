@@ -744,27 +744,15 @@ TEST_P(MidRun, EndsWithABoxAndAWayOutAndNoLabelTwice) {
   s.ports().stall_timeout = Millis(2000);
   WriteRecords(s, k, records);
   s.StartUp().Keys({'p', Enter, k.letter, Enter});
-  int looks = 0;
-  std::vector<std::string> boxes;
-  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    if (deadline) {
-      // Some labels into the run, the fault.
-      if (++looks == 20) {
+  ExpectFaultMidRunBoxAndWayOut(
+      s,
+      [&] {
         if (fault == "stop") server.Stop();
         if (fault == "delete") server.Delete();
         if (fault == "kill") server.Kill();
         if (fault == "freeze") server.Freeze();
-      }
-      return std::nullopt;
-    }
-    boxes.push_back(s.Row(12) + "\n" + s.Row(14) + "\n" + s.Row(17));
-    return boxes.size() == 1 ? std::optional<Key>(Esc) : std::nullopt;
-  });
-  EXPECT_EQ(s.Run(), -1);
-  ASSERT_GE(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find(GetParam().box), std::string::npos) << boxes[0];
-  // Back in the main menu, Print File highlighted.
-  EXPECT_EQ(s.ColorAt(9, 4), "7/0") << boxes[1];
+      },
+      GetParam().box);
   if (fault == "freeze") server.Thaw();
   if (fault == "stop") server.Resume();
   if (fault != "kill") server.WaitIdle();

@@ -545,24 +545,14 @@ TEST_P(PagesMidRun, EndsWithABoxAndAWayOutAndWholePages) {
                         KindOfName("FREESTYL.DB").field_count);
   s.WriteFile("FREESTYL.DB", bytes);
   s.StartUp().Keys({'p', Enter, 'f', Enter});
-  int looks = 0;
-  std::vector<std::string> boxes;
-  s.terminal().Generate([&](std::optional<TimePoint> deadline) -> std::optional<Key> {
-    if (deadline) {
-      if (++looks == 20) {
+  ExpectFaultMidRunBoxAndWayOut(
+      s,
+      [&] {
         if (fault == "stop") server.Admin("cupsdisable Pages");
         if (fault == "kill") server.Kill();
         if (fault == "freeze") server.Freeze();
-      }
-      return std::nullopt;
-    }
-    boxes.push_back(s.Row(12) + "\n" + s.Row(14) + "\n" + s.Row(17));
-    return boxes.size() == 1 ? std::optional<Key>(Esc) : std::nullopt;
-  });
-  EXPECT_EQ(s.Run(), -1);
-  ASSERT_GE(boxes.size(), 2u);
-  EXPECT_NE(boxes[0].find(GetParam().box), std::string::npos) << boxes[0];
-  EXPECT_EQ(s.ColorAt(9, 4), "7/0") << boxes[1];
+      },
+      GetParam().box);
   if (fault == "freeze") server.Thaw();
   if (fault == "stop") server.Admin("cupsenable Pages");
   if (fault == "kill") return;  // nothing to ask any more
